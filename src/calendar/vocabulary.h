@@ -1,0 +1,45 @@
+// Day and month names and the text colours in which dates are written.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "layout/optional_color.h"
+#include "platform/types.h"
+
+namespace wendalore {
+
+class DrawingContext;
+class SettingsStore;
+
+// Weekday index 0 is Sunday; month index 0 is January. Every slot is zero-terminated.
+struct NameTables {
+  char16_t shortWeekdayNames[7][8] = {};
+  char16_t longWeekdayNames[7][16] = {};
+  char16_t shortMonthNames[12][8] = {};
+  char16_t longMonthNames[12][16] = {};
+};
+
+struct TextColors {
+  COLORREF normalColor = 0;
+  COLORREF holidayColor = 0;
+  COLORREF saturdayColor = 0;
+};
+
+// The process-wide tables: filled once at start-up, the colours changed by every Calendar and
+// Date element and never restored.
+NameTables& ProcessNameTables();
+TextColors& ProcessTextColors();
+
+// Scans a colour text as "RGB(%d, %d, %d)" would under swscanf; components not read count 0.
+COLORREF ScanColorText(std::u16string_view text);
+
+void LoadVocabulary(const SettingsStore& store, NameTables& names, TextColors& colors);
+
+void MergeElementColors(TextColors& colors, const OptionalColor& color,
+                        const OptionalColor& saturdaycolor, const OptionalColor& sundaycolor);
+
+void SelectDayColor(DrawingContext& dc, const TextColors& colors, std::int16_t month,
+                    std::int16_t day, std::int16_t year);
+
+}  // namespace wendalore

@@ -1,0 +1,20 @@
+// The local clock.
+#pragma once
+
+#include "platform/types.h"
+
+namespace wendalore {
+
+class Clock {
+ public:
+  Clock() = default;
+  Clock(const Clock&) = delete;
+  Clock& operator=(const Clock&) = delete;
+  virtual ~Clock() = default;
+  // The current local date and time in the process's time zone.
+  virtual SYSTEMTIME GetLocalTime() = 0;
+};
+
+Clock& SystemClock();
+
+}  // namespace wendalore
