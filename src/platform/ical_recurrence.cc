@@ -86,7 +86,23 @@ bool ArithmeticLast(const icalrecurrencetype& rule, WallSeconds dtstart, WallSec
   CivilFromDays(days, &year, &month, &day);
   const bool byDay = rule.by_day[0] != ICAL_RECURRENCE_ARRAY_MAX;
   if (byDay && rule.freq != ICAL_WEEKLY_RECURRENCE) return false;
-  if (n > 100'000'000 || interval > 1'000'000) return false;
+  if (n > (std::int64_t{1} << 31) || interval > (std::int64_t{1} << 31)) return false;
+  // Past libical's last year the count is never reached: the rule is as good as endless.
+  double period = 366.0 * kSecondsPerDay;
+  switch (rule.freq) {
+    case ICAL_SECONDLY_RECURRENCE: period = 1; break;
+    case ICAL_MINUTELY_RECURRENCE: period = 60; break;
+    case ICAL_HOURLY_RECURRENCE: period = 3600; break;
+    case ICAL_DAILY_RECURRENCE: period = kSecondsPerDay; break;
+    case ICAL_WEEKLY_RECURRENCE: period = 7.0 * kSecondsPerDay; break;
+    case ICAL_MONTHLY_RECURRENCE: period = 31.0 * kSecondsPerDay; break;
+    default: break;
+  }
+  const double roughSpan = static_cast<double>(n) * static_cast<double>(interval) * period;
+  if (roughSpan > 1e12) {
+    *last = kWallMax;
+    return true;
+  }
   switch (rule.freq) {
     case ICAL_SECONDLY_RECURRENCE:
     case ICAL_MINUTELY_RECURRENCE:
@@ -194,6 +210,7 @@ bool ReplaceCountByUntil(icalrecurrencetype* rule, WallSeconds dtstart, bool isD
     const bool untilFirst =
         !icaltime_is_null_time(rule->until) && IcalToWall(rule->until) < computed;
     if (!untilFirst && computed <= kIcalLast) rule->until = WallToIcal(computed, isDate);
+    // A computed end past kIcalLast leaves the rule without one: libical stops there anyway.
     rule->count = 0;
     return true;
   }
@@ -216,6 +233,10 @@ bool ReplaceCountByUntil(icalrecurrencetype* rule, WallSeconds dtstart, bool isD
     rule->count = 0;
   }
   return true;
+}
+
+void SetRuleUntil(icalrecurrencetype* rule, WallSeconds until, bool isDate) {
+  rule->until = WallToIcal(until, isDate);
 }
 
 bool ExpandRuleText(std::string_view text, WallSeconds dtstart, bool isDate, WallSeconds from,

@@ -651,6 +651,21 @@ void LibicalAppointmentStore::ParseEvent(const EventEntry& entry, ParsedEvent* e
         rule.rscale = nullptr;
         if (!gregorian) continue;
       }
+      if (!icaltime_is_null_time(rule.until) && icaltime_is_utc(rule.until)) {
+        // The rule walks the series' wall clock; so must its end.
+        const icaltimetype u = rule.until;
+        const WallSeconds utc = MakeLocalKey(u.year, u.month, u.day, u.hour, u.minute, u.second);
+        WallSeconds wall = utc;
+        if (event->zone.kind == TimeKind::kZoned) {
+          icaltimetype copy = u;
+          int isDaylight = 0;
+          wall = utc + icaltimezone_get_utc_offset_of_utc_time(event->zone.zone, &copy,
+                                                                &isDaylight);
+        } else if (event->zone.kind != TimeKind::kUtc && !LocalKeyFromUtc(utc, &wall)) {
+          wall = utc;
+        }
+        SetRuleUntil(&rule, wall, event->isDate);
+      }
       ReplaceCountByUntil(&rule, event->startWall, event->isDate);
       event->rules.push_back(rule);
     }
