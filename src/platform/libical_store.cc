@@ -457,6 +457,12 @@ const ParsedEvent& LibicalAppointmentStore::Parsed(std::uint32_t id) {
 
 bool LibicalAppointmentStore::TimeToKey(const icaltimetype& t, const Zone& zone,
                                         LocalKey* key) const {
+  // A date that is not in the calendar (30 February) stands for no time at all.
+  if (t.month < 1 || t.month > 12 || t.day < 1 || t.day > DaysInMonthOfYear(t.year, t.month) ||
+      (!t.is_date && (t.hour < 0 || t.hour > 23 || t.minute < 0 || t.minute > 59 ||
+                      t.second < 0 || t.second > 60))) {
+    return false;
+  }
   const WallSeconds wall = t.is_date ? MakeLocalKey(t.year, t.month, t.day, 0, 0, 0)
                                      : MakeLocalKey(t.year, t.month, t.day, t.hour, t.minute,
                                                     t.second);
@@ -606,10 +612,7 @@ void LibicalAppointmentStore::ParseEvent(const EventEntry& entry, ParsedEvent* e
   if (startProperty == nullptr) return;
   icaltimetype startTime = dtstart != nullptr ? icalproperty_get_dtstart(dtstart)
                                               : icalproperty_get_recurrenceid(recurrenceId);
-  if (icaltime_is_null_time(startTime) || startTime.month < 1 || startTime.month > 12 ||
-      startTime.day < 1 || startTime.day > 31) {
-    return;
-  }
+  if (icaltime_is_null_time(startTime)) return;
   event->isDate = startTime.is_date != 0;
   if (event->isDate) {
     event->zone.kind = TimeKind::kDate;
