@@ -2,6 +2,7 @@
 
 #include <libical/ical.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -167,6 +168,114 @@ bool ArithmeticLast(const icalrecurrencetype& rule, WallSeconds dtstart, WallSec
   }
 }
 
+// The occurrences within [from, to] of the rules ArithmeticLast understands, listed without
+// libical's iterator; false for any other rule.
+bool ArithmeticExpand(const icalrecurrencetype& rule, WallSeconds dtstart, bool isDate,
+                      WallSeconds from, WallSeconds to, std::vector<WallSeconds>* out) {
+  if (rule.count != 0 || rule.rscale != nullptr || !HasNoByParts(rule)) return false;
+  const bool byDay = rule.by_day[0] != ICAL_RECURRENCE_ARRAY_MAX;
+  if (byDay && rule.freq != ICAL_WEEKLY_RECURRENCE) return false;
+  WallSeconds end = std::min(to, kIcalLast);
+  if (!icaltime_is_null_time(rule.until)) {
+    // An UNTIL of the other value type compares as libical decides.
+    if ((rule.until.is_date != 0) != isDate) return false;
+    end = std::min(end, IcalToWall(rule.until));
+  }
+  from = std::max(from, dtstart);
+  if (from > end) return true;
+  const std::int64_t interval = rule.interval > 0 ? rule.interval : 1;
+  const std::int64_t days = dtstart >= 0 ? dtstart / kSecondsPerDay
+                                         : (dtstart + 1) / kSecondsPerDay - 1;
+  const std::int64_t timeOfDay = dtstart - days * kSecondsPerDay;
+  std::int64_t year = 0;
+  int month = 0;
+  int day = 0;
+  CivilFromDays(days, &year, &month, &day);
+  std::size_t steps = 0;
+  auto emit = [&](WallSeconds t) {
+    if (t >= from && t <= end) out->push_back(t);
+  };
+  std::int64_t step = 0;
+  switch (rule.freq) {
+    case ICAL_SECONDLY_RECURRENCE:
+    case ICAL_MINUTELY_RECURRENCE:
+    case ICAL_HOURLY_RECURRENCE:
+      step = SubDailyUnit(rule.freq);
+      break;
+    case ICAL_DAILY_RECURRENCE:
+      step = kSecondsPerDay;
+      break;
+    case ICAL_WEEKLY_RECURRENCE:
+      step = 7 * kSecondsPerDay;
+      break;
+    case ICAL_MONTHLY_RECURRENCE: {
+      if (day > 28) return false;
+      std::int64_t fromYear = 0;
+      int fromMonth = 0;
+      int fromDay = 0;
+      CivilFromDays(from / kSecondsPerDay, &fromYear, &fromMonth, &fromDay);
+      const std::int64_t first = year * 12 + (month - 1);
+      std::int64_t k = std::max<std::int64_t>(0, (fromYear * 12 + fromMonth - 1 - first) / interval);
+      for (; steps < kMaxRuleSteps; ++k, ++steps) {
+        const std::int64_t index = first + k * interval;
+        const WallSeconds t =
+            MakeLocalKey(index / 12, static_cast<int>(index % 12) + 1, day, 0, 0, 0) + timeOfDay;
+        if (t > end) break;
+        emit(t);
+      }
+      return true;
+    }
+    case ICAL_YEARLY_RECURRENCE: {
+      if (month == 2 && day == 29) return false;
+      std::int64_t fromYear = 0;
+      int fromMonth = 0;
+      int fromDay = 0;
+      CivilFromDays(from / kSecondsPerDay, &fromYear, &fromMonth, &fromDay);
+      std::int64_t k = std::max<std::int64_t>(0, (fromYear - year) / interval);
+      for (; steps < kMaxRuleSteps; ++k, ++steps) {
+        const WallSeconds t = MakeLocalKey(year + k * interval, month, day, 0, 0, 0) + timeOfDay;
+        if (t > end) break;
+        emit(t);
+      }
+      return true;
+    }
+    default:
+      return false;
+  }
+  step *= interval;
+  if (!byDay) {
+    for (WallSeconds t = dtstart + (from - dtstart + step - 1) / step * step;
+         t <= end && steps < kMaxRuleSteps; t += step, ++steps) {
+      out->push_back(t);
+    }
+    return true;
+  }
+  // Weekly on plain weekdays, in weeks that begin on WKST.
+  const int weekStart = rule.week_start == ICAL_NO_WEEKDAY ? ICAL_MONDAY_WEEKDAY : rule.week_start;
+  bool used[7] = {};
+  for (int i = 0; i < ICAL_BY_DAY_SIZE && rule.by_day[i] != ICAL_RECURRENCE_ARRAY_MAX; ++i) {
+    if (icalrecurrencetype_day_position(rule.by_day[i]) != 0) return false;
+    const int weekday = static_cast<int>(icalrecurrencetype_day_day_of_week(rule.by_day[i]));
+    if (weekday < 1 || weekday > 7) return false;
+    used[(weekday - weekStart + 7) % 7] = true;
+  }
+  const int startWeekday = static_cast<int>(((days % 7) + 7 + 4) % 7) + 1;  // 1 is Sunday
+  const std::int64_t firstWeek = days - (startWeekday - weekStart + 7) % 7;
+  const std::int64_t period = 7 * interval;
+  const std::int64_t fromDays = from / kSecondsPerDay;
+  for (std::int64_t w = std::max<std::int64_t>(0, (fromDays - firstWeek) / period);
+       steps < kMaxRuleSteps; ++w, ++steps) {
+    const std::int64_t weekBegin = firstWeek + w * period;
+    if (weekBegin * kSecondsPerDay + timeOfDay > end) break;
+    for (int p = 0; p < 7; ++p) {
+      if (!used[p]) continue;
+      const WallSeconds t = (weekBegin + p) * kSecondsPerDay + timeOfDay;
+      if (t >= dtstart) emit(t);
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 void ExpandRule(const icalrecurrencetype& rule, WallSeconds dtstart, bool isDate,
@@ -175,6 +284,7 @@ void ExpandRule(const icalrecurrencetype& rule, WallSeconds dtstart, bool isDate
       dtstart < kIcalFirst) {
     return;
   }
+  if (jump && ArithmeticExpand(rule, dtstart, isDate, from, to, out)) return;
   WallSeconds origin = dtstart;
   bool setStart = false;
   if (jump && rule.count == 0 && from > dtstart) {
