@@ -151,6 +151,40 @@ WallSeconds RuleBound(std::string_view rule, WallSeconds dtstart, bool dtstartKn
   return SaturatingAdd(dtstart, static_cast<std::int64_t>(span));
 }
 
+// The date of a yearly rule that falls on one month and day only, or 0.
+int PlainYearlyDate(std::string_view rule, WallSeconds dtstart) {
+  bool yearly = false;
+  std::int64_t month = 0;
+  std::int64_t day = 0;
+  while (!rule.empty()) {
+    const std::size_t semi = rule.find(';');
+    const std::string_view part = rule.substr(0, semi);
+    rule = semi == std::string_view::npos ? std::string_view() : rule.substr(semi + 1);
+    const std::size_t eq = part.find('=');
+    if (eq == std::string_view::npos) return 0;
+    const std::string_view key = part.substr(0, eq);
+    const std::string_view value = part.substr(eq + 1);
+    if (EqualsIgnoreCase(key, "FREQ")) {
+      yearly = EqualsIgnoreCase(value, "YEARLY");
+    } else if (EqualsIgnoreCase(key, "BYMONTH")) {
+      if (!ParseInteger(value, &month) || month < 1 || month > 12) return 0;
+    } else if (EqualsIgnoreCase(key, "BYMONTHDAY")) {
+      if (!ParseInteger(value, &day) || day < 1 || day > 31) return 0;
+    } else if (!EqualsIgnoreCase(key, "INTERVAL") && !EqualsIgnoreCase(key, "UNTIL") &&
+               !EqualsIgnoreCase(key, "COUNT") && !EqualsIgnoreCase(key, "WKST")) {
+      return 0;
+    }
+  }
+  // A month day without a month recurs in every month.
+  if (!yearly || (day != 0 && month == 0)) return 0;
+  std::int64_t year = 0;
+  int startMonth = 0;
+  int startDay = 0;
+  CivilFromDays(dtstart >= 0 ? dtstart / kSecondsPerDay : (dtstart + 1) / kSecondsPerDay - 1,
+                &year, &startMonth, &startDay);
+  return static_cast<int>((month != 0 ? month : startMonth) * 100 + (day != 0 ? day : startDay));
+}
+
 // Widens [first, last] by the period starts of an RDATE value list.
 bool AddRdates(std::string_view value, WallSeconds* first, WallSeconds* last) {
   std::size_t i = 0;
@@ -405,6 +439,9 @@ ScannedCalendar ScanCalendarText(std::string_view text) {
           event.last = dtstart;
           for (std::size_t i = 0; i < ruleCount; ++i) {
             event.last = std::max(event.last, RuleBound(rules[i], dtstart, true));
+          }
+          if (ruleCount == 1 && rdateLast == kWallMin && !rdatesUnbounded) {
+            event.yearlyDate = PlainYearlyDate(rules[0], dtstart);
           }
           if (rdatesUnbounded) {
             event.first = kWallMin;

@@ -31,6 +31,8 @@ struct ScannedEvent {
   WallSeconds recurrenceId = kWallMin;
   std::string uid;
   std::int64_t sequence = 0;
+  // For a series that recurs only on one date of the year: month * 100 + day; else 0.
+  int yearlyDate = 0;
 };
 
 struct ScannedZone {

@@ -129,6 +129,7 @@ struct EventEntry {
   std::uint32_t master = kNone;  // for a change of one occurrence: the live series of its UID
   bool live = true;
   bool recurring = false;
+  int yearlyDate = 0;  // month * 100 + day of a series on one date of the year
   bool override = false;
   std::vector<std::uint32_t> overrides;  // for a series: the live changes of its occurrences
 };
@@ -260,6 +261,7 @@ void LibicalAppointmentStore::Load() {
       e.first = s.first;
       e.last = s.last;
       e.recurring = s.recurring;
+      e.yearlyDate = s.yearlyDate;
       e.override = s.hasRecurrenceId;
       events_.push_back(std::move(e));
     }
@@ -317,6 +319,7 @@ void LibicalAppointmentStore::LinkVersions(std::uint32_t fileIndex, std::uint32_
       // Later occurrences move with the change: the series may show up anywhere.
       series.first = kWallMin;
       series.last = kWallMax;
+      series.yearlyDate = 0;
     }
   }
   for (ScannedEvent& s : scanned) std::string().swap(s.uid);
@@ -331,9 +334,23 @@ const std::vector<Occurrence>& LibicalAppointmentStore::OccurrencesIn(LocalKey f
   auto it = std::lower_bound(singles_.begin(), singles_.end(),
                              std::pair<WallSeconds, std::uint32_t>{low, 0});
   for (; it != singles_.end() && it->first <= high; ++it) AddOccurrences(it->second, from, until);
+  // The dates of the year the window touches, for series that recur on one date a year.
+  bool dates[13 * 100] = {};
+  if (high - low > 370 * kSecondsPerDay) {
+    std::fill(std::begin(dates), std::end(dates), true);
+  } else {
+    for (std::int64_t day = low / kSecondsPerDay - 1; day <= high / kSecondsPerDay + 1; ++day) {
+      std::int64_t year = 0;
+      int month = 0;
+      int dayOfMonth = 0;
+      CivilFromDays(day, &year, &month, &dayOfMonth);
+      dates[month * 100 + dayOfMonth] = true;
+    }
+  }
   for (const std::uint32_t id : series_) {
     const EventEntry& e = events_[id];
-    if (e.last >= low && e.first <= high) AddOccurrences(id, from, until);
+    if (e.last < low || e.first > high || (e.yearlyDate != 0 && !dates[e.yearlyDate])) continue;
+    AddOccurrences(id, from, until);
   }
   std::sort(cache_.begin(), cache_.end(), [](const Occurrence& a, const Occurrence& b) {
     return a.key != b.key ? a.key < b.key : a.order < b.order;
