@@ -106,6 +106,20 @@ TEST_F(AppointmentStoreTest, MatchesOneOfTheCategoriesExactly) {
   EXPECT_EQ(all.items[2].subject, u"週次会議 über Café");
 }
 
+TEST_F(AppointmentStoreTest, ChangesOfOccurrencesReplaceTheirSeriesOccurrence) {
+  ScopedTimeZone zone("Europe/Berlin");
+  auto store = StoreWith({"changes.ics"});
+  // The newer series version counts; a change named in UTC still finds its Berlin occurrence;
+  // a DATE EXDATE deletes that day's occurrence; a cancelled change deletes its occurrence; a
+  // change without DTSTART keeps the occurrence's start; the UTC UNTIL includes 26 February.
+  EXPECT_EQ(Search(*store, Restriction("2024/01/01 0:00", "2024/02/29 23:59")).found,
+            (Found{"2024-01-01 10:00 Weekly", "2024-01-09 10:00 Moved by a change named in UTC",
+                   "2024-01-10 13:00 Change without its series", "2024-01-11 13:00 No UID",
+                   "2024-01-11 13:00 No UID", "2024-01-29 10:00 Renamed, start kept",
+                   "2024-02-05 10:00 Weekly", "2024-02-12 10:00 Weekly",
+                   "2024-02-19 10:00 Weekly", "2024-02-26 10:00 Weekly"}));
+}
+
 TEST_F(AppointmentStoreTest, BoundsHoldTheirWholeMinutes) {
   ScopedTimeZone zone("UTC");
   auto store = StoreWith({"bounds.ics"});
