@@ -75,12 +75,12 @@ std::string GenerateCalendar(int events) {
     if (recurring) {
       const int kind = pick(20);
       if (kind < 8) {
-        e += "RRULE:FREQ=WEEKLY;COUNT=" + std::to_string(4 + pick(60)) + ";BYDAY=" +
-             kDays[pick(5)] + "\r\n";
+        e += "RRULE:FREQ=WEEKLY;COUNT=" + std::to_string(4 + pick(60)) +
+             ";BYDAY=" + kDays[pick(5)] + "\r\n";
       } else if (kind < 13) {
         e += "RRULE:FREQ=WEEKLY;INTERVAL=" + std::to_string(1 + pick(2)) +
-             ";UNTIL=" + Stamp(year + 1 + pick(2), month, day, 23, 59) + "Z;BYDAY=" +
-             kDays[pick(5)] + "," + kDays[5 + pick(2)] + "\r\n";
+             ";UNTIL=" + Stamp(year + 1 + pick(2), month, day, 23, 59) +
+             "Z;BYDAY=" + kDays[pick(5)] + "," + kDays[5 + pick(2)] + "\r\n";
       } else if (kind < 16) {
         e += "RRULE:FREQ=MONTHLY;BYDAY=" + std::to_string(1 + pick(4)) + kDays[pick(7)] +
              ";UNTIL=" + Stamp(year + 2, month, day, 0, 0) + "Z\r\n";
@@ -90,8 +90,9 @@ std::string GenerateCalendar(int events) {
         e += "RRULE:FREQ=YEARLY\r\n";
       }
       if (pick(4) == 0) {
-        e += "EXDATE;TZID=Europe/Berlin:" +
-             Stamp(year, month, std::min(28, day + 7), hour, minute) + "\r\n";
+        e +=
+            "EXDATE;TZID=Europe/Berlin:" + Stamp(year, month, std::min(28, day + 7), hour, minute) +
+            "\r\n";
       }
     }
     e += std::string("SUMMARY:") + (recurring ? "Series " : "Meeting ") + std::to_string(i) +
@@ -132,8 +133,8 @@ bool WriteCalendar(int events, const std::string& folder) {
 std::size_t MonthRun(const std::string& folder) {
   static const std::u16string month =
       u"[Start] >= \"2025/06/01 0:00\" AND [Start] <= \"2025/06/30 23:59\" ";
-  static const std::u16string queries[] = {
-      month, month + u"AND [Categories] = \"Work\" ", month + u"AND [Categories] = \"Birthday\" "};
+  static const std::u16string queries[] = {month, month + u"AND [Categories] = \"Work\" ",
+                                           month + u"AND [Categories] = \"Birthday\" "};
   auto store = wendalore::CreateCalendarFolderStore(folder);
   std::size_t matches = 0;
   if (store->Logon() == wendalore::S_OK) {
@@ -179,10 +180,10 @@ BENCHMARK(BM_MonthGridRun)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::
 void RemoveFolders() {
   for (const int events : {1000, 10000, 100000}) {
     std::error_code error;
-    std::filesystem::remove_all(std::filesystem::temp_directory_path() /
-                                    ("wendalore-bench-" + std::to_string(getpid()) + "-" +
-                                     std::to_string(events)),
-                                error);
+    std::filesystem::remove_all(
+        std::filesystem::temp_directory_path() /
+            ("wendalore-bench-" + std::to_string(getpid()) + "-" + std::to_string(events)),
+        error);
   }
 }
 

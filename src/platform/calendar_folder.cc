@@ -80,11 +80,12 @@ FileBytes Allocate(std::size_t size) {
   FileBytes bytes;
   if (size >= 2 * kHugePage) {
     const std::size_t length = (size + kHugePage) & ~(kHugePage - 1);
-    void* mapped = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    void* mapped =
+        mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (mapped != MAP_FAILED) {
       madvise(mapped, length, MADV_HUGEPAGE);
       bytes.data = std::unique_ptr<char, FileBytesRelease>(static_cast<char*>(mapped),
-                                                             FileBytesRelease{length});
+                                                           FileBytesRelease{length});
       return bytes;
     }
   }

@@ -54,10 +54,14 @@ WallSeconds IcalToWall(const icaltimetype& t) {
 
 std::int64_t SubDailyUnit(icalrecurrencetype_frequency freq) {
   switch (freq) {
-    case ICAL_SECONDLY_RECURRENCE: return 1;
-    case ICAL_MINUTELY_RECURRENCE: return 60;
-    case ICAL_HOURLY_RECURRENCE: return 3600;
-    default: return 0;
+    case ICAL_SECONDLY_RECURRENCE:
+      return 1;
+    case ICAL_MINUTELY_RECURRENCE:
+      return 60;
+    case ICAL_HOURLY_RECURRENCE:
+      return 3600;
+    default:
+      return 0;
   }
 }
 
@@ -78,8 +82,8 @@ bool ArithmeticLast(const icalrecurrencetype& rule, WallSeconds dtstart, WallSec
   if (rule.rscale != nullptr || !HasNoByParts(rule)) return false;
   const std::int64_t n = rule.count - 1;
   const std::int64_t interval = rule.interval > 0 ? rule.interval : 1;
-  const std::int64_t days = dtstart >= 0 ? dtstart / kSecondsPerDay
-                                         : (dtstart + 1) / kSecondsPerDay - 1;
+  const std::int64_t days =
+      dtstart >= 0 ? dtstart / kSecondsPerDay : (dtstart + 1) / kSecondsPerDay - 1;
   const std::int64_t timeOfDay = dtstart - days * kSecondsPerDay;
   std::int64_t year = 0;
   int month = 0;
@@ -91,13 +95,26 @@ bool ArithmeticLast(const icalrecurrencetype& rule, WallSeconds dtstart, WallSec
   // Past libical's last year the count is never reached: the rule is as good as endless.
   double period = 366.0 * kSecondsPerDay;
   switch (rule.freq) {
-    case ICAL_SECONDLY_RECURRENCE: period = 1; break;
-    case ICAL_MINUTELY_RECURRENCE: period = 60; break;
-    case ICAL_HOURLY_RECURRENCE: period = 3600; break;
-    case ICAL_DAILY_RECURRENCE: period = kSecondsPerDay; break;
-    case ICAL_WEEKLY_RECURRENCE: period = 7.0 * kSecondsPerDay; break;
-    case ICAL_MONTHLY_RECURRENCE: period = 31.0 * kSecondsPerDay; break;
-    default: break;
+    case ICAL_SECONDLY_RECURRENCE:
+      period = 1;
+      break;
+    case ICAL_MINUTELY_RECURRENCE:
+      period = 60;
+      break;
+    case ICAL_HOURLY_RECURRENCE:
+      period = 3600;
+      break;
+    case ICAL_DAILY_RECURRENCE:
+      period = kSecondsPerDay;
+      break;
+    case ICAL_WEEKLY_RECURRENCE:
+      period = 7.0 * kSecondsPerDay;
+      break;
+    case ICAL_MONTHLY_RECURRENCE:
+      period = 31.0 * kSecondsPerDay;
+      break;
+    default:
+      break;
   }
   const double roughSpan = static_cast<double>(n) * static_cast<double>(interval) * period;
   if (roughSpan > 1e12) {
@@ -119,8 +136,8 @@ bool ArithmeticLast(const icalrecurrencetype& rule, WallSeconds dtstart, WallSec
         return true;
       }
       // Weekday positions within a week that begins on WKST.
-      const int weekStart = rule.week_start == ICAL_NO_WEEKDAY ? ICAL_MONDAY_WEEKDAY
-                                                               : rule.week_start;
+      const int weekStart =
+          rule.week_start == ICAL_NO_WEEKDAY ? ICAL_MONDAY_WEEKDAY : rule.week_start;
       bool used[7] = {};
       for (int i = 0; i < ICAL_BY_DAY_SIZE && rule.by_day[i] != ICAL_RECURRENCE_ARRAY_MAX; ++i) {
         if (icalrecurrencetype_day_position(rule.by_day[i]) != 0) return false;
@@ -184,8 +201,8 @@ bool ArithmeticExpand(const icalrecurrencetype& rule, WallSeconds dtstart, bool 
   from = std::max(from, dtstart);
   if (from > end) return true;
   const std::int64_t interval = rule.interval > 0 ? rule.interval : 1;
-  const std::int64_t days = dtstart >= 0 ? dtstart / kSecondsPerDay
-                                         : (dtstart + 1) / kSecondsPerDay - 1;
+  const std::int64_t days =
+      dtstart >= 0 ? dtstart / kSecondsPerDay : (dtstart + 1) / kSecondsPerDay - 1;
   const std::int64_t timeOfDay = dtstart - days * kSecondsPerDay;
   std::int64_t year = 0;
   int month = 0;
@@ -215,7 +232,8 @@ bool ArithmeticExpand(const icalrecurrencetype& rule, WallSeconds dtstart, bool 
       int fromDay = 0;
       CivilFromDays(from / kSecondsPerDay, &fromYear, &fromMonth, &fromDay);
       const std::int64_t first = year * 12 + (month - 1);
-      std::int64_t k = std::max<std::int64_t>(0, (fromYear * 12 + fromMonth - 1 - first) / interval);
+      std::int64_t k =
+          std::max<std::int64_t>(0, (fromYear * 12 + fromMonth - 1 - first) / interval);
       for (; steps < kMaxRuleSteps; ++k, ++steps) {
         const std::int64_t index = first + k * interval;
         const WallSeconds t =
@@ -278,8 +296,8 @@ bool ArithmeticExpand(const icalrecurrencetype& rule, WallSeconds dtstart, bool 
 
 }  // namespace
 
-void ExpandRule(const icalrecurrencetype& rule, WallSeconds dtstart, bool isDate,
-                WallSeconds from, WallSeconds to, bool jump, std::vector<WallSeconds>* out) {
+void ExpandRule(const icalrecurrencetype& rule, WallSeconds dtstart, bool isDate, WallSeconds from,
+                WallSeconds to, bool jump, std::vector<WallSeconds>* out) {
   if (rule.freq == ICAL_NO_RECURRENCE || to < dtstart || from > to || dtstart > kIcalLast ||
       dtstart < kIcalFirst) {
     return;

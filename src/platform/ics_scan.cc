@@ -55,8 +55,8 @@ WallSeconds RuleBound(std::string_view rule, WallSeconds dtstart, bool dtstartKn
   std::int64_t count = -1;
   bool hasUntil = false;
   WallSeconds until = kWallMax;
-  bool byOther = false;      // a BY part the bound below does not understand
-  bool byDayOrdinal = false; // BYDAY with an ordinal beyond +-4
+  bool byOther = false;       // a BY part the bound below does not understand
+  bool byDayOrdinal = false;  // BYDAY with an ordinal beyond +-4
   bool byDayPlain = false;
   bool byMonth = false;
   bool byMonthDay = false;
@@ -77,8 +77,10 @@ WallSeconds RuleBound(std::string_view rule, WallSeconds dtstart, bool dtstartKn
     } else if (EqualsIgnoreCase(key, "UNTIL")) {
       bool isDate = false;
       hasUntil = true;
-      if (!ParseWallTime(value, &until, &isDate)) until = kWallMax;
-      else if (isDate) until += kSecondsPerDay;
+      if (!ParseWallTime(value, &until, &isDate))
+        until = kWallMax;
+      else if (isDate)
+        until += kSecondsPerDay;
     } else if (EqualsIgnoreCase(key, "BYDAY")) {
       byDayPlain = true;
       std::size_t i = 0;
@@ -113,22 +115,30 @@ WallSeconds RuleBound(std::string_view rule, WallSeconds dtstart, bool dtstartKn
   if (hasUntil) return until;
   if (count < 0 || !dtstartKnown) return kWallMax;
   std::int64_t step = 0;
-  if (EqualsIgnoreCase(freq, "SECONDLY")) step = 1;
-  else if (EqualsIgnoreCase(freq, "MINUTELY")) step = 60;
-  else if (EqualsIgnoreCase(freq, "HOURLY")) step = 3600;
-  else if (EqualsIgnoreCase(freq, "DAILY")) step = kSecondsPerDay;
-  else if (EqualsIgnoreCase(freq, "WEEKLY")) step = 7 * kSecondsPerDay;
-  else if (EqualsIgnoreCase(freq, "MONTHLY")) step = 31 * kSecondsPerDay;
-  else if (EqualsIgnoreCase(freq, "YEARLY")) step = 366 * kSecondsPerDay;
-  else return kWallMax;
+  if (EqualsIgnoreCase(freq, "SECONDLY"))
+    step = 1;
+  else if (EqualsIgnoreCase(freq, "MINUTELY"))
+    step = 60;
+  else if (EqualsIgnoreCase(freq, "HOURLY"))
+    step = 3600;
+  else if (EqualsIgnoreCase(freq, "DAILY"))
+    step = kSecondsPerDay;
+  else if (EqualsIgnoreCase(freq, "WEEKLY"))
+    step = 7 * kSecondsPerDay;
+  else if (EqualsIgnoreCase(freq, "MONTHLY"))
+    step = 31 * kSecondsPerDay;
+  else if (EqualsIgnoreCase(freq, "YEARLY"))
+    step = 366 * kSecondsPerDay;
+  else
+    return kWallMax;
   // Periods that may pass without an occurrence, for each one that has one.
   std::int64_t periodsPerOccurrence = 1;
   const bool anyBy = byOther || byDayPlain || byMonth || byMonthDay;
   std::int64_t year = 0;
   int month = 0;
   int day = 0;
-  CivilFromDays(dtstart >= 0 ? dtstart / kSecondsPerDay : (dtstart + 1) / kSecondsPerDay - 1,
-                &year, &month, &day);
+  CivilFromDays(dtstart >= 0 ? dtstart / kSecondsPerDay : (dtstart + 1) / kSecondsPerDay - 1, &year,
+                &month, &day);
   if (!anyBy) {
     if (EqualsIgnoreCase(freq, "MONTHLY") && day > 28) periodsPerOccurrence = 12;
     if (EqualsIgnoreCase(freq, "YEARLY") && month == 2 && day == 29) periodsPerOccurrence = 400;
@@ -180,8 +190,8 @@ int PlainYearlyDate(std::string_view rule, WallSeconds dtstart) {
   std::int64_t year = 0;
   int startMonth = 0;
   int startDay = 0;
-  CivilFromDays(dtstart >= 0 ? dtstart / kSecondsPerDay : (dtstart + 1) / kSecondsPerDay - 1,
-                &year, &startMonth, &startDay);
+  CivilFromDays(dtstart >= 0 ? dtstart / kSecondsPerDay : (dtstart + 1) / kSecondsPerDay - 1, &year,
+                &startMonth, &startDay);
   return static_cast<int>((month != 0 ? month : startMonth) * 100 + (day != 0 ? day : startDay));
 }
 
@@ -298,8 +308,10 @@ bool SplitContentLine(std::string_view line, std::string_view* name, std::string
   bool quoted = false;
   for (; i < line.size(); ++i) {
     const char c = line[i];
-    if (c == '"') quoted = !quoted;
-    else if (c == ':' && !quoted) break;
+    if (c == '"')
+      quoted = !quoted;
+    else if (c == ':' && !quoted)
+      break;
   }
   if (i == line.size()) return false;
   *params = line.substr(paramStart, i - paramStart);
@@ -427,8 +439,8 @@ ScannedCalendar ScanCalendarText(std::string_view text) {
           dtstart = event.recurrenceId;
           dtstartKnown = event.recurrenceId != kWallMin;
         }
-        event.recurring = !event.hasRecurrenceId && (ruleCount > 0 || rdateLast != kWallMin ||
-                                                     rdatesUnbounded);
+        event.recurring =
+            !event.hasRecurrenceId && (ruleCount > 0 || rdateLast != kWallMin || rdatesUnbounded);
         if (!dtstartKnown) {
           event.first = kWallMin;
           event.last = kWallMax;

@@ -25,9 +25,9 @@ struct ScannedEvent {
   // text does not bound it.
   WallSeconds first = kWallMin;
   WallSeconds last = kWallMax;
-  bool recurring = false;         // RRULE or RDATE
+  bool recurring = false;  // RRULE or RDATE
   bool hasRecurrenceId = false;
-  bool thisAndFuture = false;     // RECURRENCE-ID;RANGE=THISANDFUTURE
+  bool thisAndFuture = false;  // RECURRENCE-ID;RANGE=THISANDFUTURE
   WallSeconds recurrenceId = kWallMin;
   std::string uid;
   std::int64_t sequence = 0;

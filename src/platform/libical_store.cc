@@ -85,9 +85,9 @@ icaltimezone* WindowsZone(std::string_view name) {
   if (name.empty() || name.size() > 128) return nullptr;
   UErrorCode status = U_ZERO_ERROR;
   icu::UnicodeString id;
-  icu::TimeZone::getIDForWindowsID(
-      icu::UnicodeString::fromUTF8(icu::StringPiece(name.data(), static_cast<int32_t>(name.size()))),
-      nullptr, id, status);
+  icu::TimeZone::getIDForWindowsID(icu::UnicodeString::fromUTF8(icu::StringPiece(
+                                       name.data(), static_cast<int32_t>(name.size()))),
+                                   nullptr, id, status);
   if (U_FAILURE(status) || id.isEmpty()) return nullptr;
   std::string iana;
   id.toUTF8String(iana);
@@ -381,7 +381,8 @@ void LibicalAppointmentStore::AddOccurrences(std::uint32_t id, LocalKey from, Lo
         }
       }
     }
-    if (event.startKey >= from && event.startKey < until) cache_.push_back({event.startKey, id, id});
+    if (event.startKey >= from && event.startKey < until)
+      cache_.push_back({event.startKey, id, id});
     return;
   }
 
@@ -476,13 +477,13 @@ bool LibicalAppointmentStore::TimeToKey(const icaltimetype& t, const Zone& zone,
                                         LocalKey* key) const {
   // A date that is not in the calendar (30 February) stands for no time at all.
   if (t.month < 1 || t.month > 12 || t.day < 1 || t.day > DaysInMonthOfYear(t.year, t.month) ||
-      (!t.is_date && (t.hour < 0 || t.hour > 23 || t.minute < 0 || t.minute > 59 ||
-                      t.second < 0 || t.second > 60))) {
+      (!t.is_date && (t.hour < 0 || t.hour > 23 || t.minute < 0 || t.minute > 59 || t.second < 0 ||
+                      t.second > 60))) {
     return false;
   }
-  const WallSeconds wall = t.is_date ? MakeLocalKey(t.year, t.month, t.day, 0, 0, 0)
-                                     : MakeLocalKey(t.year, t.month, t.day, t.hour, t.minute,
-                                                    t.second);
+  const WallSeconds wall = t.is_date
+                               ? MakeLocalKey(t.year, t.month, t.day, 0, 0, 0)
+                               : MakeLocalKey(t.year, t.month, t.day, t.hour, t.minute, t.second);
   if (t.is_date) {
     *key = wall;
     return true;
@@ -532,8 +533,7 @@ Zone LibicalAppointmentStore::ZoneFor(CalendarFile& file, const char* tzid) {
   Zone zone;
   for (const ScannedZone& z : file.scan.zones) {
     if (z.tzid != name) continue;
-    ComponentPtr component =
-        ParseComponent(file.text.substr(z.begin, z.end - z.begin));
+    ComponentPtr component = ParseComponent(file.text.substr(z.begin, z.end - z.begin));
     if (!component || icalcomponent_isa(component.get()) != ICAL_VTIMEZONE_COMPONENT) break;
     ZonePtr owned(icaltimezone_new());
     if (owned && icaltimezone_set_component(owned.get(), component.get())) {
@@ -578,7 +578,7 @@ bool LibicalAppointmentStore::PropertyTime(CalendarFile& file, icalproperty* pro
 
 // Names of the properties the store reads; the rest of an event is never given to libical.
 bool IsReadProperty(std::string_view name) {
-  static constexpr std::string_view kNames[] = {"DTSTART", "RRULE",         "RDATE",  "EXDATE",
+  static constexpr std::string_view kNames[] = {"DTSTART", "RRULE",         "RDATE", "EXDATE",
                                                 "SUMMARY", "RECURRENCE-ID", "STATUS"};
   for (const std::string_view n : kNames) {
     if (EqualsIgnoreCase(name, n)) return true;
@@ -589,8 +589,7 @@ bool IsReadProperty(std::string_view name) {
 void LibicalAppointmentStore::ParseEvent(const EventEntry& entry, ParsedEvent* event) {
   CalendarFile& file = files_[entry.file];
   const ScannedEvent& scanned = file.scan.events[entry.index];
-  const std::string_view block =
-      file.text.substr(scanned.begin, scanned.end - scanned.begin);
+  const std::string_view block = file.text.substr(scanned.begin, scanned.end - scanned.begin);
 
   // The event's own properties only, without its alarms and long texts.
   std::string text = "BEGIN:VEVENT\r\n";
@@ -635,15 +634,14 @@ void LibicalAppointmentStore::ParseEvent(const EventEntry& entry, ParsedEvent* e
     event->zone.kind = TimeKind::kDate;
   } else if (icaltime_is_utc(startTime)) {
     event->zone.kind = TimeKind::kUtc;
-  } else if (icalparameter* p = icalproperty_get_first_parameter(startProperty,
-                                                                 ICAL_TZID_PARAMETER)) {
+  } else if (icalparameter* p =
+                 icalproperty_get_first_parameter(startProperty, ICAL_TZID_PARAMETER)) {
     event->zone = ZoneFor(file, icalparameter_get_tzid(p));
   }
-  event->startWall = event->isDate ? MakeLocalKey(startTime.year, startTime.month, startTime.day,
-                                                  0, 0, 0)
-                                   : MakeLocalKey(startTime.year, startTime.month, startTime.day,
-                                                  startTime.hour, startTime.minute,
-                                                  startTime.second);
+  event->startWall = event->isDate
+                         ? MakeLocalKey(startTime.year, startTime.month, startTime.day, 0, 0, 0)
+                         : MakeLocalKey(startTime.year, startTime.month, startTime.day,
+                                        startTime.hour, startTime.minute, startTime.second);
   if (!TimeToKey(startTime, event->zone, &event->startKey)) return;
 
   event->cancelled = icalcomponent_get_status(c) == ICAL_STATUS_CANCELLED;
@@ -679,8 +677,8 @@ void LibicalAppointmentStore::ParseEvent(const EventEntry& entry, ParsedEvent* e
         if (event->zone.kind == TimeKind::kZoned) {
           icaltimetype copy = u;
           int isDaylight = 0;
-          wall = utc + icaltimezone_get_utc_offset_of_utc_time(event->zone.zone, &copy,
-                                                                &isDaylight);
+          wall =
+              utc + icaltimezone_get_utc_offset_of_utc_time(event->zone.zone, &copy, &isDaylight);
         } else if (event->zone.kind != TimeKind::kUtc && !LocalKeyFromUtc(utc, &wall)) {
           wall = utc;
         }
@@ -692,8 +690,7 @@ void LibicalAppointmentStore::ParseEvent(const EventEntry& entry, ParsedEvent* e
     for (icalproperty* p = icalcomponent_get_first_property(c, ICAL_RDATE_PROPERTY); p;
          p = icalcomponent_get_next_property(c, ICAL_RDATE_PROPERTY)) {
       const icaldatetimeperiodtype rdate = icalproperty_get_rdate(p);
-      const icaltimetype t =
-          icaltime_is_null_time(rdate.time) ? rdate.period.start : rdate.time;
+      const icaltimetype t = icaltime_is_null_time(rdate.time) ? rdate.period.start : rdate.time;
       LocalKey key = 0;
       if (PropertyTime(file, p, t, &key)) event->rdates.push_back(key);
     }

@@ -60,8 +60,8 @@ TEST_F(FakeAppointmentStoreTest, RecordsEveryCall) {
   EXPECT_EQ(store_.findCount, 2);
   EXPECT_EQ(store_.findNextCount, 3 + 1);
   EXPECT_EQ(store_.findRestrictions,
-            (std::vector<std::u16string>{february_, Restriction("2008/03/01 0:00",
-                                                                "2008/03/31 23:59", "Work")}));
+            (std::vector<std::u16string>{
+                february_, Restriction("2008/03/01 0:00", "2008/03/31 23:59", "Work")}));
   EXPECT_EQ(store_.calls, (std::vector<std::string>{"Logon", "Find", "FindNext", "FindNext",
                                                     "FindNext", "Find", "FindNext", "Logoff"}));
 }

@@ -1,6 +1,5 @@
 // The appointment store over iCalendar files: zones, categories, bounds, folders, order.
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,10 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/appointment_store_support.h"
 #include "platform/appointments.h"
 #include "platform/libical_store.h"
 #include "platform/text.h"
-#include "platform/appointment_store_support.h"
 
 namespace wendalore {
 namespace {
@@ -39,26 +38,28 @@ TEST_F(AppointmentStoreTest, ConvertsEveryKindOfStartToLocalTime) {
     int month;
     Found expected;
   } cases[] = {
-      {"UTC", 1,
+      {"UTC",
+       1,
        {"2024-01-15 08:00 Berlin winter by Windows name", "2024-01-16 00:00 Tokyo by Windows name",
         "2024-01-17 04:00 Los Angeles by Windows name", "2024-01-17 17:00 New York by system zone",
         "2024-01-18 11:00 Berlin by prefixed name", "2024-01-19 12:00 Unknown zone is floating",
         "2024-01-20 23:00 UTC", "2024-01-21 07:00 Floating", "2024-01-22 00:00 All day",
         "2024-01-23 00:00 Timed midnight UTC"}},
       {"UTC", 7, {"2024-07-15 07:00 Berlin summer by Windows name"}},
-      {"Asia/Tokyo", 1,
+      {"Asia/Tokyo",
+       1,
        {"2024-01-15 17:00 Berlin winter by Windows name", "2024-01-16 09:00 Tokyo by Windows name",
         "2024-01-17 13:00 Los Angeles by Windows name", "2024-01-18 02:00 New York by system zone",
         "2024-01-18 20:00 Berlin by prefixed name", "2024-01-19 12:00 Unknown zone is floating",
         "2024-01-21 07:00 Floating", "2024-01-21 08:00 UTC", "2024-01-22 00:00 All day",
         "2024-01-23 09:00 Timed midnight UTC"}},
       // West of UTC a timed midnight moves to the evening before; an all-day date does not.
-      {"America/New_York", 1,
-       {"2024-01-15 03:00 Berlin winter by Windows name",
-        "2024-01-15 19:00 Tokyo by Windows name", "2024-01-16 23:00 Los Angeles by Windows name",
-        "2024-01-17 12:00 New York by system zone", "2024-01-18 06:00 Berlin by prefixed name",
-        "2024-01-19 12:00 Unknown zone is floating", "2024-01-20 18:00 UTC",
-        "2024-01-21 07:00 Floating", "2024-01-22 00:00 All day",
+      {"America/New_York",
+       1,
+       {"2024-01-15 03:00 Berlin winter by Windows name", "2024-01-15 19:00 Tokyo by Windows name",
+        "2024-01-16 23:00 Los Angeles by Windows name", "2024-01-17 12:00 New York by system zone",
+        "2024-01-18 06:00 Berlin by prefixed name", "2024-01-19 12:00 Unknown zone is floating",
+        "2024-01-20 18:00 UTC", "2024-01-21 07:00 Floating", "2024-01-22 00:00 All day",
         "2024-01-22 19:00 Timed midnight UTC"}},
   };
   StoreWith({"zones.ics"});
@@ -98,10 +99,9 @@ TEST_F(AppointmentStoreTest, MatchesOneOfTheCategoriesExactly) {
     EXPECT_EQ(result.found, c.expected) << "category [" << c.category << "]";
   }
   const auto all = SearchMonth(*store, 2008, 2);
-  EXPECT_EQ(all.found,
-            (Found{"2008-02-05 10:00 Two properties", "2008-02-06 10:00 Escaped comma",
-                   "2008-02-07 10:00 週次会議 über Café", "2008-02-09 10:00 Case differs",
-                   "2008-02-10 10:00 Folded"}));
+  EXPECT_EQ(all.found, (Found{"2008-02-05 10:00 Two properties", "2008-02-06 10:00 Escaped comma",
+                              "2008-02-07 10:00 週次会議 über Café",
+                              "2008-02-09 10:00 Case differs", "2008-02-10 10:00 Folded"}));
   ASSERT_EQ(all.items.size(), 5u);
   EXPECT_EQ(all.items[2].subject, u"週次会議 über Café");
 }
@@ -116,8 +116,8 @@ TEST_F(AppointmentStoreTest, ChangesOfOccurrencesReplaceTheirSeriesOccurrence) {
             (Found{"2024-01-01 10:00 Weekly", "2024-01-09 10:00 Moved by a change named in UTC",
                    "2024-01-10 13:00 Change without its series", "2024-01-11 13:00 No UID",
                    "2024-01-11 13:00 No UID", "2024-01-29 10:00 Renamed, start kept",
-                   "2024-02-05 10:00 Weekly", "2024-02-12 10:00 Weekly",
-                   "2024-02-19 10:00 Weekly", "2024-02-26 10:00 Weekly"}));
+                   "2024-02-05 10:00 Weekly", "2024-02-12 10:00 Weekly", "2024-02-19 10:00 Weekly",
+                   "2024-02-26 10:00 Weekly"}));
 }
 
 TEST_F(AppointmentStoreTest, BoundsHoldTheirWholeMinutes) {
@@ -128,7 +128,8 @@ TEST_F(AppointmentStoreTest, BoundsHoldTheirWholeMinutes) {
     const char* to;
     Found expected;
   } cases[] = {
-      {"2008/02/01 0:00", "2008/02/29 23:59",
+      {"2008/02/01 0:00",
+       "2008/02/29 23:59",
        {"2008-02-01 00:00 First second of February", "2008-02-15 12:00 Midday",
         "2008-02-29 23:59 Inside the last minute"}},
       {"2008/01/31 23:59", "2008/01/31 23:59", {"2008-01-31 23:59 Last second of January"}},
@@ -143,9 +144,9 @@ TEST_F(AppointmentStoreTest, BoundsHoldTheirWholeMinutes) {
     EXPECT_EQ(result.found, c.expected) << c.from << " - " << c.to;
   }
   ASSERT_EQ(Search(*store, Restriction("2008/02/29 23:59", "2008/02/29 23:59")).items.size(), 1u);
-  EXPECT_EQ(Search(*store, Restriction("2008/02/29 23:59", "2008/02/29 23:59")).items[0]
-                .start.wSecond,
-            30);
+  EXPECT_EQ(
+      Search(*store, Restriction("2008/02/29 23:59", "2008/02/29 23:59")).items[0].start.wSecond,
+      30);
 }
 
 TEST_F(AppointmentStoreTest, UnreadableRestrictionsFailTheSearch) {
@@ -173,16 +174,19 @@ TEST_F(AppointmentStoreTest, UnreadableRestrictionsFailTheSearch) {
 
 TEST_F(AppointmentStoreTest, ReadsTheFolderOnceAtTheFirstSearch) {
   ScopedTimeZone zone("UTC");
-  folder_.Write("a.ics", "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nSUMMARY:Before\r\n"
-                         "DTSTART:20080210T100000Z\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
+  folder_.Write("a.ics",
+                "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nSUMMARY:Before\r\n"
+                "DTSTART:20080210T100000Z\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
   auto store = CreateCalendarFolderStore(folder_.str());
   EXPECT_EQ(store->Logon(), S_OK);
-  folder_.Write("a.ics", "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nSUMMARY:Changed before use\r\n"
-                         "DTSTART:20080210T100000Z\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
+  folder_.Write("a.ics",
+                "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nSUMMARY:Changed before use\r\n"
+                "DTSTART:20080210T100000Z\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
   EXPECT_EQ(SearchMonth(*store, 2008, 2).found, Found{"2008-02-10 10:00 Changed before use"});
   store->Logoff();
-  folder_.Write("b.ics", "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nSUMMARY:Too late\r\n"
-                         "DTSTART:20080211T100000Z\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
+  folder_.Write("b.ics",
+                "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nSUMMARY:Too late\r\n"
+                "DTSTART:20080211T100000Z\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
   EXPECT_EQ(store->Logon(), S_OK);
   EXPECT_EQ(SearchMonth(*store, 2008, 2).found, Found{"2008-02-10 10:00 Changed before use"});
   store->Logoff();
@@ -262,8 +266,9 @@ TEST_F(AppointmentStoreTest, SkipsFilesThatAreNotCalendarsAndReadsTheRest) {
 
 TEST_F(AppointmentStoreTest, SurvivesDeepNestingEndlessRulesAndAbsurdDates) {
   ScopedTimeZone zone("UTC");
-  std::string nested = "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nSUMMARY:deep\r\n"
-                       "DTSTART:20300210T100000Z\r\n";
+  std::string nested =
+      "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nSUMMARY:deep\r\n"
+      "DTSTART:20300210T100000Z\r\n";
   for (int i = 0; i < 100000; ++i) nested += "BEGIN:X-NEST\r\n";
   for (int i = 0; i < 100000; ++i) nested += "END:X-NEST\r\n";
   nested += "END:VEVENT\r\nEND:VCALENDAR\r\n";

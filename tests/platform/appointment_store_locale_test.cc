@@ -4,8 +4,8 @@
 #include <string>
 
 #include "platform/appointment_restriction.h"
-#include "platform/locale.h"
 #include "platform/local_time.h"
+#include "platform/locale.h"
 #include "platform/text.h"
 
 namespace wendalore {
@@ -40,7 +40,8 @@ std::string FormatInto(Format format, const SYSTEMTIME& t, int capacity) {
   for (int i = capacity < 0 ? 0 : capacity; i < 32; ++i) {
     EXPECT_EQ(buffer[i], kSentinel) << "written past the capacity at " << i;
   }
-  if (std::all_of(std::begin(buffer), std::end(buffer), [](char16_t c) { return c == kSentinel; })) {
+  if (std::all_of(std::begin(buffer), std::end(buffer),
+                  [](char16_t c) { return c == kSentinel; })) {
     return "untouched";
   }
   return Utf16ToUtf8(std::u16string(buffer));
@@ -55,12 +56,12 @@ TEST(AppointmentLocaleTest, ShortDateIsYearMonthDayWithSlashes) {
       {2008, 2, 1, 64, "2008/02/01"},
       {1601, 1, 1, 64, "1601/01/01"},
       {30827, 12, 31, 64, "30827/12/31"},
-      {2031, 12, 31, 11, "2031/12/31"},   // exactly fits with its terminator
-      {2031, 12, 31, 10, "untouched"},    // one unit short
+      {2031, 12, 31, 11, "2031/12/31"},  // exactly fits with its terminator
+      {2031, 12, 31, 10, "untouched"},   // one unit short
       {2031, 12, 31, 0, "untouched"},
-      {2007, 2, 29, 64, "untouched"},     // not a leap year
+      {2007, 2, 29, 64, "untouched"},  // not a leap year
       {2008, 2, 30, 64, "untouched"},
-      {2008, 2, 0, 64, "untouched"},      // the day 0 of a month outside 1904-2031
+      {2008, 2, 0, 64, "untouched"},  // the day 0 of a month outside 1904-2031
       {2008, 4, 31, 64, "untouched"},
       {2008, 0, 1, 64, "untouched"},
       {2008, 13, 1, 64, "untouched"},
@@ -78,9 +79,10 @@ TEST(AppointmentLocaleTest, TimeWithoutSecondsIsHourAndTwoDigitMinutes) {
     int hour, minute, second, ms, capacity;
     const char* expected;
   } cases[] = {
-      {23, 59, 59, 0, 64, "23:59"},   {0, 0, 0, 0, 64, "0:00"},      {9, 5, 0, 0, 64, "9:05"},
-      {12, 30, 0, 999, 64, "12:30"},  {0, 0, 0, 0, 5, "0:00"},       {23, 59, 0, 0, 5, "untouched"},
-      {24, 0, 0, 0, 64, "untouched"}, {12, 60, 0, 0, 64, "untouched"},
+      {23, 59, 59, 0, 64, "23:59"},    {0, 0, 0, 0, 64, "0:00"},
+      {9, 5, 0, 0, 64, "9:05"},        {12, 30, 0, 999, 64, "12:30"},
+      {0, 0, 0, 0, 5, "0:00"},         {23, 59, 0, 0, 5, "untouched"},
+      {24, 0, 0, 0, 64, "untouched"},  {12, 60, 0, 0, 64, "untouched"},
       {12, 0, 60, 0, 64, "untouched"}, {12, 0, 0, 1000, 64, "untouched"},
       {1, 2, 0, 0, -1, "untouched"},
   };
@@ -124,8 +126,8 @@ TEST(AppointmentRestrictionTest, ReadsTheCategoryWithDoubledQuotesUndone) {
   };
   for (const auto& c : cases) {
     AppointmentRestriction r;
-    ASSERT_TRUE(ParseAppointmentRestriction(Month("2008/02/01 0:00", "2008/02/29 23:59",
-                                                  c.clause), &r))
+    ASSERT_TRUE(
+        ParseAppointmentRestriction(Month("2008/02/01 0:00", "2008/02/29 23:59", c.clause), &r))
         << c.clause;
     EXPECT_TRUE(r.hasCategory) << c.clause;
     EXPECT_EQ(r.category, c.category) << c.clause;
@@ -135,7 +137,7 @@ TEST(AppointmentRestrictionTest, ReadsTheCategoryWithDoubledQuotesUndone) {
 TEST(AppointmentRestrictionTest, RejectsAnyOtherText) {
   const char* cases[] = {
       "",
-      "[Start] >= \"2008/02/01 0:00\" AND [Start] <= \"2008/02/29 23:59\"",   // no final space
+      "[Start] >= \"2008/02/01 0:00\" AND [Start] <= \"2008/02/29 23:59\"",    // no final space
       "[Start] >= \"2008/02/01 0:00\" AND [Start] <= \"2008/02/29 23:59\"  ",  // two
       "[start] >= \"2008/02/01 0:00\" AND [Start] <= \"2008/02/29 23:59\" ",
       "[Start] > \"2008/02/01 0:00\" AND [Start] <= \"2008/02/29 23:59\" ",
@@ -154,10 +156,13 @@ TEST(AppointmentRestrictionTest, RejectsAnyOtherText) {
       "[Start] >= \"2008/02/01 24:00\" AND [Start] <= \"2008/02/29 23:59\" ",
       "[Start] >= \"2008/02/01 12:60\" AND [Start] <= \"2008/02/29 23:59\" ",
       "[Start] >= \" 0:00\" AND [Start] <= \" 23:59\" ",  // failed date texts
-      "[Start] >= \"2008/02/01 0:00\" AND [Start] <= \"2008/02/29 23:59\" AND [Categories] = \"Work\"",
+      "[Start] >= \"2008/02/01 0:00\" AND [Start] <= \"2008/02/29 23:59\" AND [Categories] = "
+      "\"Work\"",
       "[Start] >= \"2008/02/01 0:00\" AND [Start] <= \"2008/02/29 23:59\" AND [Categories] = \"Wo",
-      "[Start] >= \"2008/02/01 0:00\" AND [Start] <= \"2008/02/29 23:59\" AND [Categories] = \"a\"b\" ",
-      "[Start] >= \"2008/02/01 0:00\" AND [Start] <= \"2008/02/29 23:59\" AND [Categories] = \"a\" x",
+      "[Start] >= \"2008/02/01 0:00\" AND [Start] <= \"2008/02/29 23:59\" AND [Categories] = "
+      "\"a\"b\" ",
+      "[Start] >= \"2008/02/01 0:00\" AND [Start] <= \"2008/02/29 23:59\" AND [Categories] = \"a\" "
+      "x",
       "[Start] >= \"2008/02/01 0:00\" AND [Start] <= \"2008/02/29 23:59\" AND [Categories] = Work ",
       "[Start] >= \"2008/02/01 0:00\" AND [Start] <= \"2008/02/29 23:59\" OR [Categories] = \"W\" ",
   };
@@ -174,8 +179,8 @@ TEST(AppointmentRestrictionTest, RejectsAnyOtherText) {
 TEST(AppointmentRestrictionTest, ReadsBackWhatTheLocaleFormsWrite) {
   const struct {
     int year, month, day, hour, minute;
-  } cases[] = {{2008, 2, 1, 0, 0},   {2008, 2, 29, 23, 59}, {1904, 1, 1, 9, 5},
-               {2031, 12, 31, 10, 0}, {1601, 1, 1, 0, 0},  {30827, 12, 31, 23, 59}};
+  } cases[] = {{2008, 2, 1, 0, 0},    {2008, 2, 29, 23, 59}, {1904, 1, 1, 9, 5},
+               {2031, 12, 31, 10, 0}, {1601, 1, 1, 0, 0},    {30827, 12, 31, 23, 59}};
   for (const auto& c : cases) {
     SYSTEMTIME t = Date(c.year, c.month, c.day);
     t.wHour = static_cast<std::uint16_t>(c.hour);
@@ -185,8 +190,7 @@ TEST(AppointmentRestrictionTest, ReadsBackWhatTheLocaleFormsWrite) {
     FormatShortDate(t, date, 64);
     FormatTimeNoSeconds(t, time, 64);
     const std::u16string bound = std::u16string(date) + u" " + time;
-    const std::u16string text =
-        u"[Start] >= \"" + bound + u"\" AND [Start] <= \"" + bound + u"\" ";
+    const std::u16string text = u"[Start] >= \"" + bound + u"\" AND [Start] <= \"" + bound + u"\" ";
     AppointmentRestriction r;
     ASSERT_TRUE(ParseAppointmentRestriction(text, &r)) << Utf16ToUtf8(text);
     EXPECT_EQ(r.from, MakeLocalKey(c.year, c.month, c.day, c.hour, c.minute, 0));

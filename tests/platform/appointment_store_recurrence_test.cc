@@ -104,7 +104,8 @@ TEST(AppointmentRecurrenceTest, EndlessAndAbsurdRulesStayBounded) {
 
 TEST(AppointmentScanTest, FindsEventsOfCalendarsOnly) {
   const std::string text =
-      "\xEF\xBB\xBF" "BEGIN:VCALENDAR\r\n"
+      "\xEF\xBB\xBF"
+      "BEGIN:VCALENDAR\r\n"
       "BEGIN:VTIMEZONE\r\nTZID:Far\r\nBEGIN:STANDARD\r\nTZOFFSETTO:+1400\r\n"
       "TZOFFSETFROM:-1100\r\nEND:STANDARD\r\nEND:VTIMEZONE\r\n"
       "begin:vevent\r\ndtstart;value=date:20240102\r\nUID:a\r\n"
@@ -136,9 +137,12 @@ TEST(AppointmentScanTest, FindsEventsOfCalendarsOnly) {
   EXPECT_EQ(scan.zones[0].tzid, "Far");
   EXPECT_GE(scan.largestOffsetSeconds, 14 * 3600);
 
-  EXPECT_FALSE(ScanCalendarText("BEGIN:VEVENT\r\nDTSTART:20240101T000000\r\nEND:VEVENT\r\n")
+  EXPECT_FALSE(
+      ScanCalendarText("BEGIN:VEVENT\r\nDTSTART:20240101T000000\r\nEND:VEVENT\r\n").isCalendar);
+  EXPECT_FALSE(ScanCalendarText(std::string("\0\x01\x02"
+                                            "BEGIN:VCALENDAR",
+                                            18))
                    .isCalendar);
-  EXPECT_FALSE(ScanCalendarText(std::string("\0\x01\x02" "BEGIN:VCALENDAR", 18)).isCalendar);
 }
 
 TEST(AppointmentScanTest, BoundsSeriesByTheirRules) {
