@@ -222,7 +222,7 @@ class LibicalAppointmentStore final : public AppointmentStore {
   bool TimeToKey(const icaltimetype& t, const Zone& zone, LocalKey* key) const;
   bool WallToKey(WallSeconds wall, const ParsedEvent& event, LocalKey* key) const;
   bool PropertyTime(CalendarFile& file, icalproperty* property, const icaltimetype& t,
-                    LocalKey* key);
+                    const Zone& fallback, LocalKey* key);
 
   std::string folder_;
   bool loaded_ = false;
@@ -566,12 +566,17 @@ Zone LibicalAppointmentStore::ZoneFor(CalendarFile& file, const char* tzid) {
   return zone;
 }
 
+// A time of an event's property; one without zone or "Z" is read in the event's own zone,
+// as exports write EXDATE and RECURRENCE-ID of zoned series.
 bool LibicalAppointmentStore::PropertyTime(CalendarFile& file, icalproperty* property,
-                                           const icaltimetype& t, LocalKey* key) {
+                                           const icaltimetype& t, const Zone& fallback,
+                                           LocalKey* key) {
   if (icaltime_is_null_time(t)) return false;
-  Zone zone;
+  Zone zone = fallback;
   if (icalparameter* param = icalproperty_get_first_parameter(property, ICAL_TZID_PARAMETER)) {
     zone = ZoneFor(file, icalparameter_get_tzid(param));
+  } else if (zone.kind == TimeKind::kDate) {
+    zone = Zone{};
   }
   return TimeToKey(t, zone, key);
 }
@@ -649,7 +654,7 @@ void LibicalAppointmentStore::ParseEvent(const EventEntry& entry, ParsedEvent* e
 
   if (recurrenceId != nullptr) {
     const icaltimetype rid = icalproperty_get_recurrenceid(recurrenceId);
-    if (PropertyTime(file, recurrenceId, rid, &event->recurrenceIdKey)) {
+    if (PropertyTime(file, recurrenceId, rid, event->zone, &event->recurrenceIdKey)) {
       event->hasRecurrenceId = true;
       event->recurrenceIdIsDate = rid.is_date != 0;
       if (icalparameter* range =
@@ -692,13 +697,13 @@ void LibicalAppointmentStore::ParseEvent(const EventEntry& entry, ParsedEvent* e
       const icaldatetimeperiodtype rdate = icalproperty_get_rdate(p);
       const icaltimetype t = icaltime_is_null_time(rdate.time) ? rdate.period.start : rdate.time;
       LocalKey key = 0;
-      if (PropertyTime(file, p, t, &key)) event->rdates.push_back(key);
+      if (PropertyTime(file, p, t, event->zone, &key)) event->rdates.push_back(key);
     }
     for (icalproperty* p = icalcomponent_get_first_property(c, ICAL_EXDATE_PROPERTY); p;
          p = icalcomponent_get_next_property(c, ICAL_EXDATE_PROPERTY)) {
       const icaltimetype t = icalproperty_get_exdate(p);
       LocalKey key = 0;
-      if (!PropertyTime(file, p, t, &key)) continue;
+      if (!PropertyTime(file, p, t, event->zone, &key)) continue;
       if (t.is_date && !event->isDate) {
         event->exdateDays.push_back(DayOf(key));
       } else {

@@ -107,17 +107,32 @@ TEST_F(AppointmentStoreTest, MatchesOneOfTheCategoriesExactly) {
 }
 
 TEST_F(AppointmentStoreTest, ChangesOfOccurrencesReplaceTheirSeriesOccurrence) {
-  ScopedTimeZone zone("Europe/Berlin");
-  auto store = StoreWith({"changes.ics"});
+  StoreWith({"changes.ics"});
   // The newer series version counts; a change named in UTC still finds its Berlin occurrence;
-  // a DATE EXDATE deletes that day's occurrence; a cancelled change deletes its occurrence; a
-  // change without DTSTART keeps the occurrence's start; the UTC UNTIL includes 26 February.
-  EXPECT_EQ(Search(*store, Restriction("2024/01/01 0:00", "2024/02/29 23:59")).found,
-            (Found{"2024-01-01 10:00 Weekly", "2024-01-09 10:00 Moved by a change named in UTC",
-                   "2024-01-10 13:00 Change without its series", "2024-01-11 13:00 No UID",
-                   "2024-01-11 13:00 No UID", "2024-01-29 10:00 Renamed, start kept",
-                   "2024-02-05 10:00 Weekly", "2024-02-12 10:00 Weekly", "2024-02-19 10:00 Weekly",
-                   "2024-02-26 10:00 Weekly"}));
+  // DATE and zone-less EXDATEs delete that day's and that Berlin time's occurrence; a cancelled
+  // change deletes its occurrence; a change without DTSTART keeps the occurrence's start; the
+  // UTC UNTIL includes 26 February.
+  const struct {
+    const char* zone;
+    Found expected;
+  } cases[] = {
+      {"Europe/Berlin",
+       {"2024-01-01 10:00 Weekly", "2024-01-09 10:00 Moved by a change named in UTC",
+        "2024-01-10 13:00 Change without its series", "2024-01-11 13:00 No UID",
+        "2024-01-11 13:00 No UID", "2024-01-29 10:00 Renamed, start kept",
+        "2024-02-12 10:00 Weekly", "2024-02-19 10:00 Weekly", "2024-02-26 10:00 Weekly"}},
+      {"UTC",
+       {"2024-01-01 09:00 Weekly", "2024-01-09 09:00 Moved by a change named in UTC",
+        "2024-01-10 12:00 Change without its series", "2024-01-11 12:00 No UID",
+        "2024-01-11 12:00 No UID", "2024-01-29 09:00 Renamed, start kept",
+        "2024-02-12 09:00 Weekly", "2024-02-19 09:00 Weekly", "2024-02-26 09:00 Weekly"}},
+  };
+  for (const auto& c : cases) {
+    ScopedTimeZone zone(c.zone);
+    auto store = CreateCalendarFolderStore(folder_.str());
+    EXPECT_EQ(Search(*store, Restriction("2024/01/01 0:00", "2024/02/29 23:59")).found, c.expected)
+        << c.zone;
+  }
 }
 
 TEST_F(AppointmentStoreTest, BoundsHoldTheirWholeMinutes) {
