@@ -232,13 +232,6 @@ bool HasName(std::string_view line, std::string_view name) {
 
 }  // namespace
 
-bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (Upper(a[i]) != Upper(b[i])) return false;
-  }
-  return true;
-}
 
 bool ParseWallTime(std::string_view value, WallSeconds* wall, bool* isDate) {
   int year = 0;
@@ -288,8 +281,10 @@ bool ContentLineReader::Next(std::string_view* line, std::size_t* start) {
         unfolded_.append(base + partStart, partContentEnd - partStart);
       }
       *line = unfolded_;
+      lastWasFolded_ = true;
     } else {
       *line = text_.substr(lineStart, contentEnd - lineStart);
+      lastWasFolded_ = false;
     }
     if (line->empty()) continue;
     *start = lineStart;
@@ -360,6 +355,8 @@ ScannedCalendar ScanCalendarText(std::string_view text) {
     return result;
   }
   result.isCalendar = true;
+  // Reserved address space costs nothing until used, and spares copies while the list grows.
+  result.events.reserve(text.size() / 256 + 16);
   // Open components: true for a VCALENDAR. Events and zones count only directly inside
   // calendars.
   std::vector<bool> open{true};
@@ -496,7 +493,11 @@ ScannedCalendar ScanCalendarText(std::string_view text) {
       bool isDate = false;
       if (!ParseWallTime(value, &event.recurrenceId, &isDate)) event.recurrenceId = kWallMin;
     } else if (EqualsIgnoreCase(name, "UID")) {
-      event.uid.assign(value);
+      if (reader.lastWasFolded()) {
+        event.uid = result.foldedTexts.emplace_back(value);
+      } else {
+        event.uid = value;
+      }
     } else if (EqualsIgnoreCase(name, "SEQUENCE")) {
       if (!ParseInteger(value, &event.sequence)) event.sequence = 0;
     }

@@ -288,6 +288,7 @@ void LibicalAppointmentStore::Load() {
 void LibicalAppointmentStore::LinkVersions(std::uint32_t fileIndex, std::uint32_t firstEvent) {
   std::vector<ScannedEvent>& scanned = files_[fileIndex].scan.events;
   std::unordered_map<std::string_view, std::uint32_t> masters;
+  masters.reserve(scanned.size());
   std::map<std::pair<std::string_view, WallSeconds>, std::uint32_t> changes;
   for (std::uint32_t i = 0; i < scanned.size(); ++i) {
     const ScannedEvent& s = scanned[i];
@@ -322,7 +323,6 @@ void LibicalAppointmentStore::LinkVersions(std::uint32_t fileIndex, std::uint32_
       series.yearlyDate = 0;
     }
   }
-  for (ScannedEvent& s : scanned) std::string().swap(s.uid);
 }
 
 const std::vector<Occurrence>& LibicalAppointmentStore::OccurrencesIn(LocalKey from,
