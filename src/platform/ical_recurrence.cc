@@ -65,232 +65,302 @@ std::int64_t SubDailyUnit(icalrecurrencetype_frequency freq) {
   }
 }
 
-bool HasNoByParts(const icalrecurrencetype& rule) {
-  return rule.by_second[0] == ICAL_RECURRENCE_ARRAY_MAX &&
-         rule.by_minute[0] == ICAL_RECURRENCE_ARRAY_MAX &&
-         rule.by_hour[0] == ICAL_RECURRENCE_ARRAY_MAX &&
-         rule.by_month_day[0] == ICAL_RECURRENCE_ARRAY_MAX &&
-         rule.by_year_day[0] == ICAL_RECURRENCE_ARRAY_MAX &&
-         rule.by_week_no[0] == ICAL_RECURRENCE_ARRAY_MAX &&
-         rule.by_month[0] == ICAL_RECURRENCE_ARRAY_MAX &&
-         rule.by_set_pos[0] == ICAL_RECURRENCE_ARRAY_MAX;
+bool Empty(const short* list) { return list[0] == ICAL_RECURRENCE_ARRAY_MAX; }
+
+std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
+  return a >= 0 ? a / b : -((-a + b - 1) / b);
 }
 
-// The start of the COUNT-th occurrence of the common rules worked out without walking them:
-// no BY parts, or a weekly rule on plain weekdays.
-bool ArithmeticLast(const icalrecurrencetype& rule, WallSeconds dtstart, WallSeconds* last) {
-  if (rule.rscale != nullptr || !HasNoByParts(rule)) return false;
-  const std::int64_t n = rule.count - 1;
-  const std::int64_t interval = rule.interval > 0 ? rule.interval : 1;
-  const std::int64_t days =
-      dtstart >= 0 ? dtstart / kSecondsPerDay : (dtstart + 1) / kSecondsPerDay - 1;
-  const std::int64_t timeOfDay = dtstart - days * kSecondsPerDay;
-  std::int64_t year = 0;
-  int month = 0;
-  int day = 0;
-  CivilFromDays(days, &year, &month, &day);
-  const bool byDay = rule.by_day[0] != ICAL_RECURRENCE_ARRAY_MAX;
-  if (byDay && rule.freq != ICAL_WEEKLY_RECURRENCE) return false;
-  if (n > (std::int64_t{1} << 31) || interval > (std::int64_t{1} << 31)) return false;
-  // Past libical's last year the count is never reached: the rule is as good as endless.
-  double period = 366.0 * kSecondsPerDay;
-  switch (rule.freq) {
-    case ICAL_SECONDLY_RECURRENCE:
-      period = 1;
-      break;
-    case ICAL_MINUTELY_RECURRENCE:
-      period = 60;
-      break;
-    case ICAL_HOURLY_RECURRENCE:
-      period = 3600;
-      break;
-    case ICAL_DAILY_RECURRENCE:
-      period = kSecondsPerDay;
-      break;
-    case ICAL_WEEKLY_RECURRENCE:
-      period = 7.0 * kSecondsPerDay;
-      break;
-    case ICAL_MONTHLY_RECURRENCE:
-      period = 31.0 * kSecondsPerDay;
-      break;
-    default:
-      break;
-  }
-  const double roughSpan = static_cast<double>(n) * static_cast<double>(interval) * period;
-  if (roughSpan > 1e12) {
-    *last = kWallMax;
+// 0 is Sunday.
+int WeekdayOfDays(std::int64_t days) { return static_cast<int>(((days % 7) + 7 + 4) % 7); }
+
+// The shapes of rule that calendars mostly hold, listed by arithmetic instead of libical's
+// iterator (which works through ICU calendars, about 3 us a step): a fixed step (no BY parts
+// beyond weekly BYDAY); weekly on plain weekdays; monthly on month days or (ordinal) weekdays,
+// optionally in some months; yearly in some months on month days or weekdays of the month.
+class SimpleRule {
+ public:
+  bool Init(const icalrecurrencetype& rule, WallSeconds dtstart) {
+    if (rule.rscale != nullptr || !Empty(rule.by_second) || !Empty(rule.by_minute) ||
+        !Empty(rule.by_hour) || !Empty(rule.by_year_day) || !Empty(rule.by_week_no) ||
+        !Empty(rule.by_set_pos)) {
+      return false;
+    }
+    rule_ = &rule;
+    dtstart_ = dtstart;
+    interval_ = rule.interval > 0 ? rule.interval : 1;
+    if (interval_ > (std::int64_t{1} << 31)) return false;
+    startDays_ = FloorDiv(dtstart, kSecondsPerDay);
+    timeOfDay_ = dtstart - startDays_ * kSecondsPerDay;
+    CivilFromDays(startDays_, &startYear_, &startMonth_, &startDay_);
+    const bool byDay = !Empty(rule.by_day);
+    const bool byMonthDay = !Empty(rule.by_month_day);
+    const bool byMonth = !Empty(rule.by_month);
+    for (int i = 0; i < ICAL_BY_DAY_SIZE && rule.by_day[i] != ICAL_RECURRENCE_ARRAY_MAX; ++i) {
+      const int weekday = static_cast<int>(icalrecurrencetype_day_day_of_week(rule.by_day[i]));
+      if (weekday < 1 || weekday > 7) return false;
+      if (icalrecurrencetype_day_position(rule.by_day[i]) != 0) ordinals_ = true;
+    }
+    switch (rule.freq) {
+      case ICAL_SECONDLY_RECURRENCE:
+      case ICAL_MINUTELY_RECURRENCE:
+      case ICAL_HOURLY_RECURRENCE:
+      case ICAL_DAILY_RECURRENCE:
+        if (byDay || byMonthDay || byMonth) return false;
+        shape_ = kStep;
+        step_ = rule.freq == ICAL_SECONDLY_RECURRENCE   ? 1
+                : rule.freq == ICAL_MINUTELY_RECURRENCE ? 60
+                : rule.freq == ICAL_HOURLY_RECURRENCE   ? 3600
+                                                        : kSecondsPerDay;
+        break;
+      case ICAL_WEEKLY_RECURRENCE:
+        if (byMonthDay || byMonth || ordinals_) return false;
+        shape_ = byDay ? kWeekdays : kStep;
+        step_ = 7 * kSecondsPerDay;
+        break;
+      case ICAL_MONTHLY_RECURRENCE:
+        if (byDay && byMonthDay) return false;
+        shape_ = kMonths;
+        break;
+      case ICAL_YEARLY_RECURRENCE:
+        // Without BYMONTH, BYDAY ordinals count in the year and BYMONTHDAY means every month.
+        if ((byDay || byMonthDay) && !byMonth) return false;
+        if (byDay && byMonthDay) return false;
+        shape_ = kYears;
+        break;
+      default:
+        return false;
+    }
+    step_ *= interval_;
     return true;
   }
-  switch (rule.freq) {
-    case ICAL_SECONDLY_RECURRENCE:
-    case ICAL_MINUTELY_RECURRENCE:
-    case ICAL_HOURLY_RECURRENCE:
-      *last = dtstart + n * interval * SubDailyUnit(rule.freq);
-      return true;
-    case ICAL_DAILY_RECURRENCE:
-      *last = dtstart + n * interval * kSecondsPerDay;
-      return true;
-    case ICAL_WEEKLY_RECURRENCE: {
-      if (!byDay) {
-        *last = dtstart + n * interval * 7 * kSecondsPerDay;
+
+  // Calls emit(start) for the occurrences within [from, to] in order, at most kMaxRuleSteps
+  // periods; stops early when emit returns false.
+  template <typename Emit>
+  void Enumerate(WallSeconds from, WallSeconds to, Emit emit) const {
+    from = std::max(from, dtstart_);
+    if (from > to) return;
+    std::size_t steps = 0;
+    switch (shape_) {
+      case kStep: {
+        for (WallSeconds t = dtstart_ + (from - dtstart_ + step_ - 1) / step_ * step_;
+             t <= to && steps < kMaxRuleSteps; t += step_, ++steps) {
+          if (!emit(t)) return;
+        }
+        return;
+      }
+      case kWeekdays: {
+        const int weekStart =
+            rule_->week_start == ICAL_NO_WEEKDAY ? ICAL_MONDAY_WEEKDAY : rule_->week_start;
+        bool used[7] = {};
+        for (int i = 0; i < ICAL_BY_DAY_SIZE && rule_->by_day[i] != ICAL_RECURRENCE_ARRAY_MAX;
+             ++i) {
+          const int weekday =
+              static_cast<int>(icalrecurrencetype_day_day_of_week(rule_->by_day[i]));
+          used[(weekday - weekStart + 7) % 7] = true;
+        }
+        const std::int64_t firstWeek =
+            startDays_ - (WeekdayOfDays(startDays_) + 1 - weekStart + 7) % 7;
+        const std::int64_t period = 7 * interval_;
+        for (std::int64_t w =
+                 std::max<std::int64_t>(0, (FloorDiv(from, kSecondsPerDay) - firstWeek) / period);
+             steps < kMaxRuleSteps; ++w, ++steps) {
+          const std::int64_t weekBegin = firstWeek + w * period;
+          if (weekBegin * kSecondsPerDay + timeOfDay_ > to) return;
+          for (int p = 0; p < 7; ++p) {
+            if (!used[p]) continue;
+            const WallSeconds t = (weekBegin + p) * kSecondsPerDay + timeOfDay_;
+            if (t >= from && t <= to && !emit(t)) return;
+          }
+        }
+        return;
+      }
+      case kMonths:
+      case kYears: {
+        std::int64_t fromYear = 0;
+        int fromMonth = 0;
+        int fromDay = 0;
+        CivilFromDays(FloorDiv(from, kSecondsPerDay), &fromYear, &fromMonth, &fromDay);
+        const bool monthly = shape_ == kMonths;
+        const std::int64_t first = monthly ? startYear_ * 12 + (startMonth_ - 1) : startYear_;
+        const std::int64_t target = monthly ? fromYear * 12 + (fromMonth - 1) : fromYear;
+        for (std::int64_t k = std::max<std::int64_t>(0, (target - first) / interval_);
+             steps < kMaxRuleSteps; ++k, ++steps) {
+          const std::int64_t period = first + k * interval_;
+          if (monthly) {
+            const std::int64_t year = FloorDiv(period, 12);
+            const int month = static_cast<int>(period - year * 12) + 1;
+            if (MakeLocalKey(year, month, 1, 0, 0, 0) > to) return;
+            if (InMonthList(month) && !EmitMonth(year, month, from, to, emit)) return;
+          } else {
+            if (MakeLocalKey(period, 1, 1, 0, 0, 0) > to) return;
+            for (int month = 1; month <= 12; ++month) {
+              const bool wanted =
+                  Empty(rule_->by_month) ? month == startMonth_ : InMonthList(month);
+              if (wanted && !EmitMonth(period, month, from, to, emit)) return;
+            }
+          }
+        }
+        return;
+      }
+    }
+  }
+
+  // The start of the COUNT-th occurrence, false when it lies beyond kMaxRuleSteps periods.
+  bool Last(std::int64_t count, WallSeconds* last) const {
+    if (count <= 0) return false;
+    if (shape_ == kStep || shape_ == kWeekdays) {
+      // A closed form: so many periods, so many occurrences in each.
+      const double rough = static_cast<double>(count) *
+                           static_cast<double>(step_ > 0 ? step_ : 7 * kSecondsPerDay * interval_);
+      if (rough > 1e12) {
+        *last = kWallMax;  // past libical's last year: as good as endless
         return true;
       }
-      // Weekday positions within a week that begins on WKST.
-      const int weekStart =
-          rule.week_start == ICAL_NO_WEEKDAY ? ICAL_MONDAY_WEEKDAY : rule.week_start;
-      bool used[7] = {};
-      for (int i = 0; i < ICAL_BY_DAY_SIZE && rule.by_day[i] != ICAL_RECURRENCE_ARRAY_MAX; ++i) {
-        if (icalrecurrencetype_day_position(rule.by_day[i]) != 0) return false;
-        const int weekday = static_cast<int>(icalrecurrencetype_day_day_of_week(rule.by_day[i]));
-        if (weekday < 1 || weekday > 7) return false;
-        used[(weekday - weekStart + 7) % 7] = true;
-      }
-      int positions[7];
-      int count = 0;
-      for (int p = 0; p < 7; ++p) {
-        if (used[p]) positions[count++] = p;
-      }
-      if (count == 0) return false;
-      const int startWeekday = static_cast<int>(((days % 7) + 7 + 4) % 7) + 1;  // 1 is Sunday
-      const int startPosition = (startWeekday - weekStart + 7) % 7;
-      const std::int64_t weekBegin = days - startPosition;
-      int firstWeek = 0;
-      while (firstWeek < count && positions[count - 1 - firstWeek] >= startPosition) ++firstWeek;
-      const std::int64_t k = n + 1;  // occurrences wanted
-      std::int64_t week = 0;
-      int position = 0;
-      if (k <= firstWeek) {
-        position = positions[count - firstWeek + (k - 1)];
-      } else {
-        const std::int64_t rest = k - firstWeek;
-        week = (rest - 1) / count + 1;
-        position = positions[(rest - 1) % count];
-      }
-      *last = (weekBegin + week * interval * 7 + position) * kSecondsPerDay + timeOfDay;
+    }
+    if (shape_ == kStep) {
+      *last = dtstart_ + (count - 1) * step_;
       return true;
     }
-    case ICAL_MONTHLY_RECURRENCE: {
-      if (day > 28) return false;
-      const std::int64_t months = (month - 1) + n * interval;
-      *last = MakeLocalKey(year + months / 12, static_cast<int>(months % 12) + 1, day, 0, 0, 0) +
-              timeOfDay;
-      return true;
-    }
-    case ICAL_YEARLY_RECURRENCE:
-      if (month == 2 && day == 29) return false;
-      *last = MakeLocalKey(year + n * interval, month, day, 0, 0, 0) + timeOfDay;
-      return true;
-    default:
-      return false;
+    std::int64_t seen = 0;
+    bool done = false;
+    Enumerate(dtstart_, kWallMax / 2, [&](WallSeconds t) {
+      *last = t;
+      done = ++seen == count;
+      return !done;
+    });
+    return done;
   }
+
+ private:
+  enum Shape { kStep, kWeekdays, kMonths, kYears };
+
+  bool InMonthList(int month) const {
+    if (Empty(rule_->by_month)) return true;
+    for (int i = 0; i < ICAL_BY_MONTH_SIZE && rule_->by_month[i] != ICAL_RECURRENCE_ARRAY_MAX;
+         ++i) {
+      if (rule_->by_month[i] == month) return true;
+    }
+    return false;
+  }
+
+  template <typename Emit>
+  bool EmitMonth(std::int64_t year, int month, WallSeconds from, WallSeconds to, Emit& emit) const {
+    const int length = DaysInMonthOfYear(year, month);
+    bool picked[32] = {};
+    if (!Empty(rule_->by_month_day)) {
+      for (int i = 0;
+           i < ICAL_BY_MONTHDAY_SIZE && rule_->by_month_day[i] != ICAL_RECURRENCE_ARRAY_MAX; ++i) {
+        const int v = rule_->by_month_day[i];
+        const int day = v > 0 ? v : length + 1 + v;
+        if (day >= 1 && day <= length) picked[day] = true;
+      }
+    } else if (!Empty(rule_->by_day)) {
+      const int firstWeekday = WeekdayOfDays(DaysFromCivil(year, month, 1));
+      for (int i = 0; i < ICAL_BY_DAY_SIZE && rule_->by_day[i] != ICAL_RECURRENCE_ARRAY_MAX; ++i) {
+        const int weekday =
+            static_cast<int>(icalrecurrencetype_day_day_of_week(rule_->by_day[i])) - 1;
+        const int position = icalrecurrencetype_day_position(rule_->by_day[i]);
+        const int firstDay = 1 + (weekday - firstWeekday + 7) % 7;
+        const int lastDay = firstDay + (length - firstDay) / 7 * 7;
+        if (position == 0) {
+          for (int day = firstDay; day <= length; day += 7) picked[day] = true;
+        } else {
+          const int day =
+              position > 0 ? firstDay + 7 * (position - 1) : lastDay + 7 * (position + 1);
+          if (day >= 1 && day <= length) picked[day] = true;
+        }
+      }
+    } else if (startDay_ <= length) {
+      picked[startDay_] = true;
+    }
+    for (int day = 1; day <= length; ++day) {
+      if (!picked[day]) continue;
+      const WallSeconds t = MakeLocalKey(year, month, day, 0, 0, 0) + timeOfDay_;
+      if (t < from) continue;
+      if (t > to) return false;
+      if (!emit(t)) return false;
+    }
+    return true;
+  }
+
+  const icalrecurrencetype* rule_ = nullptr;
+  Shape shape_ = kStep;
+  WallSeconds dtstart_ = 0;
+  std::int64_t interval_ = 1;
+  std::int64_t step_ = 1;
+  std::int64_t startDays_ = 0;
+  std::int64_t timeOfDay_ = 0;
+  std::int64_t startYear_ = 0;
+  int startMonth_ = 1;
+  int startDay_ = 1;
+  bool ordinals_ = false;
+};
+
+// The start of the COUNT-th occurrence of a rule SimpleRule lists, when it can be found without
+// libical; kWallMax when it lies past the years libical iterates.
+bool ArithmeticLast(const icalrecurrencetype& rule, WallSeconds dtstart, WallSeconds* last) {
+  SimpleRule simple;
+  if (!simple.Init(rule, dtstart)) return false;
+  if (rule.freq == ICAL_WEEKLY_RECURRENCE && !Empty(rule.by_day)) {
+    // Weekly on plain weekdays: whole weeks of occurrences after the first, partial, week.
+    const int weekStart =
+        rule.week_start == ICAL_NO_WEEKDAY ? ICAL_MONDAY_WEEKDAY : rule.week_start;
+    bool used[7] = {};
+    for (int i = 0; i < ICAL_BY_DAY_SIZE && rule.by_day[i] != ICAL_RECURRENCE_ARRAY_MAX; ++i) {
+      const int weekday = static_cast<int>(icalrecurrencetype_day_day_of_week(rule.by_day[i]));
+      used[(weekday - weekStart + 7) % 7] = true;
+    }
+    int positions[7];
+    int perWeek = 0;
+    for (int p = 0; p < 7; ++p) {
+      if (used[p]) positions[perWeek++] = p;
+    }
+    const std::int64_t days = FloorDiv(dtstart, kSecondsPerDay);
+    const std::int64_t timeOfDay = dtstart - days * kSecondsPerDay;
+    const int startPosition = (WeekdayOfDays(days) + 1 - weekStart + 7) % 7;
+    const std::int64_t interval = rule.interval > 0 ? rule.interval : 1;
+    if (static_cast<double>(rule.count) / perWeek * interval * 7 * kSecondsPerDay > 1e12) {
+      *last = kWallMax;
+      return true;
+    }
+    int inFirstWeek = 0;
+    while (inFirstWeek < perWeek && positions[perWeek - 1 - inFirstWeek] >= startPosition) {
+      ++inFirstWeek;
+    }
+    const std::int64_t wanted = rule.count;
+    std::int64_t week = 0;
+    int position = 0;
+    if (wanted <= inFirstWeek) {
+      position = positions[perWeek - inFirstWeek + (wanted - 1)];
+    } else {
+      const std::int64_t rest = wanted - inFirstWeek;
+      week = (rest - 1) / perWeek + 1;
+      position = positions[(rest - 1) % perWeek];
+    }
+    *last = (days - startPosition + week * interval * 7 + position) * kSecondsPerDay + timeOfDay;
+    return true;
+  }
+  return simple.Last(rule.count, last);
 }
 
-// The occurrences within [from, to] of the rules ArithmeticLast understands, listed without
-// libical's iterator; false for any other rule.
+// The occurrences within [from, to] of a rule SimpleRule lists; false for any other rule.
 bool ArithmeticExpand(const icalrecurrencetype& rule, WallSeconds dtstart, bool isDate,
                       WallSeconds from, WallSeconds to, std::vector<WallSeconds>* out) {
-  if (rule.count != 0 || rule.rscale != nullptr || !HasNoByParts(rule)) return false;
-  const bool byDay = rule.by_day[0] != ICAL_RECURRENCE_ARRAY_MAX;
-  if (byDay && rule.freq != ICAL_WEEKLY_RECURRENCE) return false;
+  if (rule.count != 0) return false;
+  SimpleRule simple;
+  if (!simple.Init(rule, dtstart)) return false;
   WallSeconds end = std::min(to, kIcalLast);
   if (!icaltime_is_null_time(rule.until)) {
     // An UNTIL of the other value type compares as libical decides.
     if ((rule.until.is_date != 0) != isDate) return false;
     end = std::min(end, IcalToWall(rule.until));
   }
-  from = std::max(from, dtstart);
-  if (from > end) return true;
-  const std::int64_t interval = rule.interval > 0 ? rule.interval : 1;
-  const std::int64_t days =
-      dtstart >= 0 ? dtstart / kSecondsPerDay : (dtstart + 1) / kSecondsPerDay - 1;
-  const std::int64_t timeOfDay = dtstart - days * kSecondsPerDay;
-  std::int64_t year = 0;
-  int month = 0;
-  int day = 0;
-  CivilFromDays(days, &year, &month, &day);
-  std::size_t steps = 0;
-  auto emit = [&](WallSeconds t) {
-    if (t >= from && t <= end) out->push_back(t);
-  };
-  std::int64_t step = 0;
-  switch (rule.freq) {
-    case ICAL_SECONDLY_RECURRENCE:
-    case ICAL_MINUTELY_RECURRENCE:
-    case ICAL_HOURLY_RECURRENCE:
-      step = SubDailyUnit(rule.freq);
-      break;
-    case ICAL_DAILY_RECURRENCE:
-      step = kSecondsPerDay;
-      break;
-    case ICAL_WEEKLY_RECURRENCE:
-      step = 7 * kSecondsPerDay;
-      break;
-    case ICAL_MONTHLY_RECURRENCE: {
-      if (day > 28) return false;
-      std::int64_t fromYear = 0;
-      int fromMonth = 0;
-      int fromDay = 0;
-      CivilFromDays(from / kSecondsPerDay, &fromYear, &fromMonth, &fromDay);
-      const std::int64_t first = year * 12 + (month - 1);
-      std::int64_t k =
-          std::max<std::int64_t>(0, (fromYear * 12 + fromMonth - 1 - first) / interval);
-      for (; steps < kMaxRuleSteps; ++k, ++steps) {
-        const std::int64_t index = first + k * interval;
-        const WallSeconds t =
-            MakeLocalKey(index / 12, static_cast<int>(index % 12) + 1, day, 0, 0, 0) + timeOfDay;
-        if (t > end) break;
-        emit(t);
-      }
-      return true;
-    }
-    case ICAL_YEARLY_RECURRENCE: {
-      if (month == 2 && day == 29) return false;
-      std::int64_t fromYear = 0;
-      int fromMonth = 0;
-      int fromDay = 0;
-      CivilFromDays(from / kSecondsPerDay, &fromYear, &fromMonth, &fromDay);
-      std::int64_t k = std::max<std::int64_t>(0, (fromYear - year) / interval);
-      for (; steps < kMaxRuleSteps; ++k, ++steps) {
-        const WallSeconds t = MakeLocalKey(year + k * interval, month, day, 0, 0, 0) + timeOfDay;
-        if (t > end) break;
-        emit(t);
-      }
-      return true;
-    }
-    default:
-      return false;
-  }
-  step *= interval;
-  if (!byDay) {
-    for (WallSeconds t = dtstart + (from - dtstart + step - 1) / step * step;
-         t <= end && steps < kMaxRuleSteps; t += step, ++steps) {
-      out->push_back(t);
-    }
+  simple.Enumerate(from, end, [out](WallSeconds t) {
+    out->push_back(t);
     return true;
-  }
-  // Weekly on plain weekdays, in weeks that begin on WKST.
-  const int weekStart = rule.week_start == ICAL_NO_WEEKDAY ? ICAL_MONDAY_WEEKDAY : rule.week_start;
-  bool used[7] = {};
-  for (int i = 0; i < ICAL_BY_DAY_SIZE && rule.by_day[i] != ICAL_RECURRENCE_ARRAY_MAX; ++i) {
-    if (icalrecurrencetype_day_position(rule.by_day[i]) != 0) return false;
-    const int weekday = static_cast<int>(icalrecurrencetype_day_day_of_week(rule.by_day[i]));
-    if (weekday < 1 || weekday > 7) return false;
-    used[(weekday - weekStart + 7) % 7] = true;
-  }
-  const int startWeekday = static_cast<int>(((days % 7) + 7 + 4) % 7) + 1;  // 1 is Sunday
-  const std::int64_t firstWeek = days - (startWeekday - weekStart + 7) % 7;
-  const std::int64_t period = 7 * interval;
-  const std::int64_t fromDays = from / kSecondsPerDay;
-  for (std::int64_t w = std::max<std::int64_t>(0, (fromDays - firstWeek) / period);
-       steps < kMaxRuleSteps; ++w, ++steps) {
-    const std::int64_t weekBegin = firstWeek + w * period;
-    if (weekBegin * kSecondsPerDay + timeOfDay > end) break;
-    for (int p = 0; p < 7; ++p) {
-      if (!used[p]) continue;
-      const WallSeconds t = (weekBegin + p) * kSecondsPerDay + timeOfDay;
-      if (t >= dtstart) emit(t);
-    }
-  }
+  });
   return true;
 }
 
