@@ -4,6 +4,9 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -315,6 +318,54 @@ TEST_F(AppointmentStoreTest, SurvivesDeepNestingEndlessRulesAndAbsurdDates) {
   }
   EXPECT_EQ(Search(*store, Restriction("9999/12/31 23:59", "9999/12/31 23:59")).found.front(),
             "9999-12-31 23:59 far");
+}
+
+// Damaged copies of real calendars: bytes flipped, lines dropped, doubled or cut short.
+TEST_F(AppointmentStoreTest, DamagedCalendarsNeverBreakASearch) {
+  ScopedTimeZone zone("Europe/Berlin");
+  std::string original;
+  for (const char* name : {"issue_75_range_parameter.ics", "issue_113_period_in_rdate.ics",
+                           "issue_62_moved_event.ics", "recurrence_sequence_number.ics"}) {
+    std::ifstream in(appointment_test::SamplePath(name), std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    original += text.str();
+  }
+  if (original.empty()) GTEST_SKIP() << "no samples";
+  original = "BEGIN:VCALENDAR\r\n" + original;
+  std::mt19937 random(42);
+  auto pick = [&](std::size_t n) { return static_cast<std::size_t>(random() % n); };
+  const char noise[] = ":;,=\"\\\r\n \t0123456789TZ-+/PWDHMSXa\xC3\xA9\xFF";
+  for (int round = 0; round < 150; ++round) {
+    std::string damaged = original;
+    for (int edit = 0, edits = 1 + static_cast<int>(pick(12)); edit < edits; ++edit) {
+      const std::size_t at = pick(damaged.size());
+      switch (pick(4)) {
+        case 0:
+          damaged[at] = noise[pick(sizeof noise - 1)];
+          break;
+        case 1:
+          damaged.erase(at, pick(80));
+          break;
+        case 2:
+          damaged.insert(at, damaged.substr(pick(damaged.size()), pick(200)));
+          break;
+        default:
+          damaged.resize(std::max<std::size_t>(at, damaged.size() / 2));
+          break;
+      }
+    }
+    folder_.Write("damaged.ics", damaged);
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    auto store = CreateCalendarFolderStore(folder_.str());
+    const auto month = SearchMonth(*store, 2024, 9);
+    const auto years = Search(*store, Restriction("2019/01/01 0:00", "2025/12/31 23:59"));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << round;
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << round;
+    EXPECT_EQ(month.hr, S_OK) << round;
+    EXPECT_EQ(years.hr, S_OK) << round;
+  }
 }
 
 }  // namespace
