@@ -65,22 +65,27 @@ int LineFile::FindLineEnd() const {
 
 void LineFile::Refill() {
   // Reads until the buffer is full or the file ends, so that a short read never splits a line.
-  while (fillCount < LineFileBufferSize && !endOfFile) {
-    const std::int64_t space = LineFileBufferSize - fillCount;
-    const std::int64_t got = handle->Read(buffer.get() + fillCount, static_cast<std::size_t>(space));
-    if (got <= 0) {
-      endOfFile = true;
-      readFailed = got < 0;
-      break;
+  const auto fill = [this] {
+    while (fillCount < LineFileBufferSize && !endOfFile) {
+      const std::int64_t space = LineFileBufferSize - fillCount;
+      const std::int64_t got =
+          handle->Read(buffer.get() + fillCount, static_cast<std::size_t>(space));
+      if (got <= 0) {
+        endOfFile = true;
+        readFailed = got < 0;
+        break;
+      }
+      fillCount += static_cast<std::int32_t>(got < space ? got : space);
     }
-    fillCount += static_cast<std::int32_t>(got < space ? got : space);
-  }
+  };
+  fill();
   if (atFileStart) {
     atFileStart = false;
     if (fillCount >= kByteOrderMarkSize &&
         std::memcmp(buffer.get(), kByteOrderMark, kByteOrderMarkSize) == 0) {
       byteOrderMark = true;
       Consume(kByteOrderMarkSize);
+      fill();
     }
   }
 }
