@@ -189,7 +189,7 @@ int SettingsStore::GetString(const char* section, const char* key, char* dst, in
   const char* text = index >= 0 ? rows[index].value.get() : fallback;
   const std::string_view source = text == nullptr ? std::string_view() : std::string_view(text);
   const std::size_t kept = Utf8CutPoint(source, static_cast<std::size_t>(size - 1));
-  std::memcpy(dst, source.data(), kept);
+  std::copy_n(source.data(), kept, dst);
   dst[kept] = 0;
   return static_cast<int>(kept);
 }
