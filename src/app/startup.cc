@@ -1,7 +1,8 @@
 #include "app/startup.h"
 
 #include "app/layout_run.h"
-#include "platform/text.h"
+#include "calendar/vocabulary.h"
+#include "settings/settings_store.h"
 #include "resources/string_table.h"
 
 namespace wendalore {
@@ -36,9 +37,9 @@ int wmain(int argc, const char16_t* const* argv, RunPaths& paths, RunServices& s
   paths.settingsPath = settingsPath;
 
   // A settings file that cannot be opened ends the run.
-  if (!services.files.Open(Utf16ToUtf8(paths.settingsPath), FileOpenMode::kReadExisting)) {
-    return 0;
-  }
+  SettingsStore settings(paths.settingsPath.c_str(), services.files);
+  if (settings.LoadSettings() != S_OK) return 0;
+  LoadVocabulary(settings, ProcessNameTables(), ProcessTextColors());
 
   if (paths.layoutPath[0] == u'/') {
     // An absolute layout path too long for the base directory is treated as missing.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "calendar/vocabulary.h"
 #include "support/recording_render.h"
 #include "support/temp_folder.h"
 
@@ -90,6 +91,14 @@ TEST_F(WmainTest, RelativeLayoutResolvesAgainstTheProgramDirectory) {
   EXPECT_TRUE(paths_.outputPath.empty());
   ASSERT_EQ(render_.specs.size(), 1u);
   EXPECT_EQ(render_.specs[0].file, u"rel.png");
+}
+
+TEST_F(WmainTest, LoadsTheVocabularyFromTheSettingsFile) {
+  folder_.Write("bin/Wendalore.ini", "[ShortName]\nSun=So\n[Text]\nColor=RGB(1, 2, 3)\n");
+  Run({u"cal/layout.xml"});
+  EXPECT_EQ(std::u16string(ProcessNameTables().shortWeekdayNames[0]), u"So");
+  EXPECT_EQ(std::u16string(ProcessNameTables().shortWeekdayNames[1]), u"Mo");
+  EXPECT_EQ(ProcessTextColors().normalColor, RGB(1, 2, 3));
 }
 
 TEST_F(WmainTest, AbsoluteLayoutMakesItsDirectoryTheBase) {
