@@ -38,8 +38,8 @@ std::int16_t DayOfWeek(std::int16_t month, std::int16_t day, std::int16_t year) 
   const int e = year - FirstYear;
   const int row = RowOf(e);
   // (e + 3) / 4 counts the leap years before this one; + 4 makes 1 January 1904 a Friday.
-  return static_cast<std::int16_t>((e + (e + 3) / 4 + MonthWeekdayOffset[row][month - 1] + day + 4) %
-                                   7);
+  return static_cast<std::int16_t>(
+      (e + (e + 3) / 4 + MonthWeekdayOffset[row][month - 1] + day + 4) % 7);
 }
 
 std::int16_t WeekdayOrdinalCode(std::int16_t month, std::int16_t day, std::int16_t year) {

@@ -18,9 +18,8 @@ constexpr const char16_t* ShortWeekdayFallbacks[7] = {u"Su", u"Mo", u"Tu", u"We"
                                                       u"Th", u"Fr", u"Sa"};
 constexpr const char16_t* LongWeekdayFallbacks[7] = {
     u"Sunday", u"Monday", u"Tuesday", u"Wednesday", u"Thursday", u"Friday", u"Saturday"};
-constexpr const char16_t* ShortMonthFallbacks[12] = {u"Jan", u"Feb", u"Mar", u"Apr",
-                                                     u"May", u"Jun", u"Jul", u"Aug",
-                                                     u"Sep", u"Oct", u"Nov", u"Dec"};
+constexpr const char16_t* ShortMonthFallbacks[12] = {
+    u"Jan", u"Feb", u"Mar", u"Apr", u"May", u"Jun", u"Jul", u"Aug", u"Sep", u"Oct", u"Nov", u"Dec"};
 constexpr const char16_t* LongMonthFallbacks[12] = {
     u"January", u"February", u"March",     u"April",   u"May",      u"June",
     u"July",    u"August",   u"September", u"October", u"November", u"December"};

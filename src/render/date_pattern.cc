@@ -61,9 +61,9 @@ void FormatDatePattern(const char16_t* pattern, const SYSTEMTIME& date, const Na
                        char16_t* out, std::size_t outSize) {
   if (out == nullptr || outSize == 0) return;
   // The weekday always comes from the date's numbers, never from wDayOfWeek.
-  const int weekday = DayOfWeek(static_cast<std::int16_t>(date.wMonth),
-                                static_cast<std::int16_t>(date.wDay),
-                                static_cast<std::int16_t>(date.wYear));
+  const int weekday =
+      DayOfWeek(static_cast<std::int16_t>(date.wMonth), static_cast<std::int16_t>(date.wDay),
+                static_cast<std::int16_t>(date.wYear));
   Output output(out, outSize);
   out[0] = u'\0';
   if (pattern == nullptr) return;

@@ -27,7 +27,7 @@ TEST(CalendarDates, DaysInMonthAnswersZeroOutsideTheRange) {
   struct {
     int month, year, expected;
   } cases[] = {
-      {2, 2000, 29}, {2, 1904, 29}, {2, 2031, 28}, {2, 2032, 0},   {1, 1903, 0},
+      {2, 2000, 29}, {2, 1904, 29}, {2, 2031, 28},  {2, 2032, 0},  {1, 1903, 0},
       {13, 2008, 0}, {0, 2008, 0},  {12, 2031, 31}, {1, 1904, 31}, {4, 2008, 30},
       {-1, 2008, 0}, {1, -1904, 0}, {2, 1905, 28},
   };
@@ -52,10 +52,9 @@ TEST(CalendarDates, DayOfWeekKnownDatesAndRejections) {
   struct {
     int month, day, year, expected;
   } cases[] = {
-      {1, 1, 1904, 5},  {2, 24, 2008, 0}, {2, 29, 2008, 5}, {12, 31, 2031, 3},
-      {2, 30, 2008, 0}, {1, 0, 2008, 0},  {1, 32, 2008, 0}, {0, 1, 2008, 0},
-      {13, 1, 2008, 0}, {1, 1, 1903, 0},  {1, 1, 2032, 0},  {2, 29, 2031, 0},
-      {1, -5, 2008, 0}, {3, 1, 2008, 6},
+      {1, 1, 1904, 5}, {2, 24, 2008, 0}, {2, 29, 2008, 5}, {12, 31, 2031, 3}, {2, 30, 2008, 0},
+      {1, 0, 2008, 0}, {1, 32, 2008, 0}, {0, 1, 2008, 0},  {13, 1, 2008, 0},  {1, 1, 1903, 0},
+      {1, 1, 2032, 0}, {2, 29, 2031, 0}, {1, -5, 2008, 0}, {3, 1, 2008, 6},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(DayOfWeek(I16(c.month), I16(c.day), I16(c.year)), c.expected)
@@ -73,9 +72,7 @@ TEST(CalendarDates, WeekdayOrdinalCodeCounts) {
       {1, 31, 2008, 32},  // fifth Thursday
       {2, 30, 2008, 28},  // rejected: weekday 0, still counted by week
       {1, 0, 2008, 0},    // (0 - 1) / 7 truncates to 0
-      {1, -6, 2008, -7},
-      {1, -32768, 2008, -32767},
-      {1, 32767, 2008, 32760},
+      {1, -6, 2008, -7}, {1, -32768, 2008, -32767}, {1, 32767, 2008, 32760},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(WeekdayOrdinalCode(I16(c.month), I16(c.day), I16(c.year)), c.expected)
@@ -90,8 +87,8 @@ TEST(CalendarDates, PackingAndKnownDayNumbers) {
     DayNumber number;
     int month, day, year;
   } cases[] = {
-      {0, 1, 1, 1904},      {365, 12, 31, 1904}, {366, 1, 1, 1905},    {1460, 12, 31, 1907},
-      {1461, 1, 1, 1908},   {46751, 12, 31, 2031}, {59, 2, 29, 1904},  {60, 3, 1, 1904},
+      {0, 1, 1, 1904},    {365, 12, 31, 1904},   {366, 1, 1, 1905}, {1460, 12, 31, 1907},
+      {1461, 1, 1, 1908}, {46751, 12, 31, 2031}, {59, 2, 29, 1904}, {60, 3, 1, 1904},
   };
   for (const auto& c : cases) {
     PackedDate packed = 0xFFFF;
@@ -150,10 +147,10 @@ TEST(CalendarDates, AddDaysSaturatesAtBothEnds) {
     std::int32_t delta;
     PackedDate expected;
   } cases[] = {
-      {Pack(2, 28, 2008), 1, Pack(2, 29, 2008)},   {Pack(2, 28, 2008), 2, Pack(3, 1, 2008)},
-      {Pack(12, 31, 2031), 1, Pack(12, 31, 2031)}, {Pack(1, 1, 1904), -1, Pack(1, 1, 1904)},
-      {Pack(1, 1, 2008), -1, Pack(12, 31, 2007)},  {Pack(12, 31, 2031), Max, Pack(12, 31, 2031)},
-      {Pack(1, 1, 1904), Max, Pack(12, 31, 2031)}, {Pack(12, 31, 2031), Min, Pack(1, 1, 1904)},
+      {Pack(2, 28, 2008), 1, Pack(2, 29, 2008)},     {Pack(2, 28, 2008), 2, Pack(3, 1, 2008)},
+      {Pack(12, 31, 2031), 1, Pack(12, 31, 2031)},   {Pack(1, 1, 1904), -1, Pack(1, 1, 1904)},
+      {Pack(1, 1, 2008), -1, Pack(12, 31, 2007)},    {Pack(12, 31, 2031), Max, Pack(12, 31, 2031)},
+      {Pack(1, 1, 1904), Max, Pack(12, 31, 2031)},   {Pack(12, 31, 2031), Min, Pack(1, 1, 1904)},
       {Pack(6, 15, 1990), -46751, Pack(1, 1, 1904)}, {Pack(1, 1, 1904), 46751, Pack(12, 31, 2031)},
       {Pack(1, 2, 1904), -1, Pack(1, 1, 1904)},
   };
@@ -221,8 +218,8 @@ void StepMonths(SYSTEMTIME* st, std::int64_t months) {
       }
     }
   }
-  const int length = DaysInMonth(static_cast<std::int16_t>(st->wMonth),
-                                 static_cast<std::int16_t>(st->wYear));
+  const int length =
+      DaysInMonth(static_cast<std::int16_t>(st->wMonth), static_cast<std::int16_t>(st->wYear));
   if (st->wDay > length) st->wDay = static_cast<std::uint16_t>(length);
 }
 
@@ -232,9 +229,8 @@ void StepMonths(SYSTEMTIME* st, std::int64_t months) {
       a.wSecond == b.wSecond && a.wMilliseconds == b.wMilliseconds) {
     return ::testing::AssertionSuccess();
   }
-  return ::testing::AssertionFailure()
-         << a.wYear << "-" << a.wMonth << "-" << a.wDay << " vs " << b.wYear << "-" << b.wMonth
-         << "-" << b.wDay;
+  return ::testing::AssertionFailure() << a.wYear << "-" << a.wMonth << "-" << a.wDay << " vs "
+                                       << b.wYear << "-" << b.wMonth << "-" << b.wDay;
 }
 
 TEST(CalendarDates, ShiftMonthsClampsTheDay) {
@@ -243,10 +239,10 @@ TEST(CalendarDates, ShiftMonthsClampsTheDay) {
     std::int32_t months;
     int toYear, toMonth, toDay;
   } cases[] = {
-      {2008, 1, 31, 1, 2008, 2, 29},   {2008, 1, 15, -1, 2007, 12, 15},
-      {2007, 12, 10, 13, 2009, 1, 10}, {2031, 12, 15, 1, 2032, 1, 0},
-      {1904, 1, 15, -1, 1903, 12, 0},  {2008, 3, 31, -1, 2008, 2, 29},
-      {2008, 5, 31, 0, 2008, 5, 31},   {2008, 2, 31, 0, 2008, 2, 29},
+      {2008, 1, 31, 1, 2008, 2, 29},     {2008, 1, 15, -1, 2007, 12, 15},
+      {2007, 12, 10, 13, 2009, 1, 10},   {2031, 12, 15, 1, 2032, 1, 0},
+      {1904, 1, 15, -1, 1903, 12, 0},    {2008, 3, 31, -1, 2008, 2, 29},
+      {2008, 5, 31, 0, 2008, 5, 31},     {2008, 2, 31, 0, 2008, 2, 29},
       {2008, 12, 31, -12, 2007, 12, 31}, {2008, 1, 31, 13, 2009, 2, 28},
   };
   for (const auto& c : cases) {
@@ -268,9 +264,8 @@ TEST(CalendarDates, ShiftMonthsMatchesTheGregorianCalendar) {
         const int toMonth = static_cast<int>(static_cast<unsigned>(target.month()));
         int toDay = 31;
         if (toYear >= FirstYear && toYear <= LastYear) {
-          toDay = std::min(
-              toDay, static_cast<int>(static_cast<unsigned>(
-                         chr::year_month_day_last{target / chr::last}.day())));
+          toDay = std::min(toDay, static_cast<int>(static_cast<unsigned>(
+                                      chr::year_month_day_last{target / chr::last}.day())));
         } else {
           toDay = 0;
         }
@@ -286,10 +281,10 @@ TEST(CalendarDates, ShiftMonthsMatchesTheGregorianCalendar) {
 TEST(CalendarDates, ShiftMonthsEqualsSteppingForAnyStartAndCount) {
   const int months[] = {0, 1, 2, 11, 12, 13, 14, 100, 32767, 40000, 65534, 65535};
   const int years[] = {0, 1904, 2008, 65535};
-  const std::int64_t counts[] = {0,     1,     -1,     2,      -2,      11,     -11,
-                                 12,    -12,   13,     -13,    25,      -25,    65522,
-                                 -65522, 65523, -65523, 65524, -65524,  65525,  -65525,
-                                 70000, -70000, 786431, -786431, 786432, -786432};
+  const std::int64_t counts[] = {0,      1,      -1,     2,       -2,     11,     -11,
+                                 12,     -12,    13,     -13,     25,     -25,    65522,
+                                 -65522, 65523,  -65523, 65524,   -65524, 65525,  -65525,
+                                 70000,  -70000, 786431, -786431, 786432, -786432};
   for (int year : years) {
     for (int month : months) {
       for (std::int64_t count : counts) {
@@ -307,10 +302,9 @@ TEST(CalendarDates, ShiftMonthsByExtremeCountsRepeatsEveryWrapOfTheYear) {
   // The 16-bit year makes 12 x 65536 months a full period of the stepping, so the extreme
   // counts can be checked against stepping by their remainder.
   constexpr std::int64_t Period = 12 * 65536;
-  const std::int64_t counts[] = {std::numeric_limits<std::int32_t>::max(),
-                                 std::numeric_limits<std::int32_t>::min(),
-                                 std::numeric_limits<std::int32_t>::max() - 5,
-                                 std::numeric_limits<std::int32_t>::min() + 7};
+  const std::int64_t counts[] = {
+      std::numeric_limits<std::int32_t>::max(), std::numeric_limits<std::int32_t>::min(),
+      std::numeric_limits<std::int32_t>::max() - 5, std::numeric_limits<std::int32_t>::min() + 7};
   for (int month : {0, 1, 7, 12, 13, 65535}) {
     for (std::int64_t count : counts) {
       std::int64_t rest = count % Period;
