@@ -59,6 +59,7 @@ std::unique_ptr<Picture> DecodeBmp(std::string_view data) {
   if (!bytes.Has(0, 18)) return nullptr;
   const std::uint64_t pixelOffset = bytes.U32(10);
   const std::uint64_t headerSize = bytes.U32(14);
+  if (!bytes.Has(14, headerSize)) return nullptr;
 
   std::int64_t width = 0;
   std::int64_t height = 0;
@@ -67,13 +68,11 @@ std::unique_ptr<Picture> DecodeBmp(std::string_view data) {
   std::uint64_t colorsUsed = 0;
   std::uint64_t paletteEntrySize = 4;
   if (headerSize == 12) {  // the old core header: 16-bit sizes, 3-byte palette entries
-    if (!bytes.Has(14, 12)) return nullptr;
     width = bytes.U16(18);
     height = bytes.U16(20);
     bitCount = bytes.U16(24);
     paletteEntrySize = 3;
   } else if (headerSize >= 40) {
-    if (!bytes.Has(14, 40)) return nullptr;
     width = static_cast<std::int32_t>(bytes.U32(18));
     height = static_cast<std::int32_t>(bytes.U32(22));
     bitCount = bytes.U16(28);
