@@ -3,7 +3,8 @@
 namespace wendalore {
 
 // Font and cache directories are the usual system and user ones; no rule file of the system is
-// read, which keeps start-up short and the result the same on every machine. The handset's
+// read, which keeps start-up short and the result the same on every machine. Only scalable
+// faces take part, since text comes in any height. The handset's
 // Japanese gothic faces are IPA's here, and a family that is not installed falls back to the
 // default gothic face, as on the handset.
 const char* CompiledFontConfiguration() {
@@ -15,6 +16,9 @@ const char* CompiledFontConfiguration() {
   <cachedir>/var/cache/fontconfig</cachedir>
   <cachedir prefix="xdg">fontconfig</cachedir>
   <config><rescan><int>0</int></rescan></config>
+  <selectfont>
+    <rejectfont><pattern><patelt name="scalable"><bool>false</bool></patelt></pattern></rejectfont>
+  </selectfont>
 
   <match target="pattern">
     <test name="family" qual="any"><string>ＭＳ ゴシック</string></test>

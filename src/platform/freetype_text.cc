@@ -90,8 +90,8 @@ bool ToImage(const FT_GlyphSlot slot, GlyphImage* image) {
   const int sourcePitch = bitmap.pitch < 0 ? -bitmap.pitch : bitmap.pitch;
   for (int y = 0; y < image->rows; ++y) {
     const unsigned char* row =
-        bitmap.buffer + static_cast<std::ptrdiff_t>(bitmap.pitch < 0 ? image->rows - 1 - y : y) *
-                            sourcePitch;
+        bitmap.buffer +
+        static_cast<std::ptrdiff_t>(bitmap.pitch < 0 ? image->rows - 1 - y : y) * sourcePitch;
     std::uint8_t* out = image->bits.data() + static_cast<std::size_t>(y) * image->pitch;
     if (bitmap.pixel_mode == FT_PIXEL_MODE_MONO) {
       std::copy(row, row + std::min(image->pitch, sourcePitch), out);
@@ -156,6 +156,7 @@ struct TextEngine::Resources {
   std::map<std::tuple<std::string, int, int, int>, std::unique_ptr<SizedFace>> sized;
   std::map<std::tuple<std::string, int, int>, std::unique_ptr<FontInstance>> instances;
   std::unique_ptr<hb_buffer_t, HbBufferDeleter> buffer;
+  FontInstance* defaultInstance = nullptr;
   std::size_t cachedBytes = 0;
   GlyphImage scratch;
 };
@@ -170,9 +171,8 @@ bool TextEngine::Ready() {
     FT_Library library = nullptr;
     if (FT_Init_FreeType(&library) == 0) r.library.reset(library);
     if (r.library) r.catalog = FontCatalog::Create();
-    hb_buffer_t* buffer = hb_buffer_create();
-    if (hb_buffer_allocation_successful(buffer)) r.buffer.reset(buffer);
-    else hb_buffer_destroy(buffer);
+    r.buffer.reset(hb_buffer_create());
+    if (!hb_buffer_allocation_successful(r.buffer.get())) r.buffer.reset();
   }
   return r.library && r.catalog && r.buffer;
 }
@@ -281,7 +281,11 @@ void TextEngine::Layout(const Font* font, std::u16string_view text, TextLine* li
   if (const auto* own = dynamic_cast<const EngineFont*>(font); own && own->Owner() == this) {
     instance = own->Instance();
   } else {
-    instance = Instance(Utf16ToUtf8(kDefaultFaceName), kDefaultWeight, kDefaultHeight);
+    FontInstance*& byDefault = resources_->defaultInstance;
+    if (!byDefault) {
+      byDefault = Instance(Utf16ToUtf8(kDefaultFaceName), kDefaultWeight, kDefaultHeight);
+    }
+    instance = byDefault;
   }
   if (!instance->hasPrimary) return;
   const SizedFace* primary = instance->sized[instance->primary];
@@ -336,7 +340,9 @@ const GlyphImage* TextEngine::Image(const PlacedGlyph& glyph) {
     return found->second.width > 0 && found->second.rows > 0 ? &found->second : nullptr;
   }
   FT_Activate_Size(face->size);
-  if (FT_Load_Glyph(face->face, glyph.glyph, kLoadFlags) != 0) return nullptr;
+  // Embedded bitmaps cannot be emboldened; the outline can.
+  const FT_Int32 flags = kLoadFlags | (face->strength > 0 ? FT_LOAD_NO_BITMAP : 0);
+  if (FT_Load_Glyph(face->face, glyph.glyph, flags) != 0) return nullptr;
   FT_GlyphSlot slot = face->face->glyph;
   if (slot->format == FT_GLYPH_FORMAT_OUTLINE) {
     if (face->strength > 0) FT_Outline_EmboldenXY(&slot->outline, face->strength, face->strength);

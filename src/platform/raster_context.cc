@@ -57,7 +57,8 @@ class RasterContext final : public DrawingContext {
   Surface* SelectSurface(Surface* surface) override { return std::exchange(surface_, surface); }
   COLORREF SetTextColor(COLORREF color) override { return std::exchange(textColor_, color); }
   COLORREF GetTextColor() const override { return textColor_; }
-  void SetBkModeTransparent() override { transparent_ = true; }
+  // Text never fills behind itself, so there is no other mode to leave.
+  void SetBkModeTransparent() override {}
 
   void FillRect(const RECT& rect, COLORREF color) override {
     if (!surface_) return;
@@ -155,7 +156,6 @@ class RasterContext final : public DrawingContext {
   Font* font_ = nullptr;
   Surface* surface_ = nullptr;
   COLORREF textColor_ = RGB(0, 0, 0);
-  bool transparent_ = false;
   TextLine line_;
 };
 

@@ -3,16 +3,16 @@
 #include <climits>
 #include <vector>
 
+#include "drawing_pixels.h"
 #include "platform/drawing.h"
 #include "platform/pictures.h"
-#include "drawing_pixels.h"
 
 namespace wendalore {
 namespace {
 
 using drawing_test::Describe;
-using drawing_test::kKey;
 using drawing_test::KeyedSurface;
+using drawing_test::kKey;
 
 // Fills and pictures need no fonts, so the context here never sets fonts up.
 class DrawingRaster : public ::testing::Test {
@@ -39,9 +39,15 @@ TEST_F(DrawingRaster, FreshContextStateAndSelections) {
 TEST_F(DrawingRaster, FillsExactlyTheClippedRectangle) {
   constexpr int kW = 7, kH = 5;
   const RECT cases[] = {
-      {1, 1, 4, 3},   {0, 0, kW, kH},          {-3, -2, 2, 1},         {5, 3, 20, 20},
-      {3, 3, 3, 4},   {4, 4, 2, 2},            {INT_MIN, INT_MIN, INT_MAX, INT_MAX},
-      {kW, 0, kW + 3, kH}, {INT_MAX, INT_MAX, INT_MIN, INT_MIN},
+      {1, 1, 4, 3},
+      {0, 0, kW, kH},
+      {-3, -2, 2, 1},
+      {5, 3, 20, 20},
+      {3, 3, 3, 4},
+      {4, 4, 2, 2},
+      {INT_MIN, INT_MIN, INT_MAX, INT_MAX},
+      {kW, 0, kW + 3, kH},
+      {INT_MAX, INT_MAX, INT_MIN, INT_MIN},
   };
   for (const RECT& r : cases) {
     auto surface = KeyedSurface(kW, kH);
@@ -78,8 +84,7 @@ TEST_F(DrawingRaster, PicturesFollowTheAlphaRule) {
       {kKey, 0xFF123456, 0x00123456},   {kKey, 0x80123456, 0x00123456},
       {kKey, 0x7F123456, kKey},         {kKey, 0x00123456, kKey},
       {kDrawn, 0xFF123456, 0x00123456}, {kDrawn, 0x00123456, kDrawn},
-      {kDrawn, 0x80FFFFFF, 0x0090A0B0},
-      {kDrawn, 0x40000000, 0x00183048},
+      {kDrawn, 0x80FFFFFF, 0x0090A0B0}, {kDrawn, 0x40000000, 0x00183048},
   };
   for (const auto& c : cases) {
     auto surface = Surface::Create(1, 1);
@@ -87,8 +92,7 @@ TEST_F(DrawingRaster, PicturesFollowTheAlphaRule) {
     dc_->SelectSurface(surface.get());
     dc_->DrawPicture(Picture(1, 1, {c.source}), 0, 0);
     dc_->SelectSurface(nullptr);
-    EXPECT_EQ(surface->At(0, 0), c.expected)
-        << std::hex << c.destination << " under " << c.source;
+    EXPECT_EQ(surface->At(0, 0), c.expected) << std::hex << c.destination << " under " << c.source;
   }
 }
 
@@ -100,8 +104,8 @@ TEST_F(DrawingRaster, PicturesKeepTheirSizeAndAreClipped) {
   struct {
     int x;
     int y;
-  } cases[] = {{0, 0}, {2, 1}, {-1, -1}, {3, 2}, {-3, 0}, {4, 3}, {INT_MIN, INT_MAX},
-               {INT_MAX, INT_MIN}};
+  } cases[] = {{0, 0},  {2, 1}, {-1, -1},           {3, 2},
+               {-3, 0}, {4, 3}, {INT_MIN, INT_MAX}, {INT_MAX, INT_MIN}};
   for (const auto& c : cases) {
     auto surface = KeyedSurface(4, 3);
     dc_->SelectSurface(surface.get());
@@ -130,7 +134,8 @@ TEST_F(DrawingRaster, MalformedPicturesDrawNothing) {
     dc_->SelectSurface(surface.get());
     dc_->DrawPicture(picture, 0, 0);
     dc_->SelectSurface(nullptr);
-    EXPECT_EQ(drawing_test::InkOf(*surface, 0).count, 0) << picture.Width() << "x" << picture.Height();
+    EXPECT_EQ(drawing_test::InkOf(*surface, 0).count, 0)
+        << picture.Width() << "x" << picture.Height();
   }
 }
 

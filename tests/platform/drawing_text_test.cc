@@ -3,17 +3,17 @@
 #include <climits>
 #include <string>
 
+#include "drawing_pixels.h"
 #include "platform/drawing.h"
 #include "platform/freetype_text.h"
-#include "drawing_pixels.h"
 
 namespace wendalore {
 namespace {
 
 using drawing_test::Describe;
 using drawing_test::FontSpecOf;
-using drawing_test::Inside;
 using drawing_test::InkOf;
+using drawing_test::Inside;
 using drawing_test::KeyedSurface;
 
 constexpr COLORREF kInk = RGB(0x12, 0x34, 0x56);
@@ -130,12 +130,9 @@ TEST_F(DrawingText, DrawnTextFitsTheMeasuredExtent) {
     Font* font;
     std::u16string text;
   } cases[] = {
-      {"default", nullptr, u"2008年 12月"},
-      {"regular", regular.get(), u"Sunday 31 Qy"},
-      {"bold", bold.get(), u"Sunday 31 Qy"},
-      {"black", black.get(), u"WWW 888 Ågj"},
-      {"gothic", gothic.get(), u"水曜日 (Wed)"},
-      {"fallback", regular.get(), u"Mon 月曜日"},
+      {"default", nullptr, u"2008年 12月"},      {"regular", regular.get(), u"Sunday 31 Qy"},
+      {"bold", bold.get(), u"Sunday 31 Qy"},     {"black", black.get(), u"WWW 888 Ågj"},
+      {"gothic", gothic.get(), u"水曜日 (Wed)"}, {"fallback", regular.get(), u"Mon 月曜日"},
   };
   for (const auto& c : cases) {
     dc_->SelectFont(c.font);
@@ -267,7 +264,9 @@ TEST_F(DrawingText, SizesOfOneFaceDoNotDisturbEachOther) {
 }
 
 TEST_F(DrawingText, HostileTextAndRectanglesAreHarmless) {
-  const std::u16string lone = u"a\xD800" u"b\xDC00\xDBFF";
+  const std::u16string lone =
+      u"a\xD800"
+      u"b\xDC00\xDBFF";
   EXPECT_GT(Measure(lone).right, Measure(u"ab").right);
   EXPECT_GT(Draw(lone, {0, 0, 240, 120}, DT_LEFT).count, 0);
   const RECT rects[] = {
@@ -301,6 +300,10 @@ TEST_F(DrawingText, SmallPictureWithCentredText) {
   dc_->SetTextColor(RGB(255, 255, 255));
   RECT all{0, 0, 120, 24};
   dc_->DrawText(u"2008年 12月", &all, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+  const int drawn = InkOf(*surface, 0x00FFFFFF).count;
+  RECT measuring{0, 0, 120, 24};
+  dc_->DrawText(u"Measured only", &measuring, DT_CALCRECT | DT_SINGLELINE);
+  EXPECT_EQ(InkOf(*surface, 0x00FFFFFF).count, drawn);
   dc_->SelectSurface(nullptr);
   const RECT extent = Measure(u"2008年 12月");
   const int left = (120 - extent.right) / 2, top = (24 - extent.bottom) / 2;
