@@ -44,6 +44,12 @@ def dot(size, color):
     return pixel
 
 
+def disc(width, height, color):
+    cx, cy = (width - 1) / 2, (height - 1) / 2
+    r = min(width, height) / 2 - 0.5
+    return lambda x, y: (*color, 255) if math.hypot(x - cx, y - cy) <= r else (0, 0, 0, 0)
+
+
 def bar(width, height, color):
     return lambda x, y: (*color, 255)
 
@@ -63,7 +69,7 @@ def main(folder):
     out = Path(folder)
     out.mkdir(parents=True, exist_ok=True)
     write_png(out / "today.png", 22, 18, ring(22, 18, (255, 200, 0), 1.6))
-    write_png(out / "today-large.png", 40, 34, ring(40, 34, (0, 0, 0), 2.5))
+    write_png(out / "today-large.png", 24, 20, ring(24, 20, (210, 0, 0), 2.2))
     write_png(out / "work.png", 6, 6, dot(6, (80, 200, 255)))
     write_png(out / "birthday.png", 7, 7, star(7, (255, 120, 200)))
     write_png(out / "meeting.png", 8, 2, bar(8, 2, (120, 255, 120)))

@@ -1,35 +1,64 @@
 // The wendalore program: renders the pictures of the layout document named on its command line.
-#include <exception>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/startup.h"
+#include "calendar/vocabulary.h"
+#include "platform/appointments.h"
+#include "platform/drawing.h"
+#include "platform/encoders.h"
+#include "platform/pictures.h"
 #include "platform/text.h"
+#include "render/render_frame.h"
 
 namespace {
 
-// Until the renderers are in place, each element is parsed and then passed over.
-class NoRender final : public wendalore::RenderStep {
+// Until the calendar store is in place, every search finds nothing.
+class NoAppointments final : public wendalore::AppointmentStore {
  public:
-  void RenderElement(const wendalore::ElementSpec*, wendalore::SYSTEMTIME&) override {}
+  wendalore::HRESULT Logon() override { return wendalore::S_OK; }
+  void Logoff() override {}
+  wendalore::HRESULT Find(std::u16string_view, wendalore::Appointment*, bool* found) override {
+    *found = false;
+    return wendalore::S_OK;
+  }
+  wendalore::HRESULT FindNext(wendalore::Appointment*, bool* found) override {
+    *found = false;
+    return wendalore::S_OK;
+  }
 };
+
+void Run(int argc, char** argv) {
+  using namespace wendalore;
+  std::vector<std::u16string> arguments;
+  arguments.reserve(static_cast<std::size_t>(argc));
+  for (int i = 0; i < argc; ++i) arguments.push_back(Utf8ToUtf16(argv[i]));
+  std::vector<const char16_t*> wideArgv;
+  for (const auto& a : arguments) wideArgv.push_back(a.c_str());
+  wideArgv.push_back(nullptr);
+  // Nothing is set up without a layout to render.
+  if (argc <= 1) return;
+
+  const std::unique_ptr<Graphics> graphics = CreateGraphics();
+  const std::unique_ptr<PictureLoader> pictures = CreatePictureLoader();
+  const std::unique_ptr<ImageEncoderRegistry> encoders = CreateEncoderRegistry();
+  if (!graphics || !pictures || !encoders) return;
+  NoAppointments appointments;
+
+  RunPaths paths;
+  RenderServices renderServices{*graphics,  *pictures, *encoders,          appointments,
+                                paths,      ProcessNameTables(), ProcessTextColors()};
+  ElementRenderer render(renderServices);
+  RunServices services{RunningProgram(), RealFileSystem(), LibXmlParser(), SystemClock(), render};
+  wmain(argc, wideArgv.data(), paths, services);
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
   try {
-    std::vector<std::u16string> arguments;
-    arguments.reserve(static_cast<std::size_t>(argc));
-    for (int i = 0; i < argc; ++i) arguments.push_back(wendalore::Utf8ToUtf16(argv[i]));
-    std::vector<const char16_t*> wideArgv;
-    for (const auto& a : arguments) wideArgv.push_back(a.c_str());
-    wideArgv.push_back(nullptr);
-
-    NoRender render;
-    wendalore::RunPaths paths;
-    wendalore::RunServices services{wendalore::RunningProgram(), wendalore::RealFileSystem(),
-                                    wendalore::LibXmlParser(), wendalore::SystemClock(), render};
-    wendalore::wmain(argc, wideArgv.data(), paths, services);
+    Run(argc, argv);
   } catch (...) {
     // Every way out of a run is silent and ends with 0.
   }

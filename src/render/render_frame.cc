@@ -8,9 +8,6 @@
 namespace wendalore {
 namespace {
 
-// "ＭＳ ゴシック": resolved to the installed Japanese gothic face.
-constexpr char16_t kDefaultFaceName[] = u"\uFF2D\uFF33 \u30B4\u30B7\u30C3\u30AF";
-
 std::u16string OutputPathFor(const ElementSpec& spec, const std::u16string& baseDirectory) {
   if (!spec.file) return {};
   const std::u16string& file = *spec.file;
