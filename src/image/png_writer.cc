@@ -13,12 +13,18 @@ constexpr std::uint32_t kTransparentWhite = 0x00FFFFFF;
 
 std::uint32_t PixelFormatForBits(int bitsPerPixel) {
   switch (bitsPerPixel) {
-    case 1: return PixelFormat1bppIndexed;
-    case 4: return PixelFormat4bppIndexed;
-    case 8: return PixelFormat8bppIndexed;
-    case 16: return PixelFormat16bppRGB565;
-    case 24: return PixelFormat24bppRGB;
-    default: return PixelFormat32bppARGB;
+    case 1:
+      return PixelFormat1bppIndexed;
+    case 4:
+      return PixelFormat4bppIndexed;
+    case 8:
+      return PixelFormat8bppIndexed;
+    case 16:
+      return PixelFormat16bppRGB565;
+    case 24:
+      return PixelFormat24bppRGB;
+    default:
+      return PixelFormat32bppARGB;
   }
 }
 

@@ -102,9 +102,9 @@ std::unique_ptr<Picture> DecodeBmp(std::string_view data) {
     masks = {0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000};
     guessAlpha = true;
   }
-  switch (bitCount) {
-    case 1: case 4: case 8: case 16: case 24: case 32: break;
-    default: return nullptr;
+  if (bitCount != 1 && bitCount != 4 && bitCount != 8 && bitCount != 16 && bitCount != 24 &&
+      bitCount != 32) {
+    return nullptr;
   }
 
   const std::uint64_t stride = (static_cast<std::uint64_t>(width) * bitCount + 31) / 32 * 4;
@@ -135,11 +135,12 @@ std::unique_ptr<Picture> DecodeBmp(std::string_view data) {
     for (std::size_t x = 0; x < w; ++x) {
       std::uint32_t out = 0;
       switch (bitCount) {
-        case 1: case 4: case 8: {
+        case 1:
+        case 4:
+        case 8: {
           const std::uint64_t bit = x * bitCount;
           const std::uint32_t byte = bytes.U8(src + bit / 8);
-          const std::uint32_t index =
-              (byte >> (8 - bitCount - bit % 8)) & ((1u << bitCount) - 1);
+          const std::uint32_t index = (byte >> (8 - bitCount - bit % 8)) & ((1u << bitCount) - 1);
           out = palette[index];
           break;
         }

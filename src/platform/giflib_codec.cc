@@ -22,7 +22,8 @@ struct GifInput {
 int GifRead(GifFileType* gif, GifByteType* dst, int size) {
   auto* input = static_cast<GifInput*>(gif->UserData);
   if (size <= 0) return 0;
-  const std::size_t n = std::min(static_cast<std::size_t>(size), input->bytes.size() - input->position);
+  const std::size_t n =
+      std::min(static_cast<std::size_t>(size), input->bytes.size() - input->position);
   std::memcpy(dst, input->bytes.data() + input->position, n);
   input->position += n;
   return static_cast<int>(n);
@@ -69,8 +70,10 @@ std::unique_ptr<Picture> DecodeGif(std::string_view bytes) {
 
   const GifImageDesc& frame = gif->Image;
   const ColorMapObject* colors = frame.ColorMap != nullptr ? frame.ColorMap : gif->SColorMap;
-  const std::int64_t canvasWidth = std::max<std::int64_t>(gif->SWidth, std::int64_t{frame.Left} + frame.Width);
-  const std::int64_t canvasHeight = std::max<std::int64_t>(gif->SHeight, std::int64_t{frame.Top} + frame.Height);
+  const std::int64_t canvasWidth =
+      std::max<std::int64_t>(gif->SWidth, std::int64_t{frame.Left} + frame.Width);
+  const std::int64_t canvasHeight =
+      std::max<std::int64_t>(gif->SHeight, std::int64_t{frame.Top} + frame.Height);
   if (colors == nullptr || frame.Width <= 0 || frame.Height <= 0 || frame.Left < 0 ||
       frame.Top < 0 ||
       !PictureSizeAllowed(canvasWidth, canvasHeight, bytes.size(), kGifMaxPixelsPerByte)) {

@@ -1,9 +1,11 @@
 // JPEG through libjpeg-turbo. Its errors and warnings call back: the callbacks print nothing and
 // jump back to the one function that drives the library, which holds nothing that needs
 // destroying.
-#include <cstdio>  // jpeglib.h needs FILE and size_t first
+// clang-format off
+#include <cstdio>  // before jpeglib.h, which needs FILE and size_t
 #include <jpeglib.h>
 #include <jerror.h>
+// clang-format on
 
 #include <csetjmp>
 #include <vector>

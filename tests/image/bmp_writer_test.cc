@@ -31,19 +31,21 @@ TEST_F(ImageBmpWriterTest, LaysTheFileOutByteForByte) {
   auto surface = MakeTwoByThree();
   WriteBmp(*surface, folder_.Path16("out.bmp"));
   const std::string file = ReadBytes(folder_.Path("out.bmp"));
-  const std::string expected = std::string(
-      "BM" "\x4E\0\0\0" "\0\0" "\0\0" "\x36\0\0\0"                  // file header, 78 bytes long
-      "\x28\0\0\0" "\x02\0\0\0" "\x03\0\0\0" "\x01\0" "\x20\0"        // size, width, height, planes, bits
-      "\0\0\0\0" "\x18\0\0\0" "\xC4\x0E\0\0" "\xC4\x0E\0\0"            // no compression, 24 bytes, 3780 ppm
-      "\0\0\0\0" "\0\0\0\0"                                            // colours used, important
-      "\xFF\x00\xFF\x00" "\xC0\xB0\xA0\x00"                            // bottom row first
-      "\xFF\x00\xFF\x00" "\xFF\x00\xFF\x00"
-      "\x33\x22\x11\x00" "\xFF\x00\xFF\x00",                           // top row last
-      78);
+  const unsigned char expected[78] = {
+      'B',  'M',  0x4E, 0,    0,    0,    0,    0,    0,    0,  // "BM", 78 bytes, reserved
+      0x36, 0,    0,    0,                                      // pixels at 54
+      0x28, 0,    0,    0,    0x02, 0,    0,    0,    0x03, 0,  // 40, width 2,
+      0,    0,    0x01, 0,    0x20, 0,                          // height 3, 1 plane, 32 bits
+      0,    0,    0,    0,    0x18, 0,    0,    0,              // no compression, 24 bytes
+      0xC4, 0x0E, 0,    0,    0xC4, 0x0E, 0,    0,              // 3780 pixels a metre
+      0,    0,    0,    0,    0,    0,    0,    0,              // no colour counts
+      0xFF, 0x00, 0xFF, 0x00, 0xC0, 0xB0, 0xA0, 0x00,           // bottom row first
+      0xFF, 0x00, 0xFF, 0x00, 0xFF, 0x00, 0xFF, 0x00,           //
+      0x33, 0x22, 0x11, 0x00, 0xFF, 0x00, 0xFF, 0x00,           // top row last
+  };
   ASSERT_EQ(file.size(), 78u);
-  for (std::size_t i = 0; i < expected.size(); ++i) {
-    EXPECT_EQ(static_cast<unsigned char>(file[i]), static_cast<unsigned char>(expected[i]))
-        << "byte " << i;
+  for (std::size_t i = 0; i < sizeof expected; ++i) {
+    EXPECT_EQ(static_cast<unsigned char>(file[i]), expected[i]) << "byte " << i;
   }
 }
 
@@ -68,8 +70,7 @@ TEST_F(ImageBmpWriterTest, ReplacesAnEarlierFileOrLeavesItWhole) {
     const char* name;
     FileSystem* files;
     bool replaced;
-  } cases[] = {{"write succeeds", &RealFileSystem(), true},
-               {"write fails", &failing, false}};
+  } cases[] = {{"write succeeds", &RealFileSystem(), true}, {"write fails", &failing, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     WriteBytes(folder_.Path("out.bmp"), "earlier picture");

@@ -84,8 +84,8 @@ TEST_F(ImagePngWriterTest, KeyPixelsBecomeTransparentWhiteAndOthersOpaqueTopRowF
         const std::vector<int> got = {px[0], px[1], px[2], px[3]};
         const std::vector<int> want =
             key ? std::vector<int>{255, 255, 255, 0}
-                : std::vector<int>{int(drawn >> 16 & 255), int(drawn >> 8 & 255),
-                                   int(drawn & 255), 255};
+                : std::vector<int>{int(drawn >> 16 & 255), int(drawn >> 8 & 255), int(drawn & 255),
+                                   255};
         EXPECT_EQ(got, want) << "x " << x << " y " << y;
         // The conversion was made in the surface itself.
         EXPECT_EQ(surface->At(int(x), int(y)), key ? 0x00FFFFFFu : drawn | 0xFF000000u);
@@ -96,8 +96,8 @@ TEST_F(ImagePngWriterTest, KeyPixelsBecomeTransparentWhiteAndOthersOpaqueTopRowF
 
 TEST_F(ImagePngWriterTest, TakesTheFirstEncoderWhoseMimeTypeIsExactlyPng) {
   const std::uint32_t png = registry_->GetInstalledEncoders().at(0).codecId;
-  ListedEncoderRegistry listed({{u"image/jpeg", png + 100}, {u"image/png", png}, {u"image/png", png + 7}},
-                               *registry_);
+  ListedEncoderRegistry listed(
+      {{u"image/jpeg", png + 100}, {u"image/png", png}, {u"image/png", png + 7}}, *registry_);
   auto surface = MakeSurface({{0x00FF00FF}});
   WritePng(*surface, folder_.Path16("out.png"), listed);
   EXPECT_EQ(listed.RequestedIds(), std::vector<std::uint32_t>{png});
@@ -119,8 +119,7 @@ TEST_F(ImagePngWriterTest, ReplacesAnEarlierFileAndLeavesItWholeWhenTheWriteFail
     const char* name;
     ImageEncoderRegistry* registry;
     bool replaced;
-  } cases[] = {{"write succeeds", registry_.get(), true},
-               {"write fails", failing.get(), false}};
+  } cases[] = {{"write succeeds", registry_.get(), true}, {"write fails", failing.get(), false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string path = folder_.Path("out.png");

@@ -52,31 +52,67 @@ TEST(PicturesPngTest, DecodesEveryColourType) {
   } cases[] = {
       {"rgb",
        {.width = 2, .height = 2, .rows = {"\x0A\x14\x1E\x28\x32\x3C", {"\xFF\0\0\0\0\xFF", 6}}},
-       {2, 2, {Argb(255, 10, 20, 30), Argb(255, 40, 50, 60), Argb(255, 255, 0, 0), Argb(255, 0, 0, 255)}}},
+       {2,
+        2,
+        {Argb(255, 10, 20, 30), Argb(255, 40, 50, 60), Argb(255, 255, 0, 0),
+         Argb(255, 0, 0, 255)}}},
       {"rgba",
-       {.width = 2, .height = 1, .colorType = PNG_COLOR_TYPE_RGB_ALPHA,
+       {.width = 2,
+        .height = 1,
+        .colorType = PNG_COLOR_TYPE_RGB_ALPHA,
         .rows = {{"\x10\x20\x30\x40\xFF\xFF\xFF\x00", 8}}},
        {2, 1, {Argb(0x40, 0x10, 0x20, 0x30), Argb(0, 255, 255, 255)}}},
       {"grey",
-       {.width = 2, .height = 2, .colorType = PNG_COLOR_TYPE_GRAY, .rows = {{"\x00\x7F", 2}, "\x80\xFF"}},
-       {2, 2, {Argb(255, 0, 0, 0), Argb(255, 0x7F, 0x7F, 0x7F), Argb(255, 0x80, 0x80, 0x80), 0xFFFFFFFF}}},
+       {.width = 2,
+        .height = 2,
+        .colorType = PNG_COLOR_TYPE_GRAY,
+        .rows = {{"\x00\x7F", 2}, "\x80\xFF"}},
+       {2,
+        2,
+        {Argb(255, 0, 0, 0), Argb(255, 0x7F, 0x7F, 0x7F), Argb(255, 0x80, 0x80, 0x80),
+         0xFFFFFFFF}}},
       {"grey and alpha",
-       {.width = 2, .height = 1, .colorType = PNG_COLOR_TYPE_GRAY_ALPHA, .rows = {"\x11\x22\x33\x44"}},
+       {.width = 2,
+        .height = 1,
+        .colorType = PNG_COLOR_TYPE_GRAY_ALPHA,
+        .rows = {"\x11\x22\x33\x44"}},
        {2, 1, {Argb(0x22, 0x11, 0x11, 0x11), Argb(0x44, 0x33, 0x33, 0x33)}}},
       {"grey 1 bit",
-       {.width = 3, .height = 2, .colorType = PNG_COLOR_TYPE_GRAY, .bitDepth = 1, .rows = {"\xA0", "\x60"}},
+       {.width = 3,
+        .height = 2,
+        .colorType = PNG_COLOR_TYPE_GRAY,
+        .bitDepth = 1,
+        .rows = {"\xA0", "\x60"}},
        {3, 2, {0xFFFFFFFF, 0xFF000000, 0xFFFFFFFF, 0xFF000000, 0xFFFFFFFF, 0xFFFFFFFF}}},
       {"grey 16 bits",
-       {.width = 2, .height = 1, .colorType = PNG_COLOR_TYPE_GRAY, .bitDepth = 16,
+       {.width = 2,
+        .height = 1,
+        .colorType = PNG_COLOR_TYPE_GRAY,
+        .bitDepth = 16,
         .rows = {{"\x12\x12\x80\x80", 4}}},
        {2, 1, {Argb(255, 0x12, 0x12, 0x12), Argb(255, 0x80, 0x80, 0x80)}}},
       {"rgba 16 bits",
-       {.width = 2, .height = 1, .colorType = PNG_COLOR_TYPE_RGB_ALPHA, .bitDepth = 16,
+       {.width = 2,
+        .height = 1,
+        .colorType = PNG_COLOR_TYPE_RGB_ALPHA,
+        .bitDepth = 16,
         .rows = {{"\x12\x12\x34\x34\x56\x56\x80\x80\xFF\xFF\x00\x00\x00\x00\xFF\xFF", 16}}},
        {2, 1, {Argb(0x80, 0x12, 0x34, 0x56), Argb(255, 255, 0, 0)}}},
+      {"palette 8 bits",
+       {.width = 2,
+        .height = 1,
+        .colorType = PNG_COLOR_TYPE_PALETTE,
+        .rows = {{"\x01\x00", 2}},
+        .palette = {{1, 2, 3}, {4, 5, 6}}},
+       {2, 1, {Argb(255, 4, 5, 6), Argb(255, 1, 2, 3)}}},
       {"palette 2 bits with tRNS",
-       {.width = 3, .height = 1, .colorType = PNG_COLOR_TYPE_PALETTE, .bitDepth = 2, .rows = {"\x18"},
-        .palette = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}}, .paletteAlpha = {0x00, 0x80}},
+       {.width = 3,
+        .height = 1,
+        .colorType = PNG_COLOR_TYPE_PALETTE,
+        .bitDepth = 2,
+        .rows = {"\x18"},
+        .palette = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}},
+        .paletteAlpha = {0x00, 0x80}},
        {3, 1, {Argb(0, 255, 0, 0), Argb(0x80, 0, 255, 0), Argb(255, 0, 0, 255)}}},
       {"rgb with tRNS colour",
        {.width = 2, .height = 1, .rows = {"\x01\x02\x03\x04\x05\x06"}, .transparentColor = rgbKey},
@@ -91,8 +127,8 @@ TEST(PicturesPngTest, DecodesEveryColourType) {
 
 TEST(PicturesJpegTest, DecodesColourGreyAndProgressive) {
   // Four flat 8 x 8 quadrants, top left first; the lossy round trip keeps them close.
-  const std::uint32_t colour[4] = {Argb(255, 255, 0, 0), Argb(255, 0, 255, 0),
-                                   Argb(255, 0, 0, 255), Argb(255, 255, 255, 255)};
+  const std::uint32_t colour[4] = {Argb(255, 255, 0, 0), Argb(255, 0, 255, 0), Argb(255, 0, 0, 255),
+                                   Argb(255, 255, 255, 255)};
   const std::uint32_t grey[4] = {Argb(255, 0x20, 0x20, 0x20), Argb(255, 0x60, 0x60, 0x60),
                                  Argb(255, 0xA0, 0xA0, 0xA0), Argb(255, 0xE0, 0xE0, 0xE0)};
   struct {
@@ -154,7 +190,8 @@ TEST(PicturesGifTest, DecodesTheFirstFrameOnItsScreen) {
       {"screen map", MakeGif(3, 2, colors, {plain}), {3, 2, {k, r, g, b, g, r}}},
       {"transparent index", MakeGif(3, 2, colors, {keyed}), {3, 2, {k, r, 0, b, 0, r}}},
       {"interlaced", MakeGif(1, 10, colors, {tall}), tallWant},
-      {"frame with its own map inside a larger screen", MakeGif(4, 3, colors, {offset}),
+      {"frame with its own map inside a larger screen",
+       MakeGif(4, 3, colors, {offset}),
        {4, 3, {0, 0, 0, 0, 0, n9, n8, 0, 0, n8, n9, 0}}},
       {"later frames ignored", MakeGif(3, 2, colors, {keyed, plain}), {3, 2, {k, r, 0, b, 0, r}}},
   };
@@ -181,14 +218,18 @@ TEST(PicturesBmpTest, DecodesUncompressedAndBitFieldPictures) {
        {1, 2, {Argb(0x80, 3, 2, 1), Argb(0, 6, 5, 4)}}},
       {"8-bit palette top-down",
        {40, 3, -1, 8, 0, {}, {0x112233, 0x445566, 0x778899}, 3, {{"\x02\x00\x01", 3}}},
-       {3, 1, {Argb(255, 0x77, 0x88, 0x99), Argb(255, 0x11, 0x22, 0x33), Argb(255, 0x44, 0x55, 0x66)}}},
+       {3,
+        1,
+        {Argb(255, 0x77, 0x88, 0x99), Argb(255, 0x11, 0x22, 0x33), Argb(255, 0x44, 0x55, 0x66)}}},
       {"4-bit palette",
        {40, 3, 1, 4, 0, {}, {0x000000, 0xFF0000, 0x00FF00}, 3, {{"\x10\x20", 2}}},
        {3, 1, {Argb(255, 255, 0, 0), Argb(255, 0, 0, 0), Argb(255, 0, 255, 0)}}},
       {"1-bit palette across bytes",
        {40, 9, 1, 1, 0, {}, {0x000000, 0xFFFFFF}, 2, {"\x81\x80"}},
-       {9, 1, {0xFFFFFFFF, 0xFF000000, 0xFF000000, 0xFF000000, 0xFF000000, 0xFF000000, 0xFF000000,
-               0xFFFFFFFF, 0xFFFFFFFF}}},
+       {9,
+        1,
+        {0xFFFFFFFF, 0xFF000000, 0xFF000000, 0xFF000000, 0xFF000000, 0xFF000000, 0xFF000000,
+         0xFFFFFFFF, 0xFFFFFFFF}}},
       {"16 bits 5-5-5",
        {40, 3, 1, 16, 0, {}, {}, 0, {{"\x00\x7C\xE0\x03\x10\x00", 6}}},
        {3, 1, {Argb(255, 255, 0, 0), Argb(255, 0, 255, 0), Argb(255, 0, 0, 132)}}},
@@ -196,7 +237,15 @@ TEST(PicturesBmpTest, DecodesUncompressedAndBitFieldPictures) {
        {40, 3, 1, 16, 3, {0xF800, 0x07E0, 0x001F}, {}, 0, {{"\xE0\x07\x00\xF8\x10\x00", 6}}},
        {3, 1, {Argb(255, 0, 255, 0), Argb(255, 255, 0, 0), Argb(255, 0, 0, 132)}}},
       {"32-bit bit fields with alpha in a version 5 header",
-       {124, 1, 1, 32, 3, {0x0000FF00, 0x00FF0000, 0xFF000000, 0x000000FF}, {}, 0, {"\x80\x11\x22\x33"}},
+       {124,
+        1,
+        1,
+        32,
+        3,
+        {0x0000FF00, 0x00FF0000, 0xFF000000, 0x000000FF},
+        {},
+        0,
+        {"\x80\x11\x22\x33"}},
        {1, 1, {Argb(0x80, 0x11, 0x22, 0x33)}}},
       {"core header with 3-byte palette",
        {12, 2, 1, 8, 0, {}, {0x102030, 0x405060}, 0, {{"\x01\x00", 2}}},
@@ -253,12 +302,13 @@ std::string Patched(std::string bytes, std::size_t at, std::uint32_t value, int 
 class PicturesHostileTest : public ::testing::Test {
  protected:
   const std::string png_ = MakePng({.width = 4,
-                                      .height = 4,
-                                      .colorType = PNG_COLOR_TYPE_GRAY,
-                                      .rows = {"abcd", "efgh", "ijkl", "mnop"}});
+                                    .height = 4,
+                                    .colorType = PNG_COLOR_TYPE_GRAY,
+                                    .rows = {"abcd", "efgh", "ijkl", "mnop"}});
   const std::string jpeg_ = MakeJpeg(8, 8, 1, false, std::string(64, '\x40'));
   const std::string progressiveJpeg_ = MakeJpeg(8, 8, 3, true, std::string(192, '\x40'));
-  const std::string gif_ = MakeGif(2, 2, {{0, 0, 0}, {1, 1, 1}}, {{0, 0, 2, 2, false, -1, {}, {0, 1, 1, 0}}});
+  const std::string gif_ =
+      MakeGif(2, 2, {{0, 0, 0}, {1, 1, 1}}, {{0, 0, 2, 2, false, -1, {}, {0, 1, 1, 0}}});
   const std::string bmp_ = MakeBmp({40, 2, 2, 24, 0, {}, {}, 0, {"abcdef", "ghijkl"}});
 };
 
@@ -267,8 +317,11 @@ TEST_F(PicturesHostileTest, TruncatedFilesGiveNoPicture) {
     const char* name;
     const std::string& file;
     std::size_t tail;  // bytes after the pixel data that a picture can do without
-  } cases[] = {{"png", png_, 12}, {"jpeg", jpeg_, 2}, {"progressive jpeg", progressiveJpeg_, 2},
-               {"gif", gif_, 1}, {"bmp", bmp_, 0}};
+  } cases[] = {{"png", png_, 12},
+               {"jpeg", jpeg_, 2},
+               {"progressive jpeg", progressiveJpeg_, 2},
+               {"gif", gif_, 1},
+               {"bmp", bmp_, 0}};
   testing::internal::CaptureStderr();
   for (const auto& c : cases) {
     ASSERT_TRUE(DecodePicture(c.file)) << c.name;
@@ -297,13 +350,14 @@ TEST_F(PicturesHostileTest, LyingHeadersAndWrongMagicGiveNoPicture) {
       {"png side over the limit", PngWithSize(png_, 16385, 1)},
       {"png 8000 x 8000 in a few bytes", PngWithSize(png_, 8000, 8000)},
       {"png largest sizes", PngWithSize(png_, 0x7FFFFFFF, 0x7FFFFFFF)},
-      {"png header checksum wrong", Patched(png_, 29, 0, 1) },
+      {"png header checksum wrong", Patched(png_, 29, 0, 1)},
       {"jpeg 60000 x 60000", JpegWithSize(jpeg_, 60000, 60000)},
       {"jpeg 8000 x 8000 in a few bytes", JpegWithSize(jpeg_, 8000, 8000)},
       {"progressive jpeg 8000 x 8000", JpegWithSize(progressiveJpeg_, 8000, 8000)},
       {"jpeg zero height", JpegWithSize(jpeg_, 8, 0)},
       {"gif screen 65535 x 65535", Patched(Patched(gif_, 6, 0xFFFF, 2), 8, 0xFFFF, 2)},
-      {"gif frame 65535 x 65535", Patched(Patched(gif_, gifFrame + 5, 0xFFFF, 2), gifFrame + 7, 0xFFFF, 2)},
+      {"gif frame 65535 x 65535",
+       Patched(Patched(gif_, gifFrame + 5, 0xFFFF, 2), gifFrame + 7, 0xFFFF, 2)},
       {"gif frame far off the screen", Patched(gif_, gifFrame + 1, 0xFFF0, 2)},
       {"bmp 20000 x 20000", Patched(Patched(bmp_, 18, 20000, 4), 22, 20000, 4)},
       {"bmp 8000 x 8000", Patched(Patched(bmp_, 18, 8000, 4), 22, 8000, 4)},

@@ -15,7 +15,8 @@ class PicturesLoaderTest : public ::testing::Test {
   ImagingScratchFolder folder_;
   std::unique_ptr<PictureLoader> loader_ = CreatePictureLoader();
   const std::string png_ = MakePng({.width = 3, .height = 1, .rows = {"abcdefghi"}});
-  const std::string gif_ = MakeGif(2, 1, {{1, 2, 3}, {4, 5, 6}}, {{0, 0, 2, 1, false, -1, {}, {1, 0}}});
+  const std::string gif_ =
+      MakeGif(2, 1, {{1, 2, 3}, {4, 5, 6}}, {{0, 0, 2, 1, false, -1, {}, {1, 0}}});
   const std::string jpeg_ = MakeJpeg(5, 4, 1, false, std::string(20, '\x80'));
   const std::string bmp_ = MakeBmp({40, 1, 2, 24, 0, {}, {}, 0, {"abc", "def"}});
 };

@@ -1,9 +1,11 @@
 // Tiny picture files made in the tests: PNG, JPEG and GIF through the libraries, BMP by hand.
 #pragma once
 
-#include <cstdio>
-#include <gif_lib.h>
+// clang-format off
+#include <cstdio>  // before jpeglib.h, which needs FILE and size_t
 #include <jpeglib.h>
+// clang-format on
+#include <gif_lib.h>
 #include <png.h>
 
 #include <cstdint>
@@ -20,9 +22,9 @@ struct PngSpec {
   int colorType = PNG_COLOR_TYPE_RGB;
   int bitDepth = 8;
   bool interlace = false;
-  std::vector<std::string> rows = {};       // packed samples of each row, top row first
-  std::vector<png_color> palette = {};      // for PNG_COLOR_TYPE_PALETTE
-  std::vector<png_byte> paletteAlpha = {};  // tRNS of a palette
+  std::vector<std::string> rows = {};                 // packed samples of each row, top row first
+  std::vector<png_color> palette = {};                // for PNG_COLOR_TYPE_PALETTE
+  std::vector<png_byte> paletteAlpha = {};            // tRNS of a palette
   std::optional<png_color_16> transparentColor = {};  // tRNS of a grey or RGB picture
 };
 
@@ -100,27 +102,28 @@ struct GifFrame {
   int width = 0;
   int height = 0;
   bool interlace = false;
-  int transparentIndex = -1;         // written in a graphics control extension when >= 0
-  std::vector<GifColorType> colors = {};  // local colour map, when not empty
-  std::vector<std::uint8_t> indices = {}; // width x height, top row first
+  int transparentIndex = -1;               // written in a graphics control extension when >= 0
+  std::vector<GifColorType> colors = {};   // local colour map, when not empty
+  std::vector<std::uint8_t> indices = {};  // width x height, top row first
 };
 
 inline int AppendGifBytes(GifFileType* gif, const GifByteType* data, int size) {
-  static_cast<std::string*>(gif->UserData)->append(reinterpret_cast<const char*>(data),
-                                                   static_cast<std::size_t>(size));
+  static_cast<std::string*>(gif->UserData)
+      ->append(reinterpret_cast<const char*>(data), static_cast<std::size_t>(size));
   return size;
 }
 
 // Colour maps must hold a power of two of entries.
-inline std::string MakeGif(int screenWidth, int screenHeight, std::vector<GifColorType> screenColors,
-                           std::vector<GifFrame> frames) {
+inline std::string MakeGif(int screenWidth, int screenHeight,
+                           std::vector<GifColorType> screenColors, std::vector<GifFrame> frames) {
   std::string out;
   int error = 0;
   GifFileType* gif = EGifOpen(&out, AppendGifBytes, &error);
   EGifSetGifVersion(gif, true);
   ColorMapObject* screenMap =
-      screenColors.empty() ? nullptr
-                           : GifMakeMapObject(static_cast<int>(screenColors.size()), screenColors.data());
+      screenColors.empty()
+          ? nullptr
+          : GifMakeMapObject(static_cast<int>(screenColors.size()), screenColors.data());
   EGifPutScreenDesc(gif, screenWidth, screenHeight, 8, 0, screenMap);
   GifFreeMapObject(screenMap);
   for (GifFrame& frame : frames) {
@@ -128,9 +131,10 @@ inline std::string MakeGif(int screenWidth, int screenHeight, std::vector<GifCol
       const GifByteType control[4] = {1, 0, 0, static_cast<GifByteType>(frame.transparentIndex)};
       EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, control);
     }
-    ColorMapObject* map = frame.colors.empty() ? nullptr
-                                               : GifMakeMapObject(static_cast<int>(frame.colors.size()),
-                                                                  frame.colors.data());
+    ColorMapObject* map =
+        frame.colors.empty()
+            ? nullptr
+            : GifMakeMapObject(static_cast<int>(frame.colors.size()), frame.colors.data());
     EGifPutImageDesc(gif, frame.left, frame.top, frame.width, frame.height, frame.interlace, map);
     GifFreeMapObject(map);
     // An interlaced frame's rows go out in the order of the four passes.
