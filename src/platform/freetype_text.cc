@@ -149,7 +149,7 @@ class EngineFont final : public Font {
 }  // namespace
 
 struct TextEngine::Resources {
-  // Declared so that everything goes before the faces and the library it was made from.
+  // Destroyed bottom up: shaping fonts and sizes before their faces, faces before the library.
   std::unique_ptr<FT_LibraryRec_, FtLibraryDeleter> library;
   std::unique_ptr<FontCatalog> catalog;
   std::map<std::pair<std::string, int>, FacePtr> faces;
