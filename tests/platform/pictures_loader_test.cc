@@ -1,0 +1,72 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "platform/pictures.h"
+#include "support/imaging_pictures.h"
+#include "support/imaging_scratch.h"
+
+namespace wendalore {
+namespace {
+
+class PicturesLoaderTest : public ::testing::Test {
+ protected:
+  ImagingScratchFolder folder_;
+  std::unique_ptr<PictureLoader> loader_ = CreatePictureLoader();
+  const std::string png_ = MakePng({.width = 3, .height = 1, .rows = {"abcdefghi"}});
+  const std::string gif_ = MakeGif(2, 1, {{1, 2, 3}, {4, 5, 6}}, {{0, 0, 2, 1, false, -1, {}, {1, 0}}});
+  const std::string jpeg_ = MakeJpeg(5, 4, 1, false, std::string(20, '\x80'));
+  const std::string bmp_ = MakeBmp({40, 1, 2, 24, 0, {}, {}, 0, {"abc", "def"}});
+};
+
+TEST_F(PicturesLoaderTest, TellsFormatsApartByContentNotName) {
+  struct {
+    const char* name;
+    const std::string& bytes;
+    int width;
+    int height;
+  } cases[] = {{"png.bmp", png_, 3, 1},
+               {"gif.jpg", gif_, 2, 1},
+               {"jpeg.png", jpeg_, 5, 4},
+               {"bmp", bmp_, 1, 2},
+               {"\u30D4\u30AF\u30C1\u30E3.gif", gif_, 2, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteBytes(folder_.Path(c.name), c.bytes);
+    const Picture* picture = loader_->Load(folder_.Path16(c.name));
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->Width(), c.width);
+    EXPECT_EQ(picture->Height(), c.height);
+  }
+}
+
+TEST_F(PicturesLoaderTest, KeepsPicturesAndFailuresForItsLifetime) {
+  const std::string path = folder_.Path("icon.png");
+  WriteBytes(path, png_);
+  const Picture* first = loader_->Load(Utf8ToUtf16(path));
+  ASSERT_TRUE(first);
+  WriteBytes(path, gif_);
+  EXPECT_EQ(loader_->Load(Utf8ToUtf16(path)), first);
+  EXPECT_EQ(first->Width(), 3);
+
+  const std::string later = folder_.Path("later.png");
+  EXPECT_FALSE(loader_->Load(Utf8ToUtf16(later)));
+  WriteBytes(later, png_);
+  EXPECT_FALSE(loader_->Load(Utf8ToUtf16(later)));
+  EXPECT_TRUE(CreatePictureLoader()->Load(Utf8ToUtf16(later)));
+}
+
+TEST_F(PicturesLoaderTest, UnreadablePathsGiveNoPicture) {
+  std::filesystem::create_directory(folder_.Path("folder.png"));
+  WriteBytes(folder_.Path("empty.png"), "");
+  WriteBytes(folder_.Path("text.png"), "not a picture");
+  for (const std::u16string& path :
+       {std::u16string(), folder_.Path16("missing.png"), folder_.Path16("folder.png"),
+        folder_.Path16("empty.png"), folder_.Path16("text.png")}) {
+    EXPECT_FALSE(loader_->Load(path)) << Utf16ToUtf8(path);
+  }
+}
+
+}  // namespace
+}  // namespace wendalore
