@@ -30,9 +30,6 @@ struct LogFont {
 };
 constexpr std::uint8_t DEFAULT_CHARSET = 1;
 
-// "ＭＳ ゴシック": the face of a context's default font and of element fonts without a face.
-inline constexpr std::u16string_view kDefaultFaceName = u"\uFF2D\uFF33 \u30B4\u30B7\u30C3\u30AF";
-
 // A font made by Graphics::CreateFontIndirect. Owned by its maker's caller; it must outlive
 // every context it is selected into.
 class Font {
@@ -43,7 +40,7 @@ class Font {
   virtual ~Font() = default;
 };
 
-// A memory drawing context. A fresh context has its default font selected (the default face,
+// A memory drawing context. A fresh context has its default font selected ("ＭＳ ゴシック",
 // 16 pixels high, weight 400), no surface (drawing does nothing, measuring works), text colour
 // black and opaque background mode. Text never fills behind itself, whatever the mode.
 class DrawingContext {

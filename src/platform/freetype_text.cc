@@ -18,6 +18,8 @@ namespace {
 
 // Hinted for one-bit output; the advances HarfBuzz shapes with are hinted the same way.
 constexpr FT_Int32 kLoadFlags = FT_LOAD_TARGET_MONO;
+// The default font: "ＭＳ ゴシック", 16 pixels high, regular.
+constexpr char16_t kDefaultFace[] = u"\uFF2D\uFF33 \u30B4\u30B7\u30C3\u30AF";
 constexpr int kDefaultHeight = 16;
 constexpr int kDefaultWeight = 400;
 // Longest line laid out, in code points; more cannot show on any surface.
@@ -149,7 +151,7 @@ class EngineFont final : public Font {
 }  // namespace
 
 struct TextEngine::Resources {
-  // Declared so that everything goes before the faces and the library it was made from.
+  // Destroyed bottom up: shaping fonts and sizes before their faces, faces before the library.
   std::unique_ptr<FT_LibraryRec_, FtLibraryDeleter> library;
   std::unique_ptr<FontCatalog> catalog;
   std::map<std::pair<std::string, int>, FacePtr> faces;
@@ -263,7 +265,7 @@ std::unique_ptr<Font> TextEngine::CreateFont(const LogFont& logFont) {
   std::size_t length = 0;
   while (length < std::size(logFont.lfFaceName) && logFont.lfFaceName[length] != 0) ++length;
   std::string family = Utf16ToUtf8(std::u16string_view(logFont.lfFaceName, length));
-  if (family.empty()) family = Utf16ToUtf8(kDefaultFaceName);
+  if (family.empty()) family = Utf16ToUtf8(kDefaultFace);
 
   if (!Ready()) return nullptr;
   FontInstance* instance = Instance(family, weight, static_cast<int>(height));
@@ -283,7 +285,7 @@ void TextEngine::Layout(const Font* font, std::u16string_view text, TextLine* li
   } else {
     FontInstance*& byDefault = resources_->defaultInstance;
     if (!byDefault) {
-      byDefault = Instance(Utf16ToUtf8(kDefaultFaceName), kDefaultWeight, kDefaultHeight);
+      byDefault = Instance(Utf16ToUtf8(kDefaultFace), kDefaultWeight, kDefaultHeight);
     }
     instance = byDefault;
   }

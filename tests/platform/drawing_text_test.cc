@@ -16,6 +16,7 @@ using drawing_test::InkOf;
 using drawing_test::Inside;
 using drawing_test::KeyedSurface;
 
+constexpr std::u16string_view kGothic = u"\uFF2D\uFF33 \u30B4\u30B7\u30C3\u30AF";
 constexpr COLORREF kInk = RGB(0x12, 0x34, 0x56);
 constexpr std::uint32_t kInkPixel = 0x00123456;
 
@@ -123,7 +124,7 @@ TEST_F(DrawingText, DrawnTextFitsTheMeasuredExtent) {
   auto regular = MakeFont(u"DejaVu Sans", 20, 400);
   auto bold = MakeFont(u"DejaVu Sans", 20, 700);
   auto black = MakeFont(u"DejaVu Sans", 13, 900);
-  auto gothic = MakeFont(kDefaultFaceName, 40, 700);
+  auto gothic = MakeFont(kGothic, 40, 700);
   ASSERT_TRUE(regular && bold && black && gothic);
   struct {
     const char* name;
@@ -170,7 +171,7 @@ TEST_F(DrawingText, WithoutASurfaceTextMeasuresAndDrawsNothing) {
 }
 
 TEST_F(DrawingText, HeavierWeightsCoverMorePixels) {
-  for (std::u16string_view face : {std::u16string_view(u"DejaVu Sans"), kDefaultFaceName}) {
+  for (std::u16string_view face : {std::u16string_view(u"DejaVu Sans"), kGothic}) {
     int covered[3] = {};
     const int weights[3] = {400, 700, 900};
     for (int i = 0; i < 3; ++i) {
@@ -187,7 +188,7 @@ TEST_F(DrawingText, HeavierWeightsCoverMorePixels) {
 }
 
 TEST_F(DrawingText, DefaultFaceIsTheJapaneseGothic) {
-  for (std::u16string_view face : {kDefaultFaceName, std::u16string_view(u"MS Gothic")}) {
+  for (std::u16string_view face : {kGothic, std::u16string_view(u"MS Gothic")}) {
     auto font = MakeFont(face, 16, 400);
     ASSERT_TRUE(font);
     EXPECT_EQ(TextEngine::FamilyName(*font), "IPAGothic");
