@@ -8,6 +8,9 @@
 namespace wendalore {
 namespace {
 
+// The face of element fonts without a face name; resolved to the installed Japanese gothic face.
+constexpr std::u16string_view kDefaultFaceName = u"\uFF2D\uFF33 \u30B4\u30B7\u30C3\u30AF";
+
 std::u16string OutputPathFor(const ElementSpec& spec, const std::u16string& baseDirectory) {
   if (!spec.file) return {};
   const std::u16string& file = *spec.file;
