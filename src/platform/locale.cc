@@ -1,41 +1,55 @@
 #include "platform/locale.h"
 
-#include <cstdio>
+#include <cstddef>
+
+#include "platform/local_time.h"
 
 namespace wendalore {
 namespace {
 
-bool IsLeap(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
-
-int MonthLength(int month, int year) {
-  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  return month == 2 && IsLeap(year) ? 29 : kDays[month - 1];
+// Appends `value` in decimal with at least `minDigits` digits.
+std::size_t AppendNumber(char16_t* out, std::size_t at, unsigned value, int minDigits) {
+  char16_t digits[10];
+  int count = 0;
+  do {
+    digits[count++] = static_cast<char16_t>(u'0' + value % 10);
+    value /= 10;
+  } while (value != 0);
+  while (count < minDigits) digits[count++] = u'0';
+  while (count > 0) out[at++] = digits[--count];
+  return at;
 }
 
-void CopyOut(const char* text, int length, char16_t* buffer, int capacity) {
-  if (!buffer || length < 0 || length + 1 > capacity) return;
-  for (int i = 0; i < length; ++i) buffer[i] = static_cast<char16_t>(text[i]);
+void CopyOut(const char16_t* text, std::size_t length, char16_t* buffer, int capacity) {
+  if (buffer == nullptr || capacity <= 0 || length + 1 > static_cast<std::size_t>(capacity)) {
+    return;
+  }
+  for (std::size_t i = 0; i < length; ++i) buffer[i] = text[i];
   buffer[length] = u'\0';
 }
 
 }  // namespace
 
 void FormatShortDate(const SYSTEMTIME& t, char16_t* buffer, int capacity) {
-  if (t.wYear < 1601 || t.wYear > 30827 || t.wMonth < 1 || t.wMonth > 12 || t.wDay < 1 ||
-      t.wDay > MonthLength(t.wMonth, t.wYear)) {
+  if (t.wYear < kLocaleFirstYear || t.wYear > kLocaleLastYear || t.wMonth < 1 || t.wMonth > 12 ||
+      t.wDay < 1 || t.wDay > DaysInMonthOfYear(t.wYear, t.wMonth)) {
     return;
   }
-  char text[32];
-  const int n = std::snprintf(text, sizeof text, "%04u/%02u/%02u", unsigned{t.wYear},
-                              unsigned{t.wMonth}, unsigned{t.wDay});
+  char16_t text[16];
+  std::size_t n = AppendNumber(text, 0, t.wYear, 4);
+  text[n++] = u'/';
+  n = AppendNumber(text, n, t.wMonth, 2);
+  text[n++] = u'/';
+  n = AppendNumber(text, n, t.wDay, 2);
   CopyOut(text, n, buffer, capacity);
 }
 
 void FormatTimeNoSeconds(const SYSTEMTIME& t, char16_t* buffer, int capacity) {
   if (t.wHour > 23 || t.wMinute > 59 || t.wSecond > 59 || t.wMilliseconds > 999) return;
-  char text[16];
-  const int n =
-      std::snprintf(text, sizeof text, "%u:%02u", unsigned{t.wHour}, unsigned{t.wMinute});
+  char16_t text[8];
+  std::size_t n = AppendNumber(text, 0, t.wHour, 1);
+  text[n++] = u':';
+  n = AppendNumber(text, n, t.wMinute, 2);
   CopyOut(text, n, buffer, capacity);
 }
 

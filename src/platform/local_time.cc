@@ -1,0 +1,81 @@
+#include "platform/local_time.h"
+
+#include <ctime>
+
+namespace wendalore {
+
+bool IsLeapYear(std::int64_t year) {
+  return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
+
+int DaysInMonthOfYear(std::int64_t year, int month) {
+  static constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (month < 1 || month > 12) return 0;
+  if (month == 2 && IsLeapYear(year)) return 29;
+  return kDays[month - 1];
+}
+
+// Howard Hinnant's days_from_civil / civil_from_days.
+std::int64_t DaysFromCivil(std::int64_t year, int month, int day) {
+  year -= month <= 2 ? 1 : 0;
+  const std::int64_t era = (year >= 0 ? year : year - 399) / 400;
+  const std::int64_t yoe = year - era * 400;
+  const std::int64_t mp = (month + 9) % 12;
+  const std::int64_t doy = (153 * mp + 2) / 5 + day - 1;
+  const std::int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + doe - 719468;
+}
+
+void CivilFromDays(std::int64_t days, std::int64_t* year, int* month, int* day) {
+  days += 719468;
+  const std::int64_t era = (days >= 0 ? days : days - 146096) / 146097;
+  const std::int64_t doe = days - era * 146097;
+  const std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const std::int64_t mp = (5 * doy + 2) / 153;
+  *day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+  *month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+  *year = yoe + era * 400 + (*month <= 2 ? 1 : 0);
+}
+
+LocalKey MakeLocalKey(std::int64_t year, int month, int day, int hour, int minute, int second) {
+  return DaysFromCivil(year, month, day) * kSecondsPerDay + hour * 3600 + minute * 60 + second;
+}
+
+bool LocalKeyFromUtc(std::int64_t utcSeconds, LocalKey* key) {
+  const std::time_t t = static_cast<std::time_t>(utcSeconds);
+  std::tm local{};
+  if (static_cast<std::int64_t>(t) != utcSeconds || localtime_r(&t, &local) == nullptr) {
+    return false;
+  }
+  *key = MakeLocalKey(static_cast<std::int64_t>(local.tm_year) + 1900, local.tm_mon + 1,
+                      local.tm_mday, local.tm_hour, local.tm_min,
+                      local.tm_sec > 59 ? 59 : local.tm_sec);
+  return true;
+}
+
+SYSTEMTIME SystemTimeFromLocalKey(LocalKey key) {
+  std::int64_t days = key / kSecondsPerDay;
+  std::int64_t seconds = key % kSecondsPerDay;
+  if (seconds < 0) {
+    seconds += kSecondsPerDay;
+    --days;
+  }
+  std::int64_t year = 0;
+  int month = 0;
+  int day = 0;
+  CivilFromDays(days, &year, &month, &day);
+  SYSTEMTIME t;
+  t.wYear = static_cast<std::uint16_t>(year);
+  t.wMonth = static_cast<std::uint16_t>(month);
+  t.wDay = static_cast<std::uint16_t>(day);
+  // 1970-01-01 was a Thursday; 0 is Sunday.
+  t.wDayOfWeek = static_cast<std::uint16_t>(((days % 7) + 7 + 4) % 7);
+  t.wHour = static_cast<std::uint16_t>(seconds / 3600);
+  t.wMinute = static_cast<std::uint16_t>(seconds / 60 % 60);
+  t.wSecond = static_cast<std::uint16_t>(seconds % 60);
+  t.wMilliseconds = 0;
+  return t;
+}
+
+}  // namespace wendalore

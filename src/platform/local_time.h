@@ -1,0 +1,34 @@
+// Local wall-clock times as second counts: the form in which the appointment store compares,
+// sorts and converts starts.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/types.h"
+
+namespace wendalore {
+
+// Seconds of local wall-clock time since 1970-01-01 00:00 (proleptic Gregorian calendar).
+using LocalKey = std::int64_t;
+
+constexpr std::int64_t kSecondsPerDay = 86400;
+
+bool IsLeapYear(std::int64_t year);
+// 0 for a month outside 1-12.
+int DaysInMonthOfYear(std::int64_t year, int month);
+
+// Days since 1970-01-01 of a Gregorian date; the date need not be valid (day 0 is the last of
+// the month before).
+std::int64_t DaysFromCivil(std::int64_t year, int month, int day);
+void CivilFromDays(std::int64_t days, std::int64_t* year, int* month, int* day);
+
+LocalKey MakeLocalKey(std::int64_t year, int month, int day, int hour, int minute, int second);
+
+// The local wall-clock time of an instant (seconds since the epoch, UTC) in the process's time
+// zone; false when the C library cannot convert it.
+bool LocalKeyFromUtc(std::int64_t utcSeconds, LocalKey* key);
+
+// Years outside 1601-30827 are not representable; the caller keeps keys inside them.
+SYSTEMTIME SystemTimeFromLocalKey(LocalKey key);
+
+}  // namespace wendalore
