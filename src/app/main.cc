@@ -8,26 +8,12 @@
 #include "platform/appointments.h"
 #include "platform/drawing.h"
 #include "platform/encoders.h"
+#include "platform/libical_store.h"
 #include "platform/pictures.h"
 #include "platform/text.h"
 #include "render/render_frame.h"
 
 namespace {
-
-// Until the calendar store is in place, every search finds nothing.
-class NoAppointments final : public wendalore::AppointmentStore {
- public:
-  wendalore::HRESULT Logon() override { return wendalore::S_OK; }
-  void Logoff() override {}
-  wendalore::HRESULT Find(std::u16string_view, wendalore::Appointment*, bool* found) override {
-    *found = false;
-    return wendalore::S_OK;
-  }
-  wendalore::HRESULT FindNext(wendalore::Appointment*, bool* found) override {
-    *found = false;
-    return wendalore::S_OK;
-  }
-};
 
 void Run(int argc, char** argv) {
   using namespace wendalore;
@@ -44,7 +30,15 @@ void Run(int argc, char** argv) {
   const std::unique_ptr<PictureLoader> pictures = CreatePictureLoader();
   const std::unique_ptr<ImageEncoderRegistry> encoders = CreateEncoderRegistry();
   if (!graphics || !pictures || !encoders) return;
-  NoAppointments appointments;
+  // The user's calendar: the .ics files in the Calendar folder beside the program, read at the
+  // first search.
+  std::u16string programDirectory;
+  GetModuleDirectory(RunningProgram(), &programDirectory);
+  const std::unique_ptr<AppointmentStore> store =
+      CreateCalendarFolderStore(programDirectory.empty() ? std::string()
+                                                         : Utf16ToUtf8(programDirectory) + "Calendar");
+  if (!store) return;
+  AppointmentStore& appointments = *store;
 
   RunPaths paths;
   RenderServices renderServices{*graphics,  *pictures, *encoders,          appointments,
