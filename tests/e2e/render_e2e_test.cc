@@ -234,3 +234,28 @@ TEST_F(RenderEndToEnd, MergedColoursStayInForceForLaterElements) {
 
 }  // namespace
 }  // namespace wendalore
+
+namespace wendalore {
+namespace {
+
+TEST(HostileLayoutEndToEnd, AbsurdValuesNeitherCrashNorHang) {
+  testing::Installation install;
+  install.folder.Write("tiny.png", "\x89PNG\r\n\x1a\n\0\0\0\rIHDR\x7f\xff\xff\xff\x7f\xff\xff\xff");
+  const std::string elements[] = {
+      R"xml(<Calendar file="a.png" rasterx="-2147483648" rastery="2147483647" marginx="2147483647" width="10" height="10" offset="-2147483648"/>)xml",
+      R"xml(<Calendar file="b.png" rasterx="3000" rastery="3000" todayimage="tiny.png"><Icon image="tiny.png" centerx="2147483647" centery="-2147483648"/><Date align="center" valign="center"/></Calendar>)xml",
+      R"xml(<CalendarHeader file="c.png" format="dddd MMMM yyyy" offset="2147483647" marginx="-2147483648" marginy="-3"><Font size="2147483647"/></CalendarHeader>)xml",
+      R"xml(<Date file="d.png" format="ddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddd" width="-1"><Font size="-2147483648" font=""/></Date>)xml",
+      R"xml(<Date file="e.png" format="&#xD800;&#x1F600;M" marginx="1000000" marginy="1000000"/>)xml",
+      R"xml(<CalendarHeader file="/nonexistent-folder/f.png" format="y"/><Date file="" path="/proc/" format="d"/>)xml",
+  };
+  for (const std::string& element : elements) {
+    install.folder.Write("layout.xml", "<wendalore>" + element + "</wendalore>");
+    const auto result = install.Run({"layout.xml"}, "2031-12-31 23:59:59");
+    EXPECT_EQ(result.exitCode, 0) << element;
+    EXPECT_EQ(result.output, "") << element;
+  }
+}
+
+}  // namespace
+}  // namespace wendalore
