@@ -3,13 +3,20 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/pictures.h"
-#include "support/imaging_scratch.h"
+#include "platform/text.h"
+#include "support/fake_files.h"
+#include "support/temp_folder.h"
 
 namespace wendalore {
 namespace {
+
+using testing::FakeFileSystem;
+using testing::TempFolder;
 
 // A 2 x 3 surface: key background, drawn pixels on the top and bottom rows.
 std::unique_ptr<Surface> MakeTwoByThree() {
@@ -24,13 +31,13 @@ std::unique_ptr<Surface> MakeTwoByThree() {
 
 class ImageBmpWriterTest : public ::testing::Test {
  protected:
-  ImagingScratchFolder folder_;
+  TempFolder folder_;
 };
 
 TEST_F(ImageBmpWriterTest, LaysTheFileOutByteForByte) {
   auto surface = MakeTwoByThree();
-  WriteBmp(*surface, folder_.Path16("out.bmp"));
-  const std::string file = ReadBytes(folder_.Path("out.bmp"));
+  WriteBmp(*surface, folder_.WidePath("out.bmp"));
+  const std::string file = TempFolder::Read(folder_ / "out.bmp");
   const unsigned char expected[78] = {
       'B',  'M',  0x4E, 0,    0,    0,    0,    0,    0,    0,  // "BM", 78 bytes, reserved
       0x36, 0,    0,    0,                                      // pixels at 54
@@ -51,8 +58,8 @@ TEST_F(ImageBmpWriterTest, LaysTheFileOutByteForByte) {
 
 TEST_F(ImageBmpWriterTest, WrittenFileReadsBackAsTheSurface) {
   auto surface = MakeTwoByThree();
-  WriteBmp(*surface, folder_.Path16("out.bmp"));
-  const auto picture = DecodePicture(ReadBytes(folder_.Path("out.bmp")));
+  WriteBmp(*surface, folder_.WidePath("out.bmp"));
+  const auto picture = DecodePicture(TempFolder::Read(folder_ / "out.bmp"));
   ASSERT_TRUE(picture);
   ASSERT_EQ(picture->Width(), 2);
   ASSERT_EQ(picture->Height(), 3);
@@ -65,7 +72,8 @@ TEST_F(ImageBmpWriterTest, WrittenFileReadsBackAsTheSurface) {
 }
 
 TEST_F(ImageBmpWriterTest, ReplacesAnEarlierFileOrLeavesItWhole) {
-  FailingWriteFileSystem failing;
+  FakeFileSystem failing;
+  failing.failAtomicWrites = true;
   struct {
     const char* name;
     FileSystem* files;
@@ -73,15 +81,15 @@ TEST_F(ImageBmpWriterTest, ReplacesAnEarlierFileOrLeavesItWhole) {
   } cases[] = {{"write succeeds", &RealFileSystem(), true}, {"write fails", &failing, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    WriteBytes(folder_.Path("out.bmp"), "earlier picture");
-    WriteBmp(*MakeTwoByThree(), folder_.Path16("out.bmp"), *c.files);
-    EXPECT_EQ(folder_.Entries(), std::set<std::string>{"out.bmp"});
-    EXPECT_EQ(ReadBytes(folder_.Path("out.bmp")).size(), c.replaced ? 78u : 15u);
+    folder_.Write("out.bmp", "earlier picture");
+    WriteBmp(*MakeTwoByThree(), folder_.WidePath("out.bmp"), *c.files);
+    EXPECT_EQ(folder_.Entries(), std::vector<std::string>{"out.bmp"});
+    EXPECT_EQ(TempFolder::Read(folder_ / "out.bmp").size(), c.replaced ? 78u : 15u);
   }
 }
 
 TEST_F(ImageBmpWriterTest, PathsOfMoreThan259UnitsWriteNothing) {
-  const std::string stem = folder_.Path("");
+  const std::string stem = folder_ / "";
   for (std::size_t length : {259u, 260u}) {
     SCOPED_TRACE(length);
     const std::string path = stem + std::string(length - stem.size(), 'b');

@@ -4,13 +4,20 @@
 #include <png.h>
 
 #include <cstdint>
+#include <filesystem>
+#include <string>
 #include <vector>
 
-#include "support/imaging_scratch.h"
+#include "platform/text.h"
+#include "support/fake_files.h"
+#include "support/temp_folder.h"
 #include "testing/encoder_registry_fakes.h"
 
 namespace wendalore {
 namespace {
+
+using testing::FakeFileSystem;
+using testing::TempFolder;
 
 struct RgbaImage {
   bool ok = false;
@@ -48,7 +55,7 @@ std::unique_ptr<Surface> MakeSurface(const std::vector<std::vector<std::uint32_t
 
 class ImagePngWriterTest : public ::testing::Test {
  protected:
-  ImagingScratchFolder folder_;
+  TempFolder folder_;
   std::unique_ptr<ImageEncoderRegistry> registry_ = CreateEncoderRegistry();
 };
 
@@ -68,10 +75,10 @@ TEST_F(ImagePngWriterTest, KeyPixelsBecomeTransparentWhiteAndOthersOpaqueTopRowF
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     auto surface = MakeSurface(c.rows);
-    const std::string path = folder_.Path("out.png");
+    const std::string path = folder_ / "out.png";
     WritePng(*surface, Utf8ToUtf16(path), *registry_);
 
-    const RgbaImage image = ReadPng(ReadBytes(path));
+    const RgbaImage image = ReadPng(TempFolder::Read(path));
     ASSERT_TRUE(image.ok);
     EXPECT_EQ(image.fileFormat, png_uint_32{PNG_FORMAT_RGBA});  // 8-bit RGBA in the file
     ASSERT_EQ(image.width, c.rows[0].size());
@@ -99,21 +106,22 @@ TEST_F(ImagePngWriterTest, TakesTheFirstEncoderWhoseMimeTypeIsExactlyPng) {
   ListedEncoderRegistry listed(
       {{u"image/jpeg", png + 100}, {u"image/png", png}, {u"image/png", png + 7}}, *registry_);
   auto surface = MakeSurface({{0x00FF00FF}});
-  WritePng(*surface, folder_.Path16("out.png"), listed);
+  WritePng(*surface, folder_.WidePath("out.png"), listed);
   EXPECT_EQ(listed.RequestedIds(), std::vector<std::uint32_t>{png});
-  EXPECT_TRUE(ReadPng(ReadBytes(folder_.Path("out.png"))).ok);
+  EXPECT_TRUE(ReadPng(TempFolder::Read(folder_ / "out.png")).ok);
 }
 
 TEST_F(ImagePngWriterTest, RegistryWithoutPngEncoderWritesNoFile) {
   auto withoutPng = CreateRegistryWithoutPng(*registry_);
   auto surface = MakeSurface({{0x00FF00FF, 0x00000000}});
-  WritePng(*surface, folder_.Path16("out.png"), *withoutPng);
+  WritePng(*surface, folder_.WidePath("out.png"), *withoutPng);
   EXPECT_TRUE(withoutPng->RequestedIds().empty());
   EXPECT_TRUE(folder_.Entries().empty());
 }
 
 TEST_F(ImagePngWriterTest, ReplacesAnEarlierFileAndLeavesItWholeWhenTheWriteFails) {
-  FailingWriteFileSystem failingFiles;
+  FakeFileSystem failingFiles;
+  failingFiles.failAtomicWrites = true;
   auto failing = CreateEncoderRegistry(failingFiles);
   struct {
     const char* name;
@@ -122,34 +130,33 @@ TEST_F(ImagePngWriterTest, ReplacesAnEarlierFileAndLeavesItWholeWhenTheWriteFail
   } cases[] = {{"write succeeds", registry_.get(), true}, {"write fails", failing.get(), false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string path = folder_.Path("out.png");
-    WriteBytes(path, "earlier picture");
+    const std::string path = folder_.Write("out.png", "earlier picture");
     auto surface = MakeSurface({{0x00112233, 0x00FF00FF}});
     WritePng(*surface, Utf8ToUtf16(path), *c.registry);
-    EXPECT_EQ(folder_.Entries(), std::set<std::string>{"out.png"});
-    EXPECT_EQ(ReadPng(ReadBytes(path)).ok, c.replaced);
+    EXPECT_EQ(folder_.Entries(), std::vector<std::string>{"out.png"});
+    EXPECT_EQ(ReadPng(TempFolder::Read(path)).ok, c.replaced);
     if (!c.replaced) {
-      EXPECT_EQ(ReadBytes(path), "earlier picture");
+      EXPECT_EQ(TempFolder::Read(path), "earlier picture");
     }
   }
-  EXPECT_EQ(failingFiles.attempts, 1);
+  EXPECT_EQ(failingFiles.atomicWrites, 1);
 }
 
 TEST_F(ImagePngWriterTest, UnwritablePathsLeaveNothingBehind) {
-  std::filesystem::create_directory(folder_.Path("taken"));
-  WriteBytes(folder_.Path("taken/inside"), "x");
-  const std::set<std::string> before = folder_.Entries();
+  std::filesystem::create_directory(folder_ / "taken");
+  folder_.Write("taken/inside", "x");
+  const std::vector<std::string> before = folder_.Entries();
   for (const char* name : {"taken", "missing/out.png", "taken/inside/out.png"}) {
     SCOPED_TRACE(name);
     auto surface = MakeSurface({{0x00FF00FF}});
-    WritePng(*surface, folder_.Path16(name), *registry_);
+    WritePng(*surface, folder_.WidePath(name), *registry_);
     EXPECT_EQ(folder_.Entries(), before);
-    EXPECT_EQ(ReadBytes(folder_.Path("taken/inside")), "x");
+    EXPECT_EQ(TempFolder::Read(folder_ / "taken/inside"), "x");
   }
 }
 
 TEST_F(ImagePngWriterTest, PathsOfMoreThan259UnitsWriteNothing) {
-  const std::string stem = folder_.Path("");
+  const std::string stem = folder_ / "";
   for (std::size_t length : {259u, 260u}) {
     SCOPED_TRACE(length);
     const std::string path = stem + std::string(length - stem.size(), 'a');
@@ -164,14 +171,14 @@ TEST_F(ImagePngWriterTest, EncoderWritesNothingUntilTheImageIsComplete) {
   auto surface = MakeSurface({{0xFF000000}});
   BitmapData data{1, 1, -4, PixelFormat32bppARGB, surface->Bits()};
   {
-    auto encoder = registry_->CreateImageEncoderToFile(png, folder_.Path16("out.png"));
+    auto encoder = registry_->CreateImageEncoderToFile(png, folder_.WidePath("out.png"));
     ASSERT_TRUE(encoder);
     EXPECT_FALSE(encoder->PushPixelData(data));  // before the description
     ASSERT_TRUE(encoder->BeginImage({PixelFormat32bppARGB, 1, 1, SinkFlagsHasAlpha}));
     ASSERT_TRUE(encoder->PushPixelData(data));
   }
   EXPECT_TRUE(folder_.Entries().empty());
-  EXPECT_FALSE(registry_->CreateImageEncoderToFile(png + 1, folder_.Path16("out.png")));
+  EXPECT_FALSE(registry_->CreateImageEncoderToFile(png + 1, folder_.WidePath("out.png")));
 }
 
 }  // namespace

@@ -4,15 +4,18 @@
 #include <string>
 
 #include "platform/pictures.h"
+#include "platform/text.h"
 #include "support/imaging_pictures.h"
-#include "support/imaging_scratch.h"
+#include "support/temp_folder.h"
 
 namespace wendalore {
 namespace {
 
+using testing::TempFolder;
+
 class PicturesLoaderTest : public ::testing::Test {
  protected:
-  ImagingScratchFolder folder_;
+  TempFolder folder_;
   std::unique_ptr<PictureLoader> loader_ = CreatePictureLoader();
   const std::string png_ = MakePng({.width = 3, .height = 1, .rows = {"abcdefghi"}});
   const std::string gif_ =
@@ -34,8 +37,8 @@ TEST_F(PicturesLoaderTest, TellsFormatsApartByContentNotName) {
                {"\u30D4\u30AF\u30C1\u30E3.gif", gif_, 2, 1}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    WriteBytes(folder_.Path(c.name), c.bytes);
-    const Picture* picture = loader_->Load(folder_.Path16(c.name));
+    folder_.Write(c.name, c.bytes);
+    const Picture* picture = loader_->Load(folder_.WidePath(c.name));
     ASSERT_TRUE(picture);
     EXPECT_EQ(picture->Width(), c.width);
     EXPECT_EQ(picture->Height(), c.height);
@@ -43,28 +46,27 @@ TEST_F(PicturesLoaderTest, TellsFormatsApartByContentNotName) {
 }
 
 TEST_F(PicturesLoaderTest, KeepsPicturesAndFailuresForItsLifetime) {
-  const std::string path = folder_.Path("icon.png");
-  WriteBytes(path, png_);
+  const std::string path = folder_.Write("icon.png", png_);
   const Picture* first = loader_->Load(Utf8ToUtf16(path));
   ASSERT_TRUE(first);
-  WriteBytes(path, gif_);
+  folder_.Write("icon.png", gif_);
   EXPECT_EQ(loader_->Load(Utf8ToUtf16(path)), first);
   EXPECT_EQ(first->Width(), 3);
 
-  const std::string later = folder_.Path("later.png");
+  const std::string later = folder_ / "later.png";
   EXPECT_FALSE(loader_->Load(Utf8ToUtf16(later)));
-  WriteBytes(later, png_);
+  folder_.Write("later.png", png_);
   EXPECT_FALSE(loader_->Load(Utf8ToUtf16(later)));
   EXPECT_TRUE(CreatePictureLoader()->Load(Utf8ToUtf16(later)));
 }
 
 TEST_F(PicturesLoaderTest, UnreadablePathsGiveNoPicture) {
-  std::filesystem::create_directory(folder_.Path("folder.png"));
-  WriteBytes(folder_.Path("empty.png"), "");
-  WriteBytes(folder_.Path("text.png"), "not a picture");
+  std::filesystem::create_directory(folder_ / "folder.png");
+  folder_.Write("empty.png", "");
+  folder_.Write("text.png", "not a picture");
   for (const std::u16string& path :
-       {std::u16string(), folder_.Path16("missing.png"), folder_.Path16("folder.png"),
-        folder_.Path16("empty.png"), folder_.Path16("text.png")}) {
+       {std::u16string(), folder_.WidePath("missing.png"), folder_.WidePath("folder.png"),
+        folder_.WidePath("empty.png"), folder_.WidePath("text.png")}) {
     EXPECT_FALSE(loader_->Load(path)) << Utf16ToUtf8(path);
   }
 }

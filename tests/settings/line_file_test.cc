@@ -6,15 +6,15 @@
 #include <vector>
 
 #include "settings/settings_test_support.h"
+#include "support/fake_files.h"
+#include "support/temp_folder.h"
 
 namespace wendalore {
 namespace {
 
-using settings_test::FakeFileSystem;
-using settings_test::ReadBytes;
-using settings_test::ScratchFolder;
 using settings_test::Visible;
-using settings_test::WriteBytes;
+using testing::FakeFileSystem;
+using testing::TempFolder;
 
 struct ReadResult {
   std::vector<std::string> lines;
@@ -25,12 +25,10 @@ struct ReadResult {
 
 class SettingsLineFileTest : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_TRUE(folder.ok()); }
-
   // Writes `bytes` to a file and reads every line of it with a destination of `size` bytes.
   ReadResult ReadAll(const std::string& bytes, int size = LineFileBufferSize,
                      FileSystem& files = RealFileSystem()) {
-    WriteBytes(folder.Path("lines.txt"), bytes);
+    folder.Write("lines.txt", bytes);
     ReadResult result;
     LineFile file(files);
     EXPECT_EQ(file.Open(folder.WidePath("lines.txt").c_str(), ModeRead), S_OK);
@@ -48,7 +46,7 @@ class SettingsLineFileTest : public ::testing::Test {
     return result;
   }
 
-  ScratchFolder folder;
+  TempFolder folder;
 };
 
 std::string Repeat(char c, int n) { return std::string(static_cast<std::size_t>(n), c); }
@@ -158,7 +156,7 @@ TEST_F(SettingsLineFileTest, AFailingReadEndsTheDataAfterTheBufferedLines) {
 }
 
 TEST_F(SettingsLineFileTest, ReportsAZeroByteInsideALine) {
-  WriteBytes(folder.Path("zero.txt"), std::string("a\0b\r\ncd\r\n", 8));
+  folder.Write("zero.txt", std::string("a\0b\r\ncd\r\n", 8));
   LineFile file;
   ASSERT_EQ(file.Open(folder.WidePath("zero.txt").c_str(), ModeRead), S_OK);
   char line[LineFileBufferSize];
@@ -171,7 +169,7 @@ TEST_F(SettingsLineFileTest, ReportsAZeroByteInsideALine) {
 }
 
 TEST_F(SettingsLineFileTest, ReadsWideLinesWithinTheDestination) {
-  WriteBytes(folder.Path("wide.txt"), "\xE6\x97\xA5\xE6\x9C\xAC\r\nab\xF0\x9F\x98\x80\r\nxyz\r\n");
+  folder.Write("wide.txt", "\xE6\x97\xA5\xE6\x9C\xAC\r\nab\xF0\x9F\x98\x80\r\nxyz\r\n");
   LineFile file;
   ASSERT_EQ(file.Open(folder.WidePath("wide.txt").c_str(), ModeRead), S_OK);
   char16_t dst[8];
@@ -186,8 +184,7 @@ TEST_F(SettingsLineFileTest, ReadsWideLinesWithinTheDestination) {
 }
 
 TEST_F(SettingsLineFileTest, WritesEachLineWithCrLf) {
-  const std::string path = folder.Path("out.txt");
-  WriteBytes(path, "old content that is longer\r\n");
+  const std::string path = folder.Write("out.txt", "old content that is longer\r\n");
   {
     LineFile file;
     ASSERT_EQ(file.Open(folder.WidePath("out.txt").c_str(), ModeCreate), S_OK);
@@ -197,11 +194,11 @@ TEST_F(SettingsLineFileTest, WritesEachLineWithCrLf) {
     EXPECT_EQ(file.WriteLineW(u"\u65E5=\U0001F600"), S_OK);
     EXPECT_EQ(file.WriteLineW(nullptr), S_OK);
   }
-  EXPECT_EQ(ReadBytes(path), "\r\n\r\nSun=Su\r\n\xE6\x97\xA5=\xF0\x9F\x98\x80\r\n\r\n");
+  EXPECT_EQ(TempFolder::Read(path), "\r\n\r\nSun=Su\r\n\xE6\x97\xA5=\xF0\x9F\x98\x80\r\n\r\n");
 }
 
 TEST_F(SettingsLineFileTest, WideWritesAreCutToTheBufferAtACharacterBoundary) {
-  const std::string path = folder.Path("long.txt");
+  const std::string path = folder / "long.txt";
   {
     LineFile file;
     ASSERT_EQ(file.Open(folder.WidePath("long.txt").c_str(), ModeCreate), S_OK);
@@ -210,24 +207,23 @@ TEST_F(SettingsLineFileTest, WideWritesAreCutToTheBufferAtACharacterBoundary) {
   }
   std::string expected;
   for (int i = 0; i < 85; ++i) expected += "\xE6\x97\xA5";
-  EXPECT_EQ(ReadBytes(path), expected + "\r\n");
+  EXPECT_EQ(TempFolder::Read(path), expected + "\r\n");
 }
 
 TEST_F(SettingsLineFileTest, OpenAlwaysOverwritesFromTheStartAndKeepsTheRest) {
-  const std::string path = folder.Path("keep.txt");
-  WriteBytes(path, "0123456789");
+  const std::string path = folder.Write("keep.txt", "0123456789");
   {
     LineFile file;
     ASSERT_EQ(file.Open(folder.WidePath("keep.txt").c_str(), ModeOpenAlways), S_OK);
     EXPECT_EQ(file.WriteLine("ab"), S_OK);
   }
-  EXPECT_EQ(ReadBytes(path), "ab\r\n456789");
+  EXPECT_EQ(TempFolder::Read(path), "ab\r\n456789");
   {
     LineFile file;
     ASSERT_EQ(file.Open(folder.WidePath("new.txt").c_str(), ModeOpenAlways), S_OK);
     EXPECT_EQ(file.WriteLine("x"), S_OK);
   }
-  EXPECT_EQ(ReadBytes(folder.Path("new.txt")), "x\r\n");
+  EXPECT_EQ(TempFolder::Read(folder / "new.txt"), "x\r\n");
 }
 
 TEST_F(SettingsLineFileTest, RefusesWhatIsNotOpen) {
@@ -254,11 +250,11 @@ TEST_F(SettingsLineFileTest, RefusesWhatIsNotOpen) {
     EXPECT_EQ(file.Close(), S_OK) << c.name;
     EXPECT_EQ(file.Close(), S_OK) << c.name;
   }
-  EXPECT_FALSE(std::filesystem::exists(folder.Path("missing.txt")));
+  EXPECT_FALSE(std::filesystem::exists(folder / "missing.txt"));
 }
 
 TEST_F(SettingsLineFileTest, ClosedFileReadsAndWritesNothing) {
-  WriteBytes(folder.Path("a.txt"), "line\r\n");
+  folder.Write("a.txt", "line\r\n");
   LineFile file;
   ASSERT_EQ(file.Open(folder.WidePath("a.txt").c_str(), ModeRead), S_OK);
   char line[16];

@@ -8,15 +8,16 @@
 
 #include "settings/settings_store.h"
 #include "settings/settings_store_fixture.h"
+#include "support/fake_files.h"
 
 namespace wendalore {
 namespace {
 
 using settings_test::CrLf;
-using settings_test::FakeFileSystem;
 using settings_test::NumberedKeys;
 using settings_test::Text;
 using settings_test::Visible;
+using testing::FakeFileSystem;
 using SettingsStoreEditTest = settings_test::SettingsFileTest;
 using SettingsStoreSaveTest = settings_test::SettingsFileTest;
 

@@ -9,6 +9,7 @@
 
 #include "settings/settings_store.h"
 #include "settings/settings_test_support.h"
+#include "support/temp_folder.h"
 
 namespace wendalore::settings_test {
 
@@ -30,15 +31,13 @@ inline std::string Text(const char* text) { return text == nullptr ? "<null>" : 
 
 class SettingsFileTest : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_TRUE(folder.ok()); }
-
-  std::string FilePath() const { return folder.Path("Wendalore.ini"); }
+  std::string FilePath() const { return folder / "Wendalore.ini"; }
   std::u16string WideFilePath() const { return folder.WidePath("Wendalore.ini"); }
-  std::string FileBytes() const { return ReadBytes(FilePath()); }
+  std::string FileBytes() const { return testing::TempFolder::Read(FilePath()); }
 
   // Writes the settings file and loads a fresh store from it.
   SettingsStore& Load(const std::string& bytes, FileSystem& files = RealFileSystem()) {
-    WriteBytes(FilePath(), bytes);
+    folder.Write("Wendalore.ini", bytes);
     return Reload(files);
   }
   SettingsStore& Reload(FileSystem& files = RealFileSystem()) {
@@ -48,7 +47,7 @@ class SettingsFileTest : public ::testing::Test {
     return *store;
   }
 
-  ScratchFolder folder;
+  testing::TempFolder folder;
   std::unique_ptr<SettingsStore> store;
 };
 

@@ -1,10 +1,18 @@
 // A scratch folder on disk, removed with everything in it when the fixture ends.
 #pragma once
 
+#include <stdlib.h>
+
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "platform/text.h"
 
 namespace wendalore::testing {
 
@@ -27,6 +35,8 @@ class TempFolder {
   const std::filesystem::path& path() const { return path_; }
   // Path of `name` inside the folder, with a '/' between.
   std::string operator/(std::string_view name) const { return (path_ / name).string(); }
+  // The same path in UTF-16, as the system takes file names.
+  std::u16string WidePath(std::string_view name) const { return Utf8ToUtf16(*this / name); }
 
   // Writes `bytes` to `name` (folders created as needed) and returns its full path.
   std::string Write(std::string_view name, std::string_view bytes) const {
@@ -40,6 +50,16 @@ class TempFolder {
   static std::string Read(const std::string& file) {
     std::ifstream in(file, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+
+  // Names of the entries directly inside the folder, sorted: shows what a write left behind.
+  std::vector<std::string> Entries() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(path_)) {
+      names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
   }
 
  private:
