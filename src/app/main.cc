@@ -34,15 +34,14 @@ void Run(int argc, char** argv) {
   // first search.
   std::u16string programDirectory;
   GetModuleDirectory(RunningProgram(), &programDirectory);
-  const std::unique_ptr<AppointmentStore> store =
-      CreateCalendarFolderStore(programDirectory.empty() ? std::string()
-                                                         : Utf16ToUtf8(programDirectory) + "Calendar");
+  const std::unique_ptr<AppointmentStore> store = CreateCalendarFolderStore(
+      programDirectory.empty() ? std::string() : Utf16ToUtf8(programDirectory) + "Calendar");
   if (!store) return;
   AppointmentStore& appointments = *store;
 
   RunPaths paths;
-  RenderServices renderServices{*graphics,  *pictures, *encoders,          appointments,
-                                paths,      ProcessNameTables(), ProcessTextColors()};
+  RenderServices renderServices{*graphics, *pictures,           *encoders,          appointments,
+                                paths,     ProcessNameTables(), ProcessTextColors()};
   ElementRenderer render(renderServices);
   RunServices services{RunningProgram(), RealFileSystem(), LibXmlParser(), SystemClock(), render};
   wmain(argc, wideArgv.data(), paths, services);

@@ -2,8 +2,8 @@
 
 #include "app/layout_run.h"
 #include "calendar/vocabulary.h"
-#include "settings/settings_store.h"
 #include "resources/string_table.h"
+#include "settings/settings_store.h"
 
 namespace wendalore {
 

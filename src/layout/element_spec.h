@@ -79,7 +79,7 @@ struct ElementSpec {
   std::int32_t marginx = 0;
   std::int32_t marginy = 0;
   std::variant<HeaderFields, CalendarFields, DateFields> fields;
-  std::vector<IconRule> icons;  // Icon children in document order; Calendar records only
+  std::vector<IconRule> icons;     // Icon children in document order; Calendar records only
   std::unique_ptr<FontSpec> font;  // the last Font child
 
   HeaderFields& header() { return std::get<HeaderFields>(fields); }

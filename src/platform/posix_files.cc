@@ -82,9 +82,9 @@ class PosixFileSystem final : public FileSystem {
     if (fd < 0) return nullptr;
     struct stat st {};
     // Only regular files are read: a FIFO, device or folder is treated as missing.
-    const bool usable = ::fstat(fd, &st) == 0 &&
-                        (mode == FileOpenMode::kReadExisting ? S_ISREG(st.st_mode)
-                                                             : !S_ISDIR(st.st_mode));
+    const bool usable =
+        ::fstat(fd, &st) == 0 &&
+        (mode == FileOpenMode::kReadExisting ? S_ISREG(st.st_mode) : !S_ISDIR(st.st_mode));
     if (!usable || (mode == FileOpenMode::kReadExisting &&
                     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0)) {
       ::close(fd);

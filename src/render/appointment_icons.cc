@@ -104,9 +104,9 @@ void DrawAppointmentIcons(DrawingContext& dc, const ElementSpec& spec, const REC
         const std::int16_t column = DayOfWeek(month, day, year);
         const std::int16_t first = DayOfWeek(month, 1, year);
         const std::int32_t row = (first + day - 1) / 7 + 1;
-        const RECT cell = CellRect(surfaceRect, Wrap32(spec.marginx + std::int64_t{column} * rasterx),
-                                   Wrap32(spec.marginy + std::int64_t{row} * rastery), rasterx,
-                                   rastery);
+        const RECT cell =
+            CellRect(surfaceRect, Wrap32(spec.marginx + std::int64_t{column} * rasterx),
+                     Wrap32(spec.marginy + std::int64_t{row} * rastery), rasterx, rastery);
         std::int32_t pictureWidth = 0;
         std::int32_t pictureHeight = 0;
         ImageFileSize(services, *rule.image, &pictureWidth, &pictureHeight);

@@ -33,7 +33,8 @@ std::unique_ptr<Surface> RenderCalendar(const ElementSpec& spec, RenderServices&
 
   const std::int32_t rasterx = fields.rasterx;
   const std::int32_t rastery = fields.rastery;
-  const std::int32_t width = SurfaceLength(spec.width, Wrap32(7 * std::int64_t{rasterx}), spec.marginx);
+  const std::int32_t width =
+      SurfaceLength(spec.width, Wrap32(7 * std::int64_t{rasterx}), spec.marginx);
   const std::int32_t height =
       SurfaceLength(spec.height, Wrap32(7 * std::int64_t{rastery}), spec.marginy);
 
@@ -54,9 +55,9 @@ std::unique_ptr<Surface> RenderCalendar(const ElementSpec& spec, RenderServices&
     dc.DrawText(services.names.shortWeekdayNames[c], &cell, DT_SINGLELINE | DT_BOTTOM | DT_RIGHT);
   }
 
-  const PackedDate today = PackDate(static_cast<std::int16_t>(now.wMonth),
-                                    static_cast<std::int16_t>(now.wDay),
-                                    static_cast<std::int16_t>(now.wYear));
+  const PackedDate today =
+      PackDate(static_cast<std::int16_t>(now.wMonth), static_cast<std::int16_t>(now.wDay),
+               static_cast<std::int16_t>(now.wYear));
   if (fields.offset != 0) ShiftMonths(&now, fields.offset);
   PackedDate current =
       PackDate(static_cast<std::int16_t>(now.wMonth), 1, static_cast<std::int16_t>(now.wYear));

@@ -18,7 +18,8 @@ RECT MeasureText(DrawingContext& dc, const char16_t* text) {
 }
 
 RECT TextRect(const ElementSpec& spec, std::int32_t width, std::int32_t height) {
-  return RECT{spec.marginx, spec.marginy, static_cast<std::int32_t>(std::int64_t{width} - spec.marginx),
+  return RECT{spec.marginx, spec.marginy,
+              static_cast<std::int32_t>(std::int64_t{width} - spec.marginx),
               static_cast<std::int32_t>(std::int64_t{height} - spec.marginy)};
 }
 
@@ -27,8 +28,10 @@ RECT TextRect(const ElementSpec& spec, std::int32_t width, std::int32_t height) 
 std::int32_t SurfaceLength(std::int32_t given, std::int32_t measured, std::int32_t margin) {
   const std::int64_t length =
       std::int64_t{given != 0 ? given : measured} + 2 * std::int64_t{margin};
-  if (length > std::numeric_limits<std::int32_t>::max()) return std::numeric_limits<std::int32_t>::max();
-  if (length < std::numeric_limits<std::int32_t>::min()) return std::numeric_limits<std::int32_t>::min();
+  if (length > std::numeric_limits<std::int32_t>::max())
+    return std::numeric_limits<std::int32_t>::max();
+  if (length < std::numeric_limits<std::int32_t>::min())
+    return std::numeric_limits<std::int32_t>::min();
   return static_cast<std::int32_t>(length);
 }
 
@@ -50,7 +53,8 @@ std::unique_ptr<Surface> RenderHeader(const ElementSpec& spec, RenderServices& s
   if (!surface) return nullptr;
   frame.Attach(*surface);
 
-  const std::uint32_t flags = AlignmentFlags(fields.alignment, DT_LEFT, 0, DT_BOTTOM) | DT_SINGLELINE;
+  const std::uint32_t flags =
+      AlignmentFlags(fields.alignment, DT_LEFT, 0, DT_BOTTOM) | DT_SINGLELINE;
   if (fields.color.notGiven == 0) frame.dc().SetTextColor(fields.color.value);
   RECT rect = TextRect(spec, width, height);
   frame.dc().DrawText(text, &rect, flags);
@@ -76,7 +80,8 @@ std::unique_ptr<Surface> RenderDate(const ElementSpec& spec, RenderServices& ser
   if (!surface) return nullptr;
   frame.Attach(*surface);
 
-  const std::uint32_t flags = AlignmentFlags(fields.alignment, DT_LEFT, 0, DT_BOTTOM) | DT_SINGLELINE;
+  const std::uint32_t flags =
+      AlignmentFlags(fields.alignment, DT_LEFT, 0, DT_BOTTOM) | DT_SINGLELINE;
   SelectDayColor(frame.dc(), services.colors, static_cast<std::int16_t>(now.wMonth),
                  static_cast<std::int16_t>(now.wDay), static_cast<std::int16_t>(now.wYear));
   RECT rect = TextRect(spec, width, height);

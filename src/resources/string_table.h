@@ -5,7 +5,7 @@
 
 namespace wendalore {
 
-constexpr int kSettingsPathStringId = 101;   // the settings file
+constexpr int kSettingsPathStringId = 101;    // the settings file
 constexpr int kDefaultPictureStringId = 102;  // a picture that nothing reads
 
 // Copies string `id` into `buffer` of `capacity` characters, terminator included; returns the

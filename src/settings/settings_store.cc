@@ -62,9 +62,8 @@ std::int32_t ParseInt(const char* text) {
     magnitude = std::min(magnitude * 10 + (*text - '0'), kLimit);
   }
   const std::int64_t number = negative ? -magnitude : magnitude;
-  return static_cast<std::int32_t>(
-      std::clamp<std::int64_t>(number, std::numeric_limits<std::int32_t>::min(),
-                               std::numeric_limits<std::int32_t>::max()));
+  return static_cast<std::int32_t>(std::clamp<std::int64_t>(
+      number, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
 }
 
 std::string_view TrimSpaces(std::string_view text) {

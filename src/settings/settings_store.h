@@ -23,8 +23,8 @@ struct SettingsEntry {
   // Null before the first header; the empty text (not null) after a header with an empty name,
   // which names no section for lookups but is written back as a header.
   SectionText section;
-  SettingsText key;    // null for a raw row, and for a key line whose key was only spaces
-  SettingsText value;  // the value of a key row or the whole text of a raw row
+  SettingsText key;      // null for a raw row, and for a key line whose key was only spaces
+  SettingsText value;    // the value of a key row or the whole text of a raw row
   bool keyLine = false;  // written back as a key line, also when its key is null
 };
 

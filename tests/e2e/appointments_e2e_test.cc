@@ -54,7 +54,8 @@ class AppointmentsEndToEnd : public ::testing::Test {
       const int index = 6 + day - 1;  // 1 March 2008 is a Saturday
       const int x = 2 + (index % 7) * 20 + 8;
       const int y = 3 + (index / 7 + 1) * 16 + 6;
-      if (image.at(x, y) == Rgba{255, 0, 0, 255} && image.at(x + 3, y + 3) == Rgba{255, 0, 0, 255}) {
+      if (image.at(x, y) == Rgba{255, 0, 0, 255} &&
+          image.at(x + 3, y + 3) == Rgba{255, 0, 0, 255}) {
         days.push_back(day);
       }
     }

@@ -87,10 +87,10 @@ void CheckMonth(const PngImage& image, int firstWeekday, int days, int today,
         expected = c == 0 ? kHoliday : (c == 6 ? kSaturday : kNormal);
       } else {
         const int weekday = (firstWeekday + who - 1) % 7;
-        expected = who == today                             ? kToday
-                   : (weekday == 0 || holidays.count(who))  ? kHoliday
-                   : weekday == 6                           ? kSaturday
-                                                            : kNormal;
+        expected = who == today                            ? kToday
+                   : (weekday == 0 || holidays.count(who)) ? kHoliday
+                   : weekday == 6                          ? kSaturday
+                                                           : kNormal;
       }
       ASSERT_EQ(image.at(x, y), expected)
           << "cell " << who << " at " << x << "," << y << " is " << Describe(image.at(x, y));
@@ -98,7 +98,8 @@ void CheckMonth(const PngImage& image, int firstWeekday, int days, int today,
     }
   }
   for (int d = 1; d <= days; ++d) EXPECT_GT(drawn[static_cast<std::size_t>(d)], 0) << "day " << d;
-  for (int c = 0; c < 7; ++c) EXPECT_GT(drawn[static_cast<std::size_t>(100 + c)], 0) << "name " << c;
+  for (int c = 0; c < 7; ++c)
+    EXPECT_GT(drawn[static_cast<std::size_t>(100 + c)], 0) << "name " << c;
 }
 
 TEST_F(RenderEndToEnd, March2008FillsSixRowsInItsColours) {
@@ -141,13 +142,14 @@ TEST_F(RenderEndToEnd, HeaderOffsetsShowTheMovedMonth) {
 }
 
 TEST_F(RenderEndToEnd, SurfaceSizesFollowTheMarginsAndTheText) {
-  Render(R"xml(<CalendarHeader file="fixed.png" format="MMMM" width="100" marginx="5" alignment="right"
+  Render(
+      R"xml(<CalendarHeader file="fixed.png" format="MMMM" width="100" marginx="5" alignment="right"
               color="RGB(1, 2, 3)"><Font font="DejaVu Sans" size="12"/></CalendarHeader>
             <CalendarHeader file="fit.png" format="yyyy" marginx="4" marginy="3">
               <Font font="DejaVu Sans" size="12"/></CalendarHeader>
             <CalendarHeader file="tall.png" format="yyyy" height="40" marginy="6">
               <Font font="DejaVu Sans" size="12"/></CalendarHeader>)xml",
-         "2008-02-24 10:00:00");
+      "2008-02-24 10:00:00");
   const PngImage fixed = Picture("fixed.png");
   EXPECT_EQ(fixed.width, 110);
   int minX = fixed.width, maxX = -1;
@@ -189,9 +191,10 @@ TEST_F(RenderEndToEnd, SurfaceSizesFollowTheMarginsAndTheText) {
 }
 
 TEST_F(RenderEndToEnd, DateWidthIsFixedByTheMeasuringDate) {
-  Render(R"xml(<Date file="d.png" format="d" alignment="right"><Font font="DejaVu Sans" size="12"/></Date>
+  Render(
+      R"xml(<Date file="d.png" format="d" alignment="right"><Font font="DejaVu Sans" size="12"/></Date>
             <CalendarHeader file="ref.png" format="23"><Font font="DejaVu Sans" size="12"/></CalendarHeader>)xml",
-         "2008-03-05 10:00:00");
+      "2008-03-05 10:00:00");
   const PngImage date = Picture("d.png");
   const PngImage reference = Picture("ref.png");
   EXPECT_EQ(date.width, reference.width);
@@ -199,7 +202,8 @@ TEST_F(RenderEndToEnd, DateWidthIsFixedByTheMeasuringDate) {
   // The single digit sits at the right of the two-digit width.
   EXPECT_TRUE(date.Transparent(0, date.height - 3) || date.Transparent(1, date.height - 3));
   bool rightmostColumnDrawn = false;
-  for (int y = 0; y < date.height; ++y) rightmostColumnDrawn |= !date.Transparent(date.width - 2, y);
+  for (int y = 0; y < date.height; ++y)
+    rightmostColumnDrawn |= !date.Transparent(date.width - 2, y);
   EXPECT_TRUE(rightmostColumnDrawn || !date.Transparent(date.width - 1, date.height / 2));
 }
 

@@ -205,10 +205,10 @@ TEST(ElementParserTest, CalendarChildrenAndAttributes) {
 }
 
 TEST(ElementParserTest, IconAndDateChildrenBelongToCalendarsOnly) {
-  const auto spec = Parse({u"CalendarHeader",
-                           {{u"format", u"MMMM yyyy"}, {u"offset", u"2"}},
-                           {{u"Icon", {{u"image", u"a.png"}}, {}},
-                            {u"Date", {{u"align", u"left"}}, {}}}});
+  const auto spec =
+      Parse({u"CalendarHeader",
+             {{u"format", u"MMMM yyyy"}, {u"offset", u"2"}},
+             {{u"Icon", {{u"image", u"a.png"}}, {}}, {u"Date", {{u"align", u"left"}}, {}}}});
   ASSERT_TRUE(spec);
   EXPECT_TRUE(spec->icons.empty());
   EXPECT_EQ(spec->header().format, u"MMMM yyyy");
@@ -253,9 +253,15 @@ TEST(ElementParserTest, AttributeReaders) {
   struct {
     const char16_t* name;
     std::int32_t expected;
-  } ints[] = {{u"size", 12},         {u"word", 0},          {u"neg", -5},
-              {u"big", 2147483647},  {u"small", -2147483647 - 1}, {u"min", -2147483647 - 1},
-              {u"tabbed", 7},        {u"Size", 0},          {u"absent", 0}};
+  } ints[] = {{u"size", 12},
+              {u"word", 0},
+              {u"neg", -5},
+              {u"big", 2147483647},
+              {u"small", -2147483647 - 1},
+              {u"min", -2147483647 - 1},
+              {u"tabbed", 7},
+              {u"Size", 0},
+              {u"absent", 0}};
   for (const auto& c : ints) {
     EXPECT_EQ(ReadIntAttribute(attributes, c.name), c.expected) << std::string(c.name, c.name + 3);
   }
@@ -266,9 +272,8 @@ TEST(ElementParserTest, AttributeReaders) {
     const char16_t* name;
     std::int32_t notGiven;
     COLORREF value;
-  } colors[] = {{u"red", 0, RGB(255, 0, 0)}, {u"tight", 0, RGB(255, 0, 0)},
-                {u"lower", 0, 0},            {u"wrap", 0, RGB(44, 255, 0)},
-                {u"short", 0, RGB(10, 20, 0)}, {u"absent", 1, 0}};
+  } colors[] = {{u"red", 0, RGB(255, 0, 0)},   {u"tight", 0, RGB(255, 0, 0)}, {u"lower", 0, 0},
+                {u"wrap", 0, RGB(44, 255, 0)}, {u"short", 0, RGB(10, 20, 0)}, {u"absent", 1, 0}};
   for (const auto& c : colors) {
     const OptionalColor color = ReadColorAttribute(attributes, c.name);
     EXPECT_EQ(color.notGiven, c.notGiven) << std::string(c.name, c.name + 3);

@@ -48,7 +48,7 @@ TEST_F(LayoutRunTest, WalksRecognisedElementsInDocumentOrder) {
   <Other><Date file="nested.png"/></Other>
 </wendalore>)");
   EXPECT_EQ(Kinds(), (std::vector<ElementKind>{kCalendarHeaderKind, kDateKind, kCalendarKind,
-                                                kCalendarKind}));
+                                               kCalendarKind}));
   ASSERT_EQ(render_.specs.size(), 4u);
   EXPECT_EQ(render_.specs[2].file, u"c1.png");
   EXPECT_EQ(render_.specs[3].file, u"c2.png");
@@ -61,13 +61,13 @@ TEST_F(LayoutRunTest, WalksRecognisedElementsInDocumentOrder) {
 TEST_F(LayoutRunTest, RendersNothingForBadDocuments) {
   const char* cases[] = {
       "",
-      "<wendalore><Date file=\"a.png\"/>",                       // not closed
-      "<wendalore><Date file=\"a.png\"></wendalore>",            // mismatched
-      "<Wendalore><Date file=\"a.png\"/></Wendalore>",           // root name is exact
-      "<wendalore/>",                                            // no child nodes
-      "<wendalore><Clock/><other/></wendalore>",                 // only other names
+      "<wendalore><Date file=\"a.png\"/>",                      // not closed
+      "<wendalore><Date file=\"a.png\"></wendalore>",           // mismatched
+      "<Wendalore><Date file=\"a.png\"/></Wendalore>",          // root name is exact
+      "<wendalore/>",                                           // no child nodes
+      "<wendalore><Clock/><other/></wendalore>",                // only other names
       "<wendalore><Date file=\"a.png\"/></wendalore><extra/>",  // two roots
-      "\xFF\xFE<\x00w\x00",                                      // broken UTF-16
+      "\xFF\xFE<\x00w\x00",                                     // broken UTF-16
       "<wendalore><Date file=\"\xC3\x28\"/></wendalore>",       // invalid UTF-8
   };
   for (const char* text : cases) {

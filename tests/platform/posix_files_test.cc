@@ -1,6 +1,5 @@
-#include <sys/stat.h>
-
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "platform/files.h"
 #include "support/temp_folder.h"
@@ -41,7 +40,8 @@ TEST(PosixFilesTest, WriteAtomicallyReplacesWholeOrNotAtAll) {
   std::filesystem::create_directory(folder / "dir");
   EXPECT_FALSE(files.WriteAtomically(folder / "dir", "x"));
   int entries = 0;
-  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(folder.path())) ++entries;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(folder.path()))
+    ++entries;
   EXPECT_EQ(entries, 2);
 }
 

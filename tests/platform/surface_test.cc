@@ -9,9 +9,9 @@ TEST(SurfaceTest, SizesOutsideTheLimitsMakeNoSurface) {
   struct {
     int width, height;
     bool made;
-  } cases[] = {{1, 1, true},         {0, 5, false},        {5, 0, false},
-               {-1, 5, false},       {16384, 1, true},     {16385, 1, false},
-               {8192, 8192, true},   {16384, 4097, false}, {1, -2147483647 - 1, false}};
+  } cases[] = {{1, 1, true},       {0, 5, false},        {5, 0, false},
+               {-1, 5, false},     {16384, 1, true},     {16385, 1, false},
+               {8192, 8192, true}, {16384, 4097, false}, {1, -2147483647 - 1, false}};
   for (const auto& c : cases) {
     EXPECT_EQ(Surface::Create(c.width, c.height) != nullptr, c.made) << c.width << "x" << c.height;
   }

@@ -61,9 +61,12 @@ TEST(AppointmentIconsTest, ContainsText) {
     std::u16string text, pattern;
     int expected;
   } cases[] = {
-      {u"Weekly meeting", u"meeting", 1}, {u"Meeting at noon", u"meeting", 0},
-      {u"anything", u"", 1},              {u"", u"", 1},
-      {u"", u"x", 0},                     {u"\u4F1A\u8B70\u5BA4", u"\u8B70", 1},
+      {u"Weekly meeting", u"meeting", 1},
+      {u"Meeting at noon", u"meeting", 0},
+      {u"anything", u"", 1},
+      {u"", u"", 1},
+      {u"", u"x", 0},
+      {u"\u4F1A\u8B70\u5BA4", u"\u8B70", 1},
   };
   for (const auto& c : cases) EXPECT_EQ(ContainsText(c.text, c.pattern), c.expected);
 }
@@ -143,8 +146,8 @@ TEST_F(IconPassTest, IconsLandInTheCellsOfTheirDays) {
 TEST_F(IconPassTest, EveryRuleSearchesAnewAndCategoriesFilter) {
   store_.appointments = {{u"Birthday", At(2008, 3, 31, 0), {u"Family"}},
                          {u"Dentist", At(2008, 3, 31, 15), {u"All"}}};
-  AddRule(u"blue.png", u"all", std::nullopt);   // every category
-  AddRule(u"red.png", u"All", u"");             // only the category "All"
+  AddRule(u"blue.png", u"all", std::nullopt);    // every category
+  AddRule(u"red.png", u"All", u"");              // only the category "All"
   AddRule(nullptr, std::nullopt, std::nullopt);  // no picture: not searched
   const auto surface = Render(At(2008, 3, 5));
   ASSERT_TRUE(surface);
@@ -172,7 +175,11 @@ TEST_F(IconPassTest, FailuresEndThePassAndTheStoreIsAlwaysClosed) {
     std::vector<std::string> calls;
     int icons;
   } cases[] = {
-      {S_OK, -1, -1, {"Logon", "Find", "FindNext", "FindNext", "Find", "FindNext", "FindNext", "Logoff"}, 4},
+      {S_OK,
+       -1,
+       -1,
+       {"Logon", "Find", "FindNext", "FindNext", "Find", "FindNext", "FindNext", "Logoff"},
+       4},
       {S_OK, 0, -1, {"Logon", "Find", "Logoff"}, 0},
       {S_OK, -1, 0, {"Logon", "Find", "FindNext", "Logoff"}, 1},
       {S_OK, 1, -1, {"Logon", "Find", "FindNext", "FindNext", "Find", "Logoff"}, 2},

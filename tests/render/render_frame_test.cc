@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/appointments.h"
 #include "image/png_writer.h"
+#include "platform/appointments.h"
 #include "platform/encoders.h"
 #include "support/png_file.h"
 #include "support/temp_folder.h"
@@ -36,8 +36,8 @@ TEST(RenderFrameTest, AlignmentFlags) {
     std::int32_t horizontal, vertical;
     std::uint32_t expected;
   } cases[] = {
-      {0, 0, DT_RIGHT | DT_BOTTOM},  {1, 1, DT_LEFT | DT_TOP},   {2, 2, DT_CENTER | DT_VCENTER},
-      {3, 3, DT_RIGHT | DT_BOTTOM},  {4, -1, DT_RIGHT | DT_BOTTOM}, {2, 0, DT_CENTER | DT_BOTTOM},
+      {0, 0, DT_RIGHT | DT_BOTTOM}, {1, 1, DT_LEFT | DT_TOP},      {2, 2, DT_CENTER | DT_VCENTER},
+      {3, 3, DT_RIGHT | DT_BOTTOM}, {4, -1, DT_RIGHT | DT_BOTTOM}, {2, 0, DT_CENTER | DT_BOTTOM},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(AlignmentFlags(c.horizontal, DT_RIGHT, c.vertical, DT_BOTTOM), c.expected)
@@ -65,15 +65,14 @@ TEST(RenderFrameTest, ElementLogFont) {
   EXPECT_EQ(std::u16string(unnamed.lfFaceName), u"\uFF2D\uFF33 \u30B4\u30B7\u30C3\u30AF");
 
   // The face slot holds 31 characters; a pair of surrogates is never split.
-  const LogFont longName = ElementLogFont(FontSpec{std::u16string(30, u'a') + u"\U0001F600", 700, 10});
+  const LogFont longName =
+      ElementLogFont(FontSpec{std::u16string(30, u'a') + u"\U0001F600", 700, 10});
   EXPECT_EQ(std::u16string(longName.lfFaceName), std::u16string(30, u'a'));
 }
 
 class RenderElementTest : public ::testing::Test {
  protected:
-  RenderElementTest() {
-    paths_.baseDirectory = Wide(folder_.path().string() + "/");
-  }
+  RenderElementTest() { paths_.baseDirectory = Wide(folder_.path().string() + "/"); }
   // A header that draws "x".
   ElementSpec Header(std::optional<std::u16string> file, std::optional<std::u16string> path) {
     ElementSpec spec;

@@ -76,7 +76,8 @@ TEST_F(SettingsLineFileTest, EndsEachLineAtTheLineEndItFinds) {
       {"CR at the buffer end behind another line",
        "ab\r\n" + Repeat('c', 251) + "\r\nd",
        {"ab", Repeat('c', 251), "d"}},
-      {"line end found after a refill", Repeat('x', 200) + "\r\n" + Repeat('y', 200) + "\r\nz",
+      {"line end found after a refill",
+       Repeat('x', 200) + "\r\n" + Repeat('y', 200) + "\r\nz",
        {Repeat('x', 200), Repeat('y', 200), "z"}},
   };
   for (const auto& c : cases) {
@@ -95,16 +96,30 @@ TEST_F(SettingsLineFileTest, SplitsLongLinesAndCutsAtCharacterBoundaries) {
     std::vector<bool> cut;
   } cases[] = {
       {"300-byte line: 255 delivered, 256th dropped, the rest its own line",
-       Repeat('a', 255) + "B" + tail + "\r\nz", 256, {Repeat('a', 255), tail, "z"},
+       Repeat('a', 255) + "B" + tail + "\r\nz",
+       256,
+       {Repeat('a', 255), tail, "z"},
        {true, false, false}},
-      {"256 bytes without a line end at the end", Repeat('a', 256), 256, {Repeat('a', 255)},
+      {"256 bytes without a line end at the end",
+       Repeat('a', 256),
+       256,
+       {Repeat('a', 255)},
        {true}},
-      {"a split never ends inside a character", Repeat('a', 254) + e + "rest\r\n", 256,
-       {Repeat('a', 254), "rest"}, {true, false}},
-      {"small destination cuts the line and drops its rest", "abcdef\r\nxy\r\n", 4,
-       {"abc", "xy"}, {true, false}},
-      {"small destination keeps whole characters", "\xE3\x82\xB4\xE3\x82\xB4\r\nz", 5,
-       {"\xE3\x82\xB4", "z"}, {true, false}},
+      {"a split never ends inside a character",
+       Repeat('a', 254) + e + "rest\r\n",
+       256,
+       {Repeat('a', 254), "rest"},
+       {true, false}},
+      {"small destination cuts the line and drops its rest",
+       "abcdef\r\nxy\r\n",
+       4,
+       {"abc", "xy"},
+       {true, false}},
+      {"small destination keeps whole characters",
+       "\xE3\x82\xB4\xE3\x82\xB4\r\nz",
+       5,
+       {"\xE3\x82\xB4", "z"},
+       {true, false}},
       {"a line that just fits", "abc\r\n", 4, {"abc"}, {false}},
   };
   for (const auto& c : cases) {
@@ -122,7 +137,12 @@ TEST_F(SettingsLineFileTest, SkipsAByteOrderMarkOnlyAtTheStart) {
   } cases[] = {
       {"\xEF\xBB\xBF[Text]\r\nColor=x\r\n", {"[Text]", "Color=x"}, true},
       {"\xEF\xBB\xBF", {}, true},
-      {"a\r\n\xEF\xBB\xBF" "b\r\n", {"a", "\xEF\xBB\xBF" "b"}, false},
+      {"a\r\n\xEF\xBB\xBF"
+       "b\r\n",
+       {"a",
+        "\xEF\xBB\xBF"
+        "b"},
+       false},
       {"\xEF\xBB", {"\xEF\xBB"}, false},
       {"\xEF\xBB\xBF" + Repeat('a', 255) + "\r\nz", {Repeat('a', 255), "z"}, true},
   };

@@ -51,24 +51,25 @@ const std::string kNames = CrLf({
 });
 
 TEST_F(SettingsStoreEditTest, GetIntReadsLeadingDigits) {
-  SettingsStore& s = Load(CrLf({"[N]", "a=12abc", "b=abc", "c=-5", "d=  +7", "e=\t42", "f=",
-                                "g=2147483647", "h=2147483648", "i=-2147483648",
+  SettingsStore& s = Load(CrLf({"[N]", "a=12abc", "b=abc", "c=-5", "d=  +7", "e=\t42",
+                                "f=", "g=2147483647", "h=2147483648", "i=-2147483648",
                                 "j=-99999999999", "k=- 5", "l=007", "m=99999999999999999999999"}));
   constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
   constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
   const struct {
     const char* key;
     std::int32_t expected;
-  } cases[] = {{"a", 12},   {"b", 0},    {"c", -5},   {"d", 7},   {"e", 42},
-               {"f", 0},    {"g", kMax}, {"h", kMax}, {"i", kMin}, {"j", kMin},
-               {"k", 0},    {"l", 7},    {"m", kMax}, {"missing", 77}};
+  } cases[] = {{"a", 12}, {"b", 0},    {"c", -5},   {"d", 7},       {"e", 42},
+               {"f", 0},  {"g", kMax}, {"h", kMax}, {"i", kMin},    {"j", kMin},
+               {"k", 0},  {"l", 7},    {"m", kMax}, {"missing", 77}};
   for (const auto& c : cases) EXPECT_EQ(s.GetInt("N", c.key, 77), c.expected) << c.key;
   EXPECT_EQ(s.GetInt("n", "a", 77), 77);
   EXPECT_EQ(s.GetInt("", "a", 77), 77);
 }
 
 TEST_F(SettingsStoreEditTest, GetStringCopiesWithinTheBuffer) {
-  SettingsStore& s = Load(CrLf({"[Text]", "Color=RGB(1, 2, 3)", "Empty=", "Name=\xE6\x97\xA5\xE6\x9C\xAC"}));
+  SettingsStore& s =
+      Load(CrLf({"[Text]", "Color=RGB(1, 2, 3)", "Empty=", "Name=\xE6\x97\xA5\xE6\x9C\xAC"}));
   const struct {
     const char* key;
     int size;

@@ -66,12 +66,9 @@ TEST_F(SettingsStoreLoadTest, NamesSectionsByTheTextInsideTheBrackets) {
     const char* section;   // the name stored
     const char* notFound;  // a name that does not serve the key
   } cases[] = {
-      {"[ShortName]", "ShortName", "shortname"},
-      {"[ShortName", "ShortName", "ShortNam"},
-      {"[Short]Name", "Short", "ShortName"},
-      {"[ ShortName ]", " ShortName ", "ShortName"},
-      {"[shortname]", "shortname", "ShortName"},
-      {"[Short Name]x]", "Short Name", "Short Name]x"},
+      {"[ShortName]", "ShortName", "shortname"}, {"[ShortName", "ShortName", "ShortNam"},
+      {"[Short]Name", "Short", "ShortName"},     {"[ ShortName ]", " ShortName ", "ShortName"},
+      {"[shortname]", "shortname", "ShortName"}, {"[Short Name]x]", "Short Name", "Short Name]x"},
       {"[\u65E5]", "\u65E5", "ShortName"},
   };
   for (const auto& c : cases) {
@@ -106,8 +103,8 @@ TEST_F(SettingsStoreLoadTest, LinesBeforeTheFirstHeaderAreRawAndDoNotEndParsing)
 }
 
 TEST_F(SettingsStoreLoadTest, FilesWithoutSectionsServeOnlyFallbacks) {
-  for (const std::string& bytes : {CrLf({"Sun=Su", "Color=RGB(1, 2, 3)"}), std::string(),
-                                  CrLf({"; only a comment"})}) {
+  for (const std::string& bytes :
+       {CrLf({"Sun=Su", "Color=RGB(1, 2, 3)"}), std::string(), CrLf({"; only a comment"})}) {
     SettingsStore& s = Load(bytes);
     char16_t dst[16];
     EXPECT_EQ(s.GetStringW("ShortName", "Sun", dst, 16, u"Su"), 2) << Visible(bytes);
@@ -185,9 +182,10 @@ TEST_F(SettingsStoreLoadTest, ReportsAFileThatCannotBeOpened) {
   const struct {
     const char* name;
     const char16_t* path;
-  } cases[] = {
-      {"no path", nullptr}, {"empty path", u""}, {"missing", missing.c_str()},
-      {"folder", directory.c_str()}};
+  } cases[] = {{"no path", nullptr},
+               {"empty path", u""},
+               {"missing", missing.c_str()},
+               {"folder", directory.c_str()}};
   for (const auto& c : cases) {
     SettingsStore s(c.path);
     EXPECT_EQ(s.LoadSettings(), E_FAIL) << c.name;
@@ -198,8 +196,9 @@ TEST_F(SettingsStoreLoadTest, ReportsAFileThatCannotBeOpened) {
 }
 
 TEST_F(SettingsStoreLoadTest, GetStringWConvertsValuesAndFallsBack) {
-  SettingsStore& s = Load(CrLf({"[Text]", "Color=RGB(1, 2, 3)", "Empty=", "Name=\xE6\x97\xA5\xE6\x9C\xAC",
-                                "Emoji=ab\xF0\x9F\x98\x80", "Bad=a\xFF"}));
+  SettingsStore& s =
+      Load(CrLf({"[Text]", "Color=RGB(1, 2, 3)", "Empty=", "Name=\xE6\x97\xA5\xE6\x9C\xAC",
+                 "Emoji=ab\xF0\x9F\x98\x80", "Bad=a\xFF"}));
   const struct {
     const char* section;
     const char* key;

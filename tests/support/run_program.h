@@ -17,7 +17,7 @@ extern char** environ;
 namespace wendalore::testing {
 
 struct ProgramResult {
-  int exitCode = -1;  // -1 when it did not exit normally (a crash)
+  int exitCode = -1;   // -1 when it did not exit normally (a crash)
   std::string output;  // stdout and stderr together
 };
 
