@@ -54,8 +54,8 @@ class Reader {
         !Fixed(2, &minute)) {
       return false;
     }
-    if (year < kLocaleFirstYear || year > kLocaleLastYear || month < 1 || month > 12 ||
-        day < 1 || day > DaysInMonthOfYear(year, month) || hour > 23 || minute > 59) {
+    if (year < kLocaleFirstYear || year > kLocaleLastYear || month < 1 || month > 12 || day < 1 ||
+        day > DaysInMonthOfYear(year, month) || hour > 23 || minute > 59) {
       return false;
     }
     *key = MakeLocalKey(year, month, day, hour, minute, 0);

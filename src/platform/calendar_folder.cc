@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -73,7 +74,34 @@ void WalkFolder(const std::string& folder, int depth, Walk* walk) {
   for (const std::string& sub : subfolders) WalkFolder(sub, depth + 1, walk);
 }
 
+constexpr std::size_t kHugePage = std::size_t{2} << 20;
+
+FileBytes Allocate(std::size_t size) {
+  FileBytes bytes;
+  if (size >= 2 * kHugePage) {
+    const std::size_t length = (size + kHugePage) & ~(kHugePage - 1);
+    void* mapped =
+        mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped != MAP_FAILED) {
+      madvise(mapped, length, MADV_HUGEPAGE);
+      bytes.data = std::unique_ptr<char, FileBytesRelease>(static_cast<char*>(mapped),
+                                                           FileBytesRelease{length});
+      return bytes;
+    }
+  }
+  bytes.data = std::unique_ptr<char, FileBytesRelease>(new char[size + 1], FileBytesRelease{});
+  return bytes;
+}
+
 }  // namespace
+
+void FileBytesRelease::operator()(char* bytes) const {
+  if (mappedLength != 0) {
+    munmap(bytes, mappedLength);
+  } else {
+    delete[] bytes;
+  }
+}
 
 std::vector<std::string> ListCalendarFiles(const std::string& folder) {
   std::vector<std::string> result;
@@ -102,7 +130,7 @@ bool ReadCalendarFile(const std::string& path, FileBytes* content) {
     return false;
   }
   const auto size = static_cast<std::size_t>(info.st_size);
-  content->data = std::make_unique_for_overwrite<char[]>(size + 1);
+  *content = Allocate(size);
   std::size_t filled = 0;
   while (filled < size) {
     const ssize_t n = read(fd.get(), content->data.get() + filled, size - filled);

@@ -16,9 +16,15 @@ std::vector<std::string> ListCalendarFiles(const std::string& folder);
 
 constexpr std::size_t kMaxCalendarFileBytes = std::size_t{512} << 20;
 
-// A file's bytes, read without first clearing the memory they go to.
+// A file's bytes. Large files go to memory mapped for them (huge pages where the system has
+// them), which takes a fraction of the page faults of ordinary allocation.
+struct FileBytesRelease {
+  std::size_t mappedLength = 0;  // 0: allocated with new[]
+  void operator()(char* bytes) const;
+};
+
 struct FileBytes {
-  std::unique_ptr<char[]> data;
+  std::unique_ptr<char, FileBytesRelease> data;
   std::size_t size = 0;
   std::string_view view() const { return {data.get(), size}; }
 };

@@ -2,6 +2,7 @@
 
 #include <libical/ical.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -53,10 +54,14 @@ WallSeconds IcalToWall(const icaltimetype& t) {
 
 std::int64_t SubDailyUnit(icalrecurrencetype_frequency freq) {
   switch (freq) {
-    case ICAL_SECONDLY_RECURRENCE: return 1;
-    case ICAL_MINUTELY_RECURRENCE: return 60;
-    case ICAL_HOURLY_RECURRENCE: return 3600;
-    default: return 0;
+    case ICAL_SECONDLY_RECURRENCE:
+      return 1;
+    case ICAL_MINUTELY_RECURRENCE:
+      return 60;
+    case ICAL_HOURLY_RECURRENCE:
+      return 3600;
+    default:
+      return 0;
   }
 }
 
@@ -77,8 +82,8 @@ bool ArithmeticLast(const icalrecurrencetype& rule, WallSeconds dtstart, WallSec
   if (rule.rscale != nullptr || !HasNoByParts(rule)) return false;
   const std::int64_t n = rule.count - 1;
   const std::int64_t interval = rule.interval > 0 ? rule.interval : 1;
-  const std::int64_t days = dtstart >= 0 ? dtstart / kSecondsPerDay
-                                         : (dtstart + 1) / kSecondsPerDay - 1;
+  const std::int64_t days =
+      dtstart >= 0 ? dtstart / kSecondsPerDay : (dtstart + 1) / kSecondsPerDay - 1;
   const std::int64_t timeOfDay = dtstart - days * kSecondsPerDay;
   std::int64_t year = 0;
   int month = 0;
@@ -86,7 +91,36 @@ bool ArithmeticLast(const icalrecurrencetype& rule, WallSeconds dtstart, WallSec
   CivilFromDays(days, &year, &month, &day);
   const bool byDay = rule.by_day[0] != ICAL_RECURRENCE_ARRAY_MAX;
   if (byDay && rule.freq != ICAL_WEEKLY_RECURRENCE) return false;
-  if (n > 100'000'000 || interval > 1'000'000) return false;
+  if (n > (std::int64_t{1} << 31) || interval > (std::int64_t{1} << 31)) return false;
+  // Past libical's last year the count is never reached: the rule is as good as endless.
+  double period = 366.0 * kSecondsPerDay;
+  switch (rule.freq) {
+    case ICAL_SECONDLY_RECURRENCE:
+      period = 1;
+      break;
+    case ICAL_MINUTELY_RECURRENCE:
+      period = 60;
+      break;
+    case ICAL_HOURLY_RECURRENCE:
+      period = 3600;
+      break;
+    case ICAL_DAILY_RECURRENCE:
+      period = kSecondsPerDay;
+      break;
+    case ICAL_WEEKLY_RECURRENCE:
+      period = 7.0 * kSecondsPerDay;
+      break;
+    case ICAL_MONTHLY_RECURRENCE:
+      period = 31.0 * kSecondsPerDay;
+      break;
+    default:
+      break;
+  }
+  const double roughSpan = static_cast<double>(n) * static_cast<double>(interval) * period;
+  if (roughSpan > 1e12) {
+    *last = kWallMax;
+    return true;
+  }
   switch (rule.freq) {
     case ICAL_SECONDLY_RECURRENCE:
     case ICAL_MINUTELY_RECURRENCE:
@@ -102,8 +136,8 @@ bool ArithmeticLast(const icalrecurrencetype& rule, WallSeconds dtstart, WallSec
         return true;
       }
       // Weekday positions within a week that begins on WKST.
-      const int weekStart = rule.week_start == ICAL_NO_WEEKDAY ? ICAL_MONDAY_WEEKDAY
-                                                               : rule.week_start;
+      const int weekStart =
+          rule.week_start == ICAL_NO_WEEKDAY ? ICAL_MONDAY_WEEKDAY : rule.week_start;
       bool used[7] = {};
       for (int i = 0; i < ICAL_BY_DAY_SIZE && rule.by_day[i] != ICAL_RECURRENCE_ARRAY_MAX; ++i) {
         if (icalrecurrencetype_day_position(rule.by_day[i]) != 0) return false;
@@ -151,14 +185,124 @@ bool ArithmeticLast(const icalrecurrencetype& rule, WallSeconds dtstart, WallSec
   }
 }
 
+// The occurrences within [from, to] of the rules ArithmeticLast understands, listed without
+// libical's iterator; false for any other rule.
+bool ArithmeticExpand(const icalrecurrencetype& rule, WallSeconds dtstart, bool isDate,
+                      WallSeconds from, WallSeconds to, std::vector<WallSeconds>* out) {
+  if (rule.count != 0 || rule.rscale != nullptr || !HasNoByParts(rule)) return false;
+  const bool byDay = rule.by_day[0] != ICAL_RECURRENCE_ARRAY_MAX;
+  if (byDay && rule.freq != ICAL_WEEKLY_RECURRENCE) return false;
+  WallSeconds end = std::min(to, kIcalLast);
+  if (!icaltime_is_null_time(rule.until)) {
+    // An UNTIL of the other value type compares as libical decides.
+    if ((rule.until.is_date != 0) != isDate) return false;
+    end = std::min(end, IcalToWall(rule.until));
+  }
+  from = std::max(from, dtstart);
+  if (from > end) return true;
+  const std::int64_t interval = rule.interval > 0 ? rule.interval : 1;
+  const std::int64_t days =
+      dtstart >= 0 ? dtstart / kSecondsPerDay : (dtstart + 1) / kSecondsPerDay - 1;
+  const std::int64_t timeOfDay = dtstart - days * kSecondsPerDay;
+  std::int64_t year = 0;
+  int month = 0;
+  int day = 0;
+  CivilFromDays(days, &year, &month, &day);
+  std::size_t steps = 0;
+  auto emit = [&](WallSeconds t) {
+    if (t >= from && t <= end) out->push_back(t);
+  };
+  std::int64_t step = 0;
+  switch (rule.freq) {
+    case ICAL_SECONDLY_RECURRENCE:
+    case ICAL_MINUTELY_RECURRENCE:
+    case ICAL_HOURLY_RECURRENCE:
+      step = SubDailyUnit(rule.freq);
+      break;
+    case ICAL_DAILY_RECURRENCE:
+      step = kSecondsPerDay;
+      break;
+    case ICAL_WEEKLY_RECURRENCE:
+      step = 7 * kSecondsPerDay;
+      break;
+    case ICAL_MONTHLY_RECURRENCE: {
+      if (day > 28) return false;
+      std::int64_t fromYear = 0;
+      int fromMonth = 0;
+      int fromDay = 0;
+      CivilFromDays(from / kSecondsPerDay, &fromYear, &fromMonth, &fromDay);
+      const std::int64_t first = year * 12 + (month - 1);
+      std::int64_t k =
+          std::max<std::int64_t>(0, (fromYear * 12 + fromMonth - 1 - first) / interval);
+      for (; steps < kMaxRuleSteps; ++k, ++steps) {
+        const std::int64_t index = first + k * interval;
+        const WallSeconds t =
+            MakeLocalKey(index / 12, static_cast<int>(index % 12) + 1, day, 0, 0, 0) + timeOfDay;
+        if (t > end) break;
+        emit(t);
+      }
+      return true;
+    }
+    case ICAL_YEARLY_RECURRENCE: {
+      if (month == 2 && day == 29) return false;
+      std::int64_t fromYear = 0;
+      int fromMonth = 0;
+      int fromDay = 0;
+      CivilFromDays(from / kSecondsPerDay, &fromYear, &fromMonth, &fromDay);
+      std::int64_t k = std::max<std::int64_t>(0, (fromYear - year) / interval);
+      for (; steps < kMaxRuleSteps; ++k, ++steps) {
+        const WallSeconds t = MakeLocalKey(year + k * interval, month, day, 0, 0, 0) + timeOfDay;
+        if (t > end) break;
+        emit(t);
+      }
+      return true;
+    }
+    default:
+      return false;
+  }
+  step *= interval;
+  if (!byDay) {
+    for (WallSeconds t = dtstart + (from - dtstart + step - 1) / step * step;
+         t <= end && steps < kMaxRuleSteps; t += step, ++steps) {
+      out->push_back(t);
+    }
+    return true;
+  }
+  // Weekly on plain weekdays, in weeks that begin on WKST.
+  const int weekStart = rule.week_start == ICAL_NO_WEEKDAY ? ICAL_MONDAY_WEEKDAY : rule.week_start;
+  bool used[7] = {};
+  for (int i = 0; i < ICAL_BY_DAY_SIZE && rule.by_day[i] != ICAL_RECURRENCE_ARRAY_MAX; ++i) {
+    if (icalrecurrencetype_day_position(rule.by_day[i]) != 0) return false;
+    const int weekday = static_cast<int>(icalrecurrencetype_day_day_of_week(rule.by_day[i]));
+    if (weekday < 1 || weekday > 7) return false;
+    used[(weekday - weekStart + 7) % 7] = true;
+  }
+  const int startWeekday = static_cast<int>(((days % 7) + 7 + 4) % 7) + 1;  // 1 is Sunday
+  const std::int64_t firstWeek = days - (startWeekday - weekStart + 7) % 7;
+  const std::int64_t period = 7 * interval;
+  const std::int64_t fromDays = from / kSecondsPerDay;
+  for (std::int64_t w = std::max<std::int64_t>(0, (fromDays - firstWeek) / period);
+       steps < kMaxRuleSteps; ++w, ++steps) {
+    const std::int64_t weekBegin = firstWeek + w * period;
+    if (weekBegin * kSecondsPerDay + timeOfDay > end) break;
+    for (int p = 0; p < 7; ++p) {
+      if (!used[p]) continue;
+      const WallSeconds t = (weekBegin + p) * kSecondsPerDay + timeOfDay;
+      if (t >= dtstart) emit(t);
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
-void ExpandRule(const icalrecurrencetype& rule, WallSeconds dtstart, bool isDate,
-                WallSeconds from, WallSeconds to, bool jump, std::vector<WallSeconds>* out) {
+void ExpandRule(const icalrecurrencetype& rule, WallSeconds dtstart, bool isDate, WallSeconds from,
+                WallSeconds to, bool jump, std::vector<WallSeconds>* out) {
   if (rule.freq == ICAL_NO_RECURRENCE || to < dtstart || from > to || dtstart > kIcalLast ||
       dtstart < kIcalFirst) {
     return;
   }
+  if (jump && ArithmeticExpand(rule, dtstart, isDate, from, to, out)) return;
   WallSeconds origin = dtstart;
   bool setStart = false;
   if (jump && rule.count == 0 && from > dtstart) {
@@ -194,6 +338,7 @@ bool ReplaceCountByUntil(icalrecurrencetype* rule, WallSeconds dtstart, bool isD
     const bool untilFirst =
         !icaltime_is_null_time(rule->until) && IcalToWall(rule->until) < computed;
     if (!untilFirst && computed <= kIcalLast) rule->until = WallToIcal(computed, isDate);
+    // A computed end past kIcalLast leaves the rule without one: libical stops there anyway.
     rule->count = 0;
     return true;
   }
@@ -216,6 +361,10 @@ bool ReplaceCountByUntil(icalrecurrencetype* rule, WallSeconds dtstart, bool isD
     rule->count = 0;
   }
   return true;
+}
+
+void SetRuleUntil(icalrecurrencetype* rule, WallSeconds until, bool isDate) {
+  rule->until = WallToIcal(until, isDate);
 }
 
 bool ExpandRuleText(std::string_view text, WallSeconds dtstart, bool isDate, WallSeconds from,

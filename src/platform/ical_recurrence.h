@@ -13,17 +13,20 @@ struct icalrecurrencetype;
 namespace wendalore {
 
 // Bound on the iterator steps of one expansion, so that no rule can hang a search.
-constexpr std::size_t kMaxRuleSteps = 200000;
+constexpr std::size_t kMaxRuleSteps = 100000;
 
 // Appends, in order, the starts within [from, to] that `rule` generates from `dtstart` (wall
 // clock; a whole day when `isDate`). With `jump` the iteration begins near `from` (libical's
 // set_start, or a shifted origin for rules finer than a day); without, it walks from dtstart.
-void ExpandRule(const icalrecurrencetype& rule, WallSeconds dtstart, bool isDate,
-                WallSeconds from, WallSeconds to, bool jump, std::vector<WallSeconds>* out);
+void ExpandRule(const icalrecurrencetype& rule, WallSeconds dtstart, bool isDate, WallSeconds from,
+                WallSeconds to, bool jump, std::vector<WallSeconds>* out);
 
 // A rule with COUNT cannot jump; walked once to its last occurrence, COUNT becomes that UNTIL.
 // False when the walk would exceed kMaxRuleSteps (the rule is left as it was).
 bool ReplaceCountByUntil(icalrecurrencetype* rule, WallSeconds dtstart, bool isDate);
+
+// Sets the rule's UNTIL to a time of the series' own wall clock.
+void SetRuleUntil(icalrecurrencetype* rule, WallSeconds until, bool isDate);
 
 // ExpandRule for a rule given as RRULE text, with COUNT replaced first when `jump`; false when
 // libical does not accept the text.

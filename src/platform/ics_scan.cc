@@ -55,8 +55,8 @@ WallSeconds RuleBound(std::string_view rule, WallSeconds dtstart, bool dtstartKn
   std::int64_t count = -1;
   bool hasUntil = false;
   WallSeconds until = kWallMax;
-  bool byOther = false;      // a BY part the bound below does not understand
-  bool byDayOrdinal = false; // BYDAY with an ordinal beyond +-4
+  bool byOther = false;       // a BY part the bound below does not understand
+  bool byDayOrdinal = false;  // BYDAY with an ordinal beyond +-4
   bool byDayPlain = false;
   bool byMonth = false;
   bool byMonthDay = false;
@@ -77,8 +77,10 @@ WallSeconds RuleBound(std::string_view rule, WallSeconds dtstart, bool dtstartKn
     } else if (EqualsIgnoreCase(key, "UNTIL")) {
       bool isDate = false;
       hasUntil = true;
-      if (!ParseWallTime(value, &until, &isDate)) until = kWallMax;
-      else if (isDate) until += kSecondsPerDay;
+      if (!ParseWallTime(value, &until, &isDate))
+        until = kWallMax;
+      else if (isDate)
+        until += kSecondsPerDay;
     } else if (EqualsIgnoreCase(key, "BYDAY")) {
       byDayPlain = true;
       std::size_t i = 0;
@@ -113,22 +115,30 @@ WallSeconds RuleBound(std::string_view rule, WallSeconds dtstart, bool dtstartKn
   if (hasUntil) return until;
   if (count < 0 || !dtstartKnown) return kWallMax;
   std::int64_t step = 0;
-  if (EqualsIgnoreCase(freq, "SECONDLY")) step = 1;
-  else if (EqualsIgnoreCase(freq, "MINUTELY")) step = 60;
-  else if (EqualsIgnoreCase(freq, "HOURLY")) step = 3600;
-  else if (EqualsIgnoreCase(freq, "DAILY")) step = kSecondsPerDay;
-  else if (EqualsIgnoreCase(freq, "WEEKLY")) step = 7 * kSecondsPerDay;
-  else if (EqualsIgnoreCase(freq, "MONTHLY")) step = 31 * kSecondsPerDay;
-  else if (EqualsIgnoreCase(freq, "YEARLY")) step = 366 * kSecondsPerDay;
-  else return kWallMax;
+  if (EqualsIgnoreCase(freq, "SECONDLY"))
+    step = 1;
+  else if (EqualsIgnoreCase(freq, "MINUTELY"))
+    step = 60;
+  else if (EqualsIgnoreCase(freq, "HOURLY"))
+    step = 3600;
+  else if (EqualsIgnoreCase(freq, "DAILY"))
+    step = kSecondsPerDay;
+  else if (EqualsIgnoreCase(freq, "WEEKLY"))
+    step = 7 * kSecondsPerDay;
+  else if (EqualsIgnoreCase(freq, "MONTHLY"))
+    step = 31 * kSecondsPerDay;
+  else if (EqualsIgnoreCase(freq, "YEARLY"))
+    step = 366 * kSecondsPerDay;
+  else
+    return kWallMax;
   // Periods that may pass without an occurrence, for each one that has one.
   std::int64_t periodsPerOccurrence = 1;
   const bool anyBy = byOther || byDayPlain || byMonth || byMonthDay;
   std::int64_t year = 0;
   int month = 0;
   int day = 0;
-  CivilFromDays(dtstart >= 0 ? dtstart / kSecondsPerDay : (dtstart + 1) / kSecondsPerDay - 1,
-                &year, &month, &day);
+  CivilFromDays(dtstart >= 0 ? dtstart / kSecondsPerDay : (dtstart + 1) / kSecondsPerDay - 1, &year,
+                &month, &day);
   if (!anyBy) {
     if (EqualsIgnoreCase(freq, "MONTHLY") && day > 28) periodsPerOccurrence = 12;
     if (EqualsIgnoreCase(freq, "YEARLY") && month == 2 && day == 29) periodsPerOccurrence = 400;
@@ -149,6 +159,40 @@ WallSeconds RuleBound(std::string_view rule, WallSeconds dtstart, bool dtstartKn
                       static_cast<double>(periodsPerOccurrence) * static_cast<double>(step);
   if (span > 1e15) return kWallMax;
   return SaturatingAdd(dtstart, static_cast<std::int64_t>(span));
+}
+
+// The date of a yearly rule that falls on one month and day only, or 0.
+int PlainYearlyDate(std::string_view rule, WallSeconds dtstart) {
+  bool yearly = false;
+  std::int64_t month = 0;
+  std::int64_t day = 0;
+  while (!rule.empty()) {
+    const std::size_t semi = rule.find(';');
+    const std::string_view part = rule.substr(0, semi);
+    rule = semi == std::string_view::npos ? std::string_view() : rule.substr(semi + 1);
+    const std::size_t eq = part.find('=');
+    if (eq == std::string_view::npos) return 0;
+    const std::string_view key = part.substr(0, eq);
+    const std::string_view value = part.substr(eq + 1);
+    if (EqualsIgnoreCase(key, "FREQ")) {
+      yearly = EqualsIgnoreCase(value, "YEARLY");
+    } else if (EqualsIgnoreCase(key, "BYMONTH")) {
+      if (!ParseInteger(value, &month) || month < 1 || month > 12) return 0;
+    } else if (EqualsIgnoreCase(key, "BYMONTHDAY")) {
+      if (!ParseInteger(value, &day) || day < 1 || day > 31) return 0;
+    } else if (!EqualsIgnoreCase(key, "INTERVAL") && !EqualsIgnoreCase(key, "UNTIL") &&
+               !EqualsIgnoreCase(key, "COUNT") && !EqualsIgnoreCase(key, "WKST")) {
+      return 0;
+    }
+  }
+  // A month day without a month recurs in every month.
+  if (!yearly || (day != 0 && month == 0)) return 0;
+  std::int64_t year = 0;
+  int startMonth = 0;
+  int startDay = 0;
+  CivilFromDays(dtstart >= 0 ? dtstart / kSecondsPerDay : (dtstart + 1) / kSecondsPerDay - 1, &year,
+                &startMonth, &startDay);
+  return static_cast<int>((month != 0 ? month : startMonth) * 100 + (day != 0 ? day : startDay));
 }
 
 // Widens [first, last] by the period starts of an RDATE value list.
@@ -188,13 +232,6 @@ bool HasName(std::string_view line, std::string_view name) {
 
 }  // namespace
 
-bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (Upper(a[i]) != Upper(b[i])) return false;
-  }
-  return true;
-}
 
 bool ParseWallTime(std::string_view value, WallSeconds* wall, bool* isDate) {
   int year = 0;
@@ -244,8 +281,10 @@ bool ContentLineReader::Next(std::string_view* line, std::size_t* start) {
         unfolded_.append(base + partStart, partContentEnd - partStart);
       }
       *line = unfolded_;
+      lastWasFolded_ = true;
     } else {
       *line = text_.substr(lineStart, contentEnd - lineStart);
+      lastWasFolded_ = false;
     }
     if (line->empty()) continue;
     *start = lineStart;
@@ -264,8 +303,10 @@ bool SplitContentLine(std::string_view line, std::string_view* name, std::string
   bool quoted = false;
   for (; i < line.size(); ++i) {
     const char c = line[i];
-    if (c == '"') quoted = !quoted;
-    else if (c == ':' && !quoted) break;
+    if (c == '"')
+      quoted = !quoted;
+    else if (c == ':' && !quoted)
+      break;
   }
   if (i == line.size()) return false;
   *params = line.substr(paramStart, i - paramStart);
@@ -314,6 +355,8 @@ ScannedCalendar ScanCalendarText(std::string_view text) {
     return result;
   }
   result.isCalendar = true;
+  // Reserved address space costs nothing until used, and spares copies while the list grows.
+  result.events.reserve(text.size() / 256 + 16);
   // Open components: true for a VCALENDAR. Events and zones count only directly inside
   // calendars.
   std::vector<bool> open{true};
@@ -393,8 +436,8 @@ ScannedCalendar ScanCalendarText(std::string_view text) {
           dtstart = event.recurrenceId;
           dtstartKnown = event.recurrenceId != kWallMin;
         }
-        event.recurring = !event.hasRecurrenceId && (ruleCount > 0 || rdateLast != kWallMin ||
-                                                     rdatesUnbounded);
+        event.recurring =
+            !event.hasRecurrenceId && (ruleCount > 0 || rdateLast != kWallMin || rdatesUnbounded);
         if (!dtstartKnown) {
           event.first = kWallMin;
           event.last = kWallMax;
@@ -405,6 +448,9 @@ ScannedCalendar ScanCalendarText(std::string_view text) {
           event.last = dtstart;
           for (std::size_t i = 0; i < ruleCount; ++i) {
             event.last = std::max(event.last, RuleBound(rules[i], dtstart, true));
+          }
+          if (ruleCount == 1 && rdateLast == kWallMin && !rdatesUnbounded) {
+            event.yearlyDate = PlainYearlyDate(rules[0], dtstart);
           }
           if (rdatesUnbounded) {
             event.first = kWallMin;
@@ -447,7 +493,11 @@ ScannedCalendar ScanCalendarText(std::string_view text) {
       bool isDate = false;
       if (!ParseWallTime(value, &event.recurrenceId, &isDate)) event.recurrenceId = kWallMin;
     } else if (EqualsIgnoreCase(name, "UID")) {
-      event.uid.assign(value);
+      if (reader.lastWasFolded()) {
+        event.uid = result.foldedTexts.emplace_back(value);
+      } else {
+        event.uid = value;
+      }
     } else if (EqualsIgnoreCase(name, "SEQUENCE")) {
       if (!ParseInteger(value, &event.sequence)) event.sequence = 0;
     }

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -25,12 +26,14 @@ struct ScannedEvent {
   // text does not bound it.
   WallSeconds first = kWallMin;
   WallSeconds last = kWallMax;
-  bool recurring = false;         // RRULE or RDATE
+  bool recurring = false;  // RRULE or RDATE
   bool hasRecurrenceId = false;
-  bool thisAndFuture = false;     // RECURRENCE-ID;RANGE=THISANDFUTURE
+  bool thisAndFuture = false;  // RECURRENCE-ID;RANGE=THISANDFUTURE
   WallSeconds recurrenceId = kWallMin;
-  std::string uid;
+  std::string_view uid;  // in the scanned text, or in ScannedCalendar::foldedTexts
   std::int64_t sequence = 0;
+  // For a series that recurs only on one date of the year: month * 100 + day; else 0.
+  int yearlyDate = 0;
 };
 
 struct ScannedZone {
@@ -44,6 +47,7 @@ struct ScannedCalendar {
   std::vector<ScannedEvent> events;
   std::vector<ScannedZone> zones;
   std::int64_t largestOffsetSeconds = 0;  // the largest TZOFFSETFROM/TZOFFSETTO magnitude
+  std::deque<std::string> foldedTexts;     // values that were folded over several lines
 };
 
 // Never fails: text that is not iCalendar gives isCalendar false and no events; components
@@ -60,12 +64,15 @@ class ContentLineReader {
   // The next logical line without its line break; `start` is its offset in the text.
   bool Next(std::string_view* line, std::size_t* start);
   std::size_t position() const { return pos_; }
+  // Whether the last line was joined from several (and so lives in the reader).
+  bool lastWasFolded() const { return lastWasFolded_; }
   void Skip(std::size_t bytes) { pos_ += bytes; }
 
  private:
   std::string_view text_;
   std::size_t pos_ = 0;
   std::string unfolded_;
+  bool lastWasFolded_ = false;
 };
 
 // Splits "NAME;PARAMS:VALUE"; `params` keeps its leading ';'. Quoted parameter values may hold
@@ -76,6 +83,16 @@ bool SplitContentLine(std::string_view line, std::string_view* name, std::string
 // The value of parameter `key` (case-insensitive) in `params`, unquoted; empty when absent.
 std::string_view FindParameter(std::string_view params, std::string_view key);
 
-bool EqualsIgnoreCase(std::string_view a, std::string_view b);
+inline bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    const char x = a[i];
+    const char y = b[i];
+    if (x != y && ((x | 0x20) != (y | 0x20) || (x | 0x20) < 'a' || (x | 0x20) > 'z')) {
+      return false;
+    }
+  }
+  return true;
+}
 
 }  // namespace wendalore

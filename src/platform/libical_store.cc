@@ -85,9 +85,9 @@ icaltimezone* WindowsZone(std::string_view name) {
   if (name.empty() || name.size() > 128) return nullptr;
   UErrorCode status = U_ZERO_ERROR;
   icu::UnicodeString id;
-  icu::TimeZone::getIDForWindowsID(
-      icu::UnicodeString::fromUTF8(icu::StringPiece(name.data(), static_cast<int32_t>(name.size()))),
-      nullptr, id, status);
+  icu::TimeZone::getIDForWindowsID(icu::UnicodeString::fromUTF8(icu::StringPiece(
+                                       name.data(), static_cast<int32_t>(name.size()))),
+                                   nullptr, id, status);
   if (U_FAILURE(status) || id.isEmpty()) return nullptr;
   std::string iana;
   id.toUTF8String(iana);
@@ -129,6 +129,7 @@ struct EventEntry {
   std::uint32_t master = kNone;  // for a change of one occurrence: the live series of its UID
   bool live = true;
   bool recurring = false;
+  int yearlyDate = 0;  // month * 100 + day of a series on one date of the year
   bool override = false;
   std::vector<std::uint32_t> overrides;  // for a series: the live changes of its occurrences
 };
@@ -221,7 +222,7 @@ class LibicalAppointmentStore final : public AppointmentStore {
   bool TimeToKey(const icaltimetype& t, const Zone& zone, LocalKey* key) const;
   bool WallToKey(WallSeconds wall, const ParsedEvent& event, LocalKey* key) const;
   bool PropertyTime(CalendarFile& file, icalproperty* property, const icaltimetype& t,
-                    LocalKey* key);
+                    const Zone& fallback, LocalKey* key);
 
   std::string folder_;
   bool loaded_ = false;
@@ -260,6 +261,7 @@ void LibicalAppointmentStore::Load() {
       e.first = s.first;
       e.last = s.last;
       e.recurring = s.recurring;
+      e.yearlyDate = s.yearlyDate;
       e.override = s.hasRecurrenceId;
       events_.push_back(std::move(e));
     }
@@ -286,6 +288,7 @@ void LibicalAppointmentStore::Load() {
 void LibicalAppointmentStore::LinkVersions(std::uint32_t fileIndex, std::uint32_t firstEvent) {
   std::vector<ScannedEvent>& scanned = files_[fileIndex].scan.events;
   std::unordered_map<std::string_view, std::uint32_t> masters;
+  masters.reserve(scanned.size());
   std::map<std::pair<std::string_view, WallSeconds>, std::uint32_t> changes;
   for (std::uint32_t i = 0; i < scanned.size(); ++i) {
     const ScannedEvent& s = scanned[i];
@@ -317,9 +320,9 @@ void LibicalAppointmentStore::LinkVersions(std::uint32_t fileIndex, std::uint32_
       // Later occurrences move with the change: the series may show up anywhere.
       series.first = kWallMin;
       series.last = kWallMax;
+      series.yearlyDate = 0;
     }
   }
-  for (ScannedEvent& s : scanned) std::string().swap(s.uid);
 }
 
 const std::vector<Occurrence>& LibicalAppointmentStore::OccurrencesIn(LocalKey from,
@@ -331,9 +334,23 @@ const std::vector<Occurrence>& LibicalAppointmentStore::OccurrencesIn(LocalKey f
   auto it = std::lower_bound(singles_.begin(), singles_.end(),
                              std::pair<WallSeconds, std::uint32_t>{low, 0});
   for (; it != singles_.end() && it->first <= high; ++it) AddOccurrences(it->second, from, until);
+  // The dates of the year the window touches, for series that recur on one date a year.
+  bool dates[13 * 100] = {};
+  if (high - low > 370 * kSecondsPerDay) {
+    std::fill(std::begin(dates), std::end(dates), true);
+  } else {
+    for (std::int64_t day = low / kSecondsPerDay - 1; day <= high / kSecondsPerDay + 1; ++day) {
+      std::int64_t year = 0;
+      int month = 0;
+      int dayOfMonth = 0;
+      CivilFromDays(day, &year, &month, &dayOfMonth);
+      dates[month * 100 + dayOfMonth] = true;
+    }
+  }
   for (const std::uint32_t id : series_) {
     const EventEntry& e = events_[id];
-    if (e.last >= low && e.first <= high) AddOccurrences(id, from, until);
+    if (e.last < low || e.first > high || (e.yearlyDate != 0 && !dates[e.yearlyDate])) continue;
+    AddOccurrences(id, from, until);
   }
   std::sort(cache_.begin(), cache_.end(), [](const Occurrence& a, const Occurrence& b) {
     return a.key != b.key ? a.key < b.key : a.order < b.order;
@@ -364,7 +381,8 @@ void LibicalAppointmentStore::AddOccurrences(std::uint32_t id, LocalKey from, Lo
         }
       }
     }
-    if (event.startKey >= from && event.startKey < until) cache_.push_back({event.startKey, id, id});
+    if (event.startKey >= from && event.startKey < until)
+      cache_.push_back({event.startKey, id, id});
     return;
   }
 
@@ -457,9 +475,15 @@ const ParsedEvent& LibicalAppointmentStore::Parsed(std::uint32_t id) {
 
 bool LibicalAppointmentStore::TimeToKey(const icaltimetype& t, const Zone& zone,
                                         LocalKey* key) const {
-  const WallSeconds wall = t.is_date ? MakeLocalKey(t.year, t.month, t.day, 0, 0, 0)
-                                     : MakeLocalKey(t.year, t.month, t.day, t.hour, t.minute,
-                                                    t.second);
+  // A date that is not in the calendar (30 February) stands for no time at all.
+  if (t.month < 1 || t.month > 12 || t.day < 1 || t.day > DaysInMonthOfYear(t.year, t.month) ||
+      (!t.is_date && (t.hour < 0 || t.hour > 23 || t.minute < 0 || t.minute > 59 || t.second < 0 ||
+                      t.second > 60))) {
+    return false;
+  }
+  const WallSeconds wall = t.is_date
+                               ? MakeLocalKey(t.year, t.month, t.day, 0, 0, 0)
+                               : MakeLocalKey(t.year, t.month, t.day, t.hour, t.minute, t.second);
   if (t.is_date) {
     *key = wall;
     return true;
@@ -509,8 +533,7 @@ Zone LibicalAppointmentStore::ZoneFor(CalendarFile& file, const char* tzid) {
   Zone zone;
   for (const ScannedZone& z : file.scan.zones) {
     if (z.tzid != name) continue;
-    ComponentPtr component =
-        ParseComponent(file.text.substr(z.begin, z.end - z.begin));
+    ComponentPtr component = ParseComponent(file.text.substr(z.begin, z.end - z.begin));
     if (!component || icalcomponent_isa(component.get()) != ICAL_VTIMEZONE_COMPONENT) break;
     ZonePtr owned(icaltimezone_new());
     if (owned && icaltimezone_set_component(owned.get(), component.get())) {
@@ -543,19 +566,24 @@ Zone LibicalAppointmentStore::ZoneFor(CalendarFile& file, const char* tzid) {
   return zone;
 }
 
+// A time of an event's property; one without zone or "Z" is read in the event's own zone,
+// as exports write EXDATE and RECURRENCE-ID of zoned series.
 bool LibicalAppointmentStore::PropertyTime(CalendarFile& file, icalproperty* property,
-                                           const icaltimetype& t, LocalKey* key) {
+                                           const icaltimetype& t, const Zone& fallback,
+                                           LocalKey* key) {
   if (icaltime_is_null_time(t)) return false;
-  Zone zone;
+  Zone zone = fallback;
   if (icalparameter* param = icalproperty_get_first_parameter(property, ICAL_TZID_PARAMETER)) {
     zone = ZoneFor(file, icalparameter_get_tzid(param));
+  } else if (zone.kind == TimeKind::kDate) {
+    zone = Zone{};
   }
   return TimeToKey(t, zone, key);
 }
 
 // Names of the properties the store reads; the rest of an event is never given to libical.
 bool IsReadProperty(std::string_view name) {
-  static constexpr std::string_view kNames[] = {"DTSTART", "RRULE",         "RDATE",  "EXDATE",
+  static constexpr std::string_view kNames[] = {"DTSTART", "RRULE",         "RDATE", "EXDATE",
                                                 "SUMMARY", "RECURRENCE-ID", "STATUS"};
   for (const std::string_view n : kNames) {
     if (EqualsIgnoreCase(name, n)) return true;
@@ -566,8 +594,7 @@ bool IsReadProperty(std::string_view name) {
 void LibicalAppointmentStore::ParseEvent(const EventEntry& entry, ParsedEvent* event) {
   CalendarFile& file = files_[entry.file];
   const ScannedEvent& scanned = file.scan.events[entry.index];
-  const std::string_view block =
-      file.text.substr(scanned.begin, scanned.end - scanned.begin);
+  const std::string_view block = file.text.substr(scanned.begin, scanned.end - scanned.begin);
 
   // The event's own properties only, without its alarms and long texts.
   std::string text = "BEGIN:VEVENT\r\n";
@@ -606,24 +633,20 @@ void LibicalAppointmentStore::ParseEvent(const EventEntry& entry, ParsedEvent* e
   if (startProperty == nullptr) return;
   icaltimetype startTime = dtstart != nullptr ? icalproperty_get_dtstart(dtstart)
                                               : icalproperty_get_recurrenceid(recurrenceId);
-  if (icaltime_is_null_time(startTime) || startTime.month < 1 || startTime.month > 12 ||
-      startTime.day < 1 || startTime.day > 31) {
-    return;
-  }
+  if (icaltime_is_null_time(startTime)) return;
   event->isDate = startTime.is_date != 0;
   if (event->isDate) {
     event->zone.kind = TimeKind::kDate;
   } else if (icaltime_is_utc(startTime)) {
     event->zone.kind = TimeKind::kUtc;
-  } else if (icalparameter* p = icalproperty_get_first_parameter(startProperty,
-                                                                 ICAL_TZID_PARAMETER)) {
+  } else if (icalparameter* p =
+                 icalproperty_get_first_parameter(startProperty, ICAL_TZID_PARAMETER)) {
     event->zone = ZoneFor(file, icalparameter_get_tzid(p));
   }
-  event->startWall = event->isDate ? MakeLocalKey(startTime.year, startTime.month, startTime.day,
-                                                  0, 0, 0)
-                                   : MakeLocalKey(startTime.year, startTime.month, startTime.day,
-                                                  startTime.hour, startTime.minute,
-                                                  startTime.second);
+  event->startWall = event->isDate
+                         ? MakeLocalKey(startTime.year, startTime.month, startTime.day, 0, 0, 0)
+                         : MakeLocalKey(startTime.year, startTime.month, startTime.day,
+                                        startTime.hour, startTime.minute, startTime.second);
   if (!TimeToKey(startTime, event->zone, &event->startKey)) return;
 
   event->cancelled = icalcomponent_get_status(c) == ICAL_STATUS_CANCELLED;
@@ -631,7 +654,7 @@ void LibicalAppointmentStore::ParseEvent(const EventEntry& entry, ParsedEvent* e
 
   if (recurrenceId != nullptr) {
     const icaltimetype rid = icalproperty_get_recurrenceid(recurrenceId);
-    if (PropertyTime(file, recurrenceId, rid, &event->recurrenceIdKey)) {
+    if (PropertyTime(file, recurrenceId, rid, event->zone, &event->recurrenceIdKey)) {
       event->hasRecurrenceId = true;
       event->recurrenceIdIsDate = rid.is_date != 0;
       if (icalparameter* range =
@@ -651,22 +674,36 @@ void LibicalAppointmentStore::ParseEvent(const EventEntry& entry, ParsedEvent* e
         rule.rscale = nullptr;
         if (!gregorian) continue;
       }
+      if (!icaltime_is_null_time(rule.until) && icaltime_is_utc(rule.until)) {
+        // The rule walks the series' wall clock; so must its end.
+        const icaltimetype u = rule.until;
+        const WallSeconds utc = MakeLocalKey(u.year, u.month, u.day, u.hour, u.minute, u.second);
+        WallSeconds wall = utc;
+        if (event->zone.kind == TimeKind::kZoned) {
+          icaltimetype copy = u;
+          int isDaylight = 0;
+          wall =
+              utc + icaltimezone_get_utc_offset_of_utc_time(event->zone.zone, &copy, &isDaylight);
+        } else if (event->zone.kind != TimeKind::kUtc && !LocalKeyFromUtc(utc, &wall)) {
+          wall = utc;
+        }
+        SetRuleUntil(&rule, wall, event->isDate);
+      }
       ReplaceCountByUntil(&rule, event->startWall, event->isDate);
       event->rules.push_back(rule);
     }
     for (icalproperty* p = icalcomponent_get_first_property(c, ICAL_RDATE_PROPERTY); p;
          p = icalcomponent_get_next_property(c, ICAL_RDATE_PROPERTY)) {
       const icaldatetimeperiodtype rdate = icalproperty_get_rdate(p);
-      const icaltimetype t =
-          icaltime_is_null_time(rdate.time) ? rdate.period.start : rdate.time;
+      const icaltimetype t = icaltime_is_null_time(rdate.time) ? rdate.period.start : rdate.time;
       LocalKey key = 0;
-      if (PropertyTime(file, p, t, &key)) event->rdates.push_back(key);
+      if (PropertyTime(file, p, t, event->zone, &key)) event->rdates.push_back(key);
     }
     for (icalproperty* p = icalcomponent_get_first_property(c, ICAL_EXDATE_PROPERTY); p;
          p = icalcomponent_get_next_property(c, ICAL_EXDATE_PROPERTY)) {
       const icaltimetype t = icalproperty_get_exdate(p);
       LocalKey key = 0;
-      if (!PropertyTime(file, p, t, &key)) continue;
+      if (!PropertyTime(file, p, t, event->zone, &key)) continue;
       if (t.is_date && !event->isDate) {
         event->exdateDays.push_back(DayOf(key));
       } else {

@@ -4,9 +4,7 @@
 
 namespace wendalore {
 
-bool IsLeapYear(std::int64_t year) {
-  return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-}
+bool IsLeapYear(std::int64_t year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
 
 int DaysInMonthOfYear(std::int64_t year, int month) {
   static constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -48,9 +46,9 @@ bool LocalKeyFromUtc(std::int64_t utcSeconds, LocalKey* key) {
   if (static_cast<std::int64_t>(t) != utcSeconds || localtime_r(&t, &local) == nullptr) {
     return false;
   }
-  *key = MakeLocalKey(static_cast<std::int64_t>(local.tm_year) + 1900, local.tm_mon + 1,
-                      local.tm_mday, local.tm_hour, local.tm_min,
-                      local.tm_sec > 59 ? 59 : local.tm_sec);
+  *key =
+      MakeLocalKey(static_cast<std::int64_t>(local.tm_year) + 1900, local.tm_mon + 1, local.tm_mday,
+                   local.tm_hour, local.tm_min, local.tm_sec > 59 ? 59 : local.tm_sec);
   return true;
 }
 

@@ -46,10 +46,9 @@ HRESULT FakeAppointmentStore::Find(std::u16string_view restriction, Appointment*
     }
     matches_.push_back(&a);
   }
-  std::stable_sort(matches_.begin(), matches_.end(),
-                   [&](const FakeAppointment* x, const FakeAppointment* y) {
-                     return key(x) < key(y);
-                   });
+  std::stable_sort(
+      matches_.begin(), matches_.end(),
+      [&](const FakeAppointment* x, const FakeAppointment* y) { return key(x) < key(y); });
   return Deliver(item, found);
 }
 
