@@ -13,7 +13,9 @@ TEST(TextConversion, RoundTripsAndReplacesInvalidSequences) {
       {"abc", u"abc"},
       {"\xE3\x82\xB4", u"\u30B4"},
       {"\xF0\x9F\x98\x80", u"\U0001F600"},
-      {"a\xFF" "b", u"a\uFFFDb"},
+      {"a\xFF"
+       "b",
+       u"a\uFFFDb"},
       {"\xE3\x82", u"\uFFFD\uFFFD"},
       {"\xC0\x80", u"\uFFFD\uFFFD"},
   };

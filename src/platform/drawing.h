@@ -40,8 +40,9 @@ class Font {
   virtual ~Font() = default;
 };
 
-// A memory drawing context. A fresh context has its default font selected, no surface (drawing
-// does nothing, measuring works), text colour black and opaque background mode.
+// A memory drawing context. A fresh context has its default font selected ("ＭＳ ゴシック",
+// 16 pixels high, weight 400), no surface (drawing does nothing, measuring works), text colour
+// black and opaque background mode. Text never fills behind itself, whatever the mode.
 class DrawingContext {
  public:
   DrawingContext() = default;
@@ -61,16 +62,23 @@ class DrawingContext {
   virtual void SetBkModeTransparent() = 0;
   // Every pixel of `rect` (clipped to the surface) becomes `color`.
   virtual void FillRect(const RECT& rect, COLORREF color) = 0;
-  // A single line of text with the DT_ flags used by the system. With DT_CALCRECT nothing is
-  // drawn and rect->right, rect->bottom become left + width and top + height of the text.
-  // Otherwise the text is placed in *rect by the alignment flags and clipped to it. Returns
-  // the text height.
+  // A single line of text, up to its first NUL, with the DT_ flags used by the system. Its
+  // extent is the sum of its advances wide and the font's ascent plus descent high. With
+  // DT_CALCRECT nothing is drawn and rect->right, rect->bottom become left + width and
+  // top + height of the text. Otherwise the text is placed in *rect by the alignment flags
+  // (centred: (rect size - text size) / 2, truncated, from the left or top) with its baseline
+  // the ascent below the placed top, and clipped to the rectangle and the surface. Every pixel
+  // drawn is exactly the text colour. Returns the text height.
   virtual int DrawText(std::u16string_view text, RECT* rect, std::uint32_t flags) = 0;
-  // Draws `picture` at its own size with its top-left corner at (x, y).
+  // Draws `picture` at its own size with its top-left corner at (x, y), clipped to the surface.
+  // Over a pixel that still holds the transparent key 0x00FF00FF a picture pixel of alpha 128
+  // or more is copied opaque and a more transparent one is left out; over any other pixel it is
+  // blended by its alpha.
   virtual void DrawPicture(const Picture& picture, int x, int y) = 0;
 };
 
-// The screen context's role: the reference from which memory contexts and fonts are made.
+// The screen context's role: the reference from which memory contexts and fonts are made. It
+// must outlive every context and font it makes.
 class Graphics {
  public:
   Graphics() = default;
@@ -79,8 +87,14 @@ class Graphics {
   virtual ~Graphics() = default;
 
   virtual std::unique_ptr<DrawingContext> CreateCompatibleDC() = 0;
-  // Null when no font can be made.
+  // Null when no font can be made. The character height in pixels is -lfHeight (a positive
+  // lfHeight counts the same, 0 is 16); weight 700 is bold and 900 black.
   virtual std::unique_ptr<Font> CreateFontIndirect(const LogFont& logFont) = 0;
 };
+
+// The real set: raster contexts over surfaces, faces found by fontconfig, shaped by HarfBuzz and
+// rasterised by FreeType without anti-aliasing. Font set-up happens once, at the first font or
+// text call, and opened faces are kept for the Graphics' lifetime.
+std::unique_ptr<Graphics> CreateGraphics();
 
 }  // namespace wendalore

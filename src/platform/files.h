@@ -10,9 +10,9 @@
 namespace wendalore {
 
 enum class FileOpenMode {
-  kReadExisting,     // read-only; the file must exist
-  kCreateTruncate,   // write; created, or emptied when it exists
-  kCreateOrOpen,     // write; created when missing, kept when present, writing from offset 0
+  kReadExisting,    // read-only; the file must exist
+  kCreateTruncate,  // write; created, or emptied when it exists
+  kCreateOrOpen,    // write; created when missing, kept when present, writing from offset 0
 };
 
 // An open file. Closed by its destructor.

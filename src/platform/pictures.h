@@ -2,7 +2,9 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace wendalore {
@@ -33,5 +35,17 @@ class PictureLoader {
   // decoded. The picture stays valid for the loader's lifetime.
   virtual const Picture* Load(const std::u16string& path) = 0;
 };
+
+// Largest side and largest decoded size (4 bytes a pixel) of a picture that is decoded.
+constexpr int kMaxPictureSide = 16384;
+constexpr std::uint64_t kMaxPictureBytes = std::uint64_t{256} << 20;
+
+// Decodes the bytes of a PNG, JPEG, GIF (first frame) or BMP file, told apart by their first
+// bytes. Null for anything else, for damaged or truncated data and for pictures over the limits.
+std::unique_ptr<Picture> DecodePicture(std::string_view bytes);
+
+// Reads picture files from the machine's file system and keeps every result, failures
+// included, for the loader's lifetime: picture files do not change during a run.
+std::unique_ptr<PictureLoader> CreatePictureLoader();
 
 }  // namespace wendalore

@@ -68,7 +68,8 @@ class PosixFileSystem final : public FileSystem {
     int flags = O_CLOEXEC;
     switch (mode) {
       case FileOpenMode::kReadExisting:
-        flags |= O_RDONLY;
+        // Non-blocking only for the open itself, so that a FIFO cannot stall the run.
+        flags |= O_RDONLY | O_NONBLOCK;
         break;
       case FileOpenMode::kCreateTruncate:
         flags |= O_WRONLY | O_CREAT | O_TRUNC;
@@ -80,7 +81,12 @@ class PosixFileSystem final : public FileSystem {
     const int fd = ::open(path.c_str(), flags, 0666);
     if (fd < 0) return nullptr;
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    // Only regular files are read: a FIFO, device or folder is treated as missing.
+    const bool usable =
+        ::fstat(fd, &st) == 0 &&
+        (mode == FileOpenMode::kReadExisting ? S_ISREG(st.st_mode) : !S_ISDIR(st.st_mode));
+    if (!usable || (mode == FileOpenMode::kReadExisting &&
+                    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0)) {
       ::close(fd);
       return nullptr;
     }

@@ -11,7 +11,8 @@ Surface::Surface(int width, int height) {
 }
 
 std::unique_ptr<Surface> Surface::Create(int width, int height) {
-  if (width <= 0 || height <= 0 || width > kMaxSurfaceSide || height > kMaxSurfaceSide) {
+  if (width <= 0 || height <= 0 || width > kMaxSurfaceSide || height > kMaxSurfaceSide ||
+      static_cast<long long>(width) * height > kMaxSurfacePixels) {
     return nullptr;
   }
   std::unique_ptr<Surface> surface(new (std::nothrow) Surface(width, height));

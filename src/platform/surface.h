@@ -21,13 +21,15 @@ struct BitmapInfoHeader {
   std::uint32_t biClrImportant = 0;
 };
 
-// Largest side a surface may have; larger requests make no surface.
+// Largest side and area a surface may have (the area: 256 MiB of pixels); larger requests make
+// no surface.
 constexpr int kMaxSurfaceSide = 16384;
+constexpr long long kMaxSurfacePixels = 64ll << 20;
 
 class Surface {
  public:
-  // No surface (null) for a side that is zero, negative or above kMaxSurfaceSide, or when the
-  // pixel memory cannot be had.
+  // No surface (null) for a side that is zero, negative or above the limits, or when the pixel
+  // memory cannot be had.
   static std::unique_ptr<Surface> Create(int width, int height);
 
   Surface(const Surface&) = delete;

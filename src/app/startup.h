@@ -1,0 +1,38 @@
+// Start-up: the command line, the settings file, the base directory and the layout run.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "app/run_paths.h"
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "platform/program.h"
+#include "platform/xml.h"
+#include "render/render_step.h"
+
+namespace wendalore {
+
+// What a run needs from the platform; main builds the real set.
+struct RunServices {
+  ProgramFile& program;
+  FileSystem& files;
+  XmlParser& xml;
+  Clock& clock;
+  RenderStep& render;
+};
+
+// The position just after the last '/' that is followed by a character which is neither the
+// end nor another '/'; 0 when there is none.
+std::size_t FindFileNamePart(std::u16string_view path);
+
+// The directory of the program file, with its final '/'; left unchanged when the program
+// file's path cannot be had or does not fit.
+void GetModuleDirectory(ProgramFile& program, std::u16string* directory);
+
+// The whole run. `argv[0]` is the program, `argv[1]` the layout document; later arguments are
+// ignored. Always 0.
+int wmain(int argc, const char16_t* const* argv, RunPaths& paths, RunServices& services);
+
+}  // namespace wendalore

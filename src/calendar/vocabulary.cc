@@ -1,0 +1,85 @@
+#include "calendar/vocabulary.h"
+
+#include "calendar/dates.h"
+#include "calendar/holidays.h"
+#include "platform/drawing.h"
+
+namespace wendalore {
+namespace {
+
+// The white space of the C locale, which both a blank of the scan format and a number skip.
+bool IsScanSpace(char16_t c) { return c == u' ' || (c >= u'\t' && c <= u'\r'); }
+
+void SkipSpace(std::u16string_view text, std::size_t& pos) {
+  while (pos < text.size() && IsScanSpace(text[pos])) ++pos;
+}
+
+// An optional sign and decimal digits after white space. The number is kept modulo 2^32, which
+// keeps its low 8 bits, the only ones a component uses, exact for numbers of any length.
+bool ScanNumber(std::u16string_view text, std::size_t& pos, std::uint32_t& number) {
+  SkipSpace(text, pos);
+  bool negative = false;
+  if (pos < text.size() && (text[pos] == u'+' || text[pos] == u'-')) {
+    negative = text[pos] == u'-';
+    ++pos;
+  }
+  if (pos >= text.size() || text[pos] < u'0' || text[pos] > u'9') return false;
+  std::uint32_t value = 0;
+  while (pos < text.size() && text[pos] >= u'0' && text[pos] <= u'9') {
+    value = value * 10u + static_cast<std::uint32_t>(text[pos] - u'0');
+    ++pos;
+  }
+  number = negative ? 0u - value : value;
+  return true;
+}
+
+}  // namespace
+
+NameTables& ProcessNameTables() {
+  static NameTables names;
+  return names;
+}
+
+TextColors& ProcessTextColors() {
+  static TextColors colors;
+  return colors;
+}
+
+COLORREF ScanColorText(std::u16string_view text) {
+  // The text ends at its first zero, as a terminated string would.
+  text = text.substr(0, text.find(u'\0'));
+  std::uint32_t components[3] = {0, 0, 0};
+  constexpr std::u16string_view prefix = u"RGB(";
+  if (text.substr(0, prefix.size()) == prefix) {
+    std::size_t pos = prefix.size();
+    for (int i = 0; i < 3; ++i) {
+      if (i > 0) {
+        if (pos >= text.size() || text[pos] != u',') break;
+        ++pos;
+      }
+      if (!ScanNumber(text, pos, components[i])) break;
+    }
+  }
+  return RGB(static_cast<int>(components[0] & 255), static_cast<int>(components[1] & 255),
+             static_cast<int>(components[2] & 255));
+}
+
+void MergeElementColors(TextColors& colors, const OptionalColor& color,
+                        const OptionalColor& saturdaycolor, const OptionalColor& sundaycolor) {
+  if (color.notGiven == 0) colors.normalColor = color.value;
+  colors.saturdayColor = saturdaycolor.notGiven == 0 ? saturdaycolor.value : colors.normalColor;
+  colors.holidayColor = sundaycolor.notGiven == 0 ? sundaycolor.value : colors.normalColor;
+}
+
+void SelectDayColor(DrawingContext& dc, const TextColors& colors, std::int16_t month,
+                    std::int16_t day, std::int16_t year) {
+  if (IsHoliday(month, day, year) != 0) {
+    dc.SetTextColor(colors.holidayColor);
+  } else if (DayOfWeek(month, day, year) == 6) {
+    dc.SetTextColor(colors.saturdayColor);
+  } else {
+    dc.SetTextColor(colors.normalColor);
+  }
+}
+
+}  // namespace wendalore

@@ -1,0 +1,18 @@
+// The BMP writer: a surface as an uncompressed Windows bitmap file, pixels as they are.
+#pragma once
+
+#include <string>
+
+#include "platform/files.h"
+#include "platform/surface.h"
+
+namespace wendalore {
+
+// Writes the 14-byte file header, the surface's 40-byte info header (no compression, no colour
+// count) and its pixel memory, bottom row first, to the full path `path`. The file replaces an
+// earlier one at once and whole, or not at all; every failure is silent, and a path of more
+// than 259 units writes nothing.
+void WriteBmp(const Surface& surface, const std::u16string& path,
+              FileSystem& files = RealFileSystem());
+
+}  // namespace wendalore

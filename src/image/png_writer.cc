@@ -1,0 +1,78 @@
+#include "image/png_writer.h"
+
+#include <vector>
+
+namespace wendalore {
+namespace {
+
+constexpr std::size_t kMaxPathUnits = 259;
+constexpr std::uint32_t kTransparentKeyPixel = 0x00FF00FF;
+constexpr std::uint32_t kTransparentWhite = 0x00FFFFFF;
+
+}  // namespace
+
+std::uint32_t PixelFormatForBits(int bitsPerPixel) {
+  switch (bitsPerPixel) {
+    case 1:
+      return PixelFormat1bppIndexed;
+    case 4:
+      return PixelFormat4bppIndexed;
+    case 8:
+      return PixelFormat8bppIndexed;
+    case 16:
+      return PixelFormat16bppRGB565;
+    case 24:
+      return PixelFormat24bppRGB;
+    default:
+      return PixelFormat32bppARGB;
+  }
+}
+
+void WritePng(Surface& surface, const std::u16string& path, ImageEncoderRegistry& registry) {
+  if (path.size() > kMaxPathUnits) return;
+  const BitmapInfoHeader& header = surface.Header();
+  const std::int32_t width = header.biWidth;
+  const std::int32_t height = header.biHeight;
+
+  const std::vector<ImageCodecInfo> codecs = registry.GetInstalledEncoders();
+  const ImageCodecInfo* png = nullptr;
+  for (const ImageCodecInfo& codec : codecs) {
+    if (codec.mimeType == u"image/png") {
+      png = &codec;
+      break;
+    }
+  }
+  if (png == nullptr) return;
+  std::unique_ptr<ImageEncoder> encoder = registry.CreateImageEncoderToFile(png->codecId, path);
+  if (!encoder) return;
+
+  const int bitsPerPixel = surface.BitsPerPixel();
+  ImageInfo info;
+  info.pixelFormat = PixelFormatForBits(bitsPerPixel);
+  info.width = width;
+  info.height = height;
+  info.flags = SinkFlagsBottomUp | SinkFlagsFullWidth;
+  if (info.pixelFormat == PixelFormat32bppARGB) info.flags |= SinkFlagsHasAlpha;
+  if (!encoder->BeginImage(info)) return;
+
+  // The last row in memory is the top row of the picture; the negative stride walks upwards.
+  const std::int64_t rowBytes = (std::int64_t{width} * bitsPerPixel + 31) / 32 * 4;
+  BitmapData data;
+  data.width = width;
+  data.height = height;
+  data.stride = static_cast<std::int32_t>(-rowBytes);
+  data.pixelFormat = info.pixelFormat;
+  data.scan0 = reinterpret_cast<const unsigned char*>(surface.Bits()) +
+               (std::int64_t{height} - 1) * surface.BytesPerRow();
+
+  std::uint32_t* pixel = surface.Bits();
+  std::uint32_t* const end = pixel + std::size_t(width) * std::size_t(height);
+  for (; pixel != end; ++pixel) {
+    *pixel = *pixel == kTransparentKeyPixel ? kTransparentWhite : *pixel | 0xFF000000u;
+  }
+
+  if (!encoder->PushPixelData(data)) return;
+  encoder->EndImage();
+}
+
+}  // namespace wendalore

@@ -1,0 +1,21 @@
+// The PNG writer: a rendered surface as a PNG file, transparent where only the background shows.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/encoders.h"
+#include "platform/surface.h"
+
+namespace wendalore {
+
+// The pixel format label of a surface of `bitsPerPixel` bits a pixel.
+std::uint32_t PixelFormatForBits(int bitsPerPixel);
+
+// Writes `surface` to the full path `path` through the first encoder of `registry` whose MIME
+// type is "image/png". Pixels holding TransparentKey become transparent white, all others
+// opaque; the conversion is done in place, so the surface's pixels are spent afterwards. Every
+// failure is silent; a path of more than 259 units writes nothing.
+void WritePng(Surface& surface, const std::u16string& path, ImageEncoderRegistry& registry);
+
+}  // namespace wendalore

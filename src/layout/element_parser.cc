@@ -1,0 +1,224 @@
+#include "layout/element_parser.h"
+
+#include <limits>
+#include <new>
+
+#include "calendar/vocabulary.h"
+
+namespace wendalore {
+namespace {
+
+bool IsWideSpace(char16_t c) {
+  return c == u' ' || c == u'\t' || c == u'\n' || c == u'\v' || c == u'\f' || c == u'\r';
+}
+
+std::unique_ptr<ElementSpec> ParseElement(XmlNode& node, ElementKind kind) {
+  std::unique_ptr<XmlAttributes> attributes;
+  if (FAILED(node.GetAttributes(&attributes)) || !attributes) return nullptr;
+
+  std::unique_ptr<ElementSpec> spec(new (std::nothrow) ElementSpec);
+  if (!spec) return nullptr;
+  spec->kind = kind;
+  switch (kind) {
+    case kCalendarHeaderKind:
+      spec->fields.emplace<HeaderFields>();
+      break;
+    case kCalendarKind:
+      spec->fields.emplace<CalendarFields>();
+      break;
+    case kDateKind:
+      spec->fields.emplace<DateFields>();
+      break;
+  }
+
+  ParseCommonAttributes(*attributes, *spec);
+  if (SUCCEEDED(ParseChildElements(node, *spec))) {
+    XmlAttributes& a = *attributes;
+    switch (kind) {
+      case kCalendarHeaderKind: {
+        HeaderFields& f = spec->header();
+        f.format = ReadStringAttribute(a, u"format");
+        f.color = ReadColorAttribute(a, u"color");
+        f.alignment = ReadHorizontalAlign(a, u"alignment");
+        if (f.alignment == 0) f.alignment = ReadHorizontalAlign(a, u"align");
+        f.offset = ReadIntAttribute(a, u"offset");
+        break;
+      }
+      case kCalendarKind: {
+        CalendarFields& f = spec->calendar();
+        f.rasterx = ReadIntAttribute(a, u"rasterx");
+        f.rastery = ReadIntAttribute(a, u"rastery");
+        f.color = ReadColorAttribute(a, u"color");
+        f.saturdaycolor = ReadColorAttribute(a, u"saturdaycolor");
+        f.sundaycolor = ReadColorAttribute(a, u"sundaycolor");
+        f.todaycolor = ReadColorAttribute(a, u"todaycolor");
+        f.todayimage = ReadStringAttribute(a, u"todayimage");
+        f.offset = ReadIntAttribute(a, u"offset");
+        break;
+      }
+      case kDateKind: {
+        DateFields& f = spec->date();
+        f.format = ReadStringAttribute(a, u"format");
+        f.color = ReadColorAttribute(a, u"color");
+        f.saturdaycolor = ReadColorAttribute(a, u"saturdaycolor");
+        f.sundaycolor = ReadColorAttribute(a, u"sundaycolor");
+        f.alignment = ReadHorizontalAlign(a, u"alignment");
+        if (f.alignment == 0) f.alignment = ReadHorizontalAlign(a, u"align");
+        break;
+      }
+    }
+  }
+  return spec;
+}
+
+// The attribute map of a child node; a failure, or a node without one, fails the walk.
+HRESULT ChildAttributes(XmlNode& child, std::unique_ptr<XmlAttributes>* attributes) {
+  const HRESULT hr = child.GetAttributes(attributes);
+  if (FAILED(hr)) return hr;
+  return *attributes ? S_OK : E_FAIL;
+}
+
+}  // namespace
+
+std::int32_t WideTextToLong(std::u16string_view text) {
+  std::size_t i = 0;
+  while (i < text.size() && IsWideSpace(text[i])) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == u'+' || text[i] == u'-')) {
+    negative = text[i] == u'-';
+    ++i;
+  }
+  // Accumulate as a negative number so that the most negative value fits, then saturate.
+  constexpr std::int64_t kMin = std::numeric_limits<std::int32_t>::min();
+  constexpr std::int64_t kMax = std::numeric_limits<std::int32_t>::max();
+  std::int64_t value = 0;
+  for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i) {
+    value = value * 10 + (text[i] - u'0');
+    if (value > kMax + 1) value = kMax + 1;
+  }
+  if (negative) return static_cast<std::int32_t>(-value < kMin ? kMin : -value);
+  return static_cast<std::int32_t>(value > kMax ? kMax : value);
+}
+
+std::unique_ptr<ElementSpec> ParseHeaderElement(XmlNode& node) {
+  return ParseElement(node, kCalendarHeaderKind);
+}
+std::unique_ptr<ElementSpec> ParseCalendarElement(XmlNode& node) {
+  return ParseElement(node, kCalendarKind);
+}
+std::unique_ptr<ElementSpec> ParseDateElement(XmlNode& node) {
+  return ParseElement(node, kDateKind);
+}
+
+void FreeElement(std::unique_ptr<ElementSpec> spec) { spec.reset(); }
+
+void ParseCommonAttributes(XmlAttributes& attributes, ElementSpec& spec) {
+  spec.x = ReadIntAttribute(attributes, u"x");
+  spec.y = ReadIntAttribute(attributes, u"y");
+  spec.file = ReadStringAttribute(attributes, u"file");
+  spec.path = ReadStringAttribute(attributes, u"path");
+  spec.width = ReadIntAttribute(attributes, u"width");
+  spec.height = ReadIntAttribute(attributes, u"height");
+  spec.marginx = ReadIntAttribute(attributes, u"marginx");
+  spec.marginy = ReadIntAttribute(attributes, u"marginy");
+}
+
+HRESULT ParseChildElements(XmlNode& node, ElementSpec& spec) {
+  std::unique_ptr<XmlNode> child;
+  HRESULT hr = node.GetFirstChild(&child);
+  if (FAILED(hr)) return hr;
+  // An element without child nodes is a walk that finds nothing: its own attributes still count.
+  while (child) {
+    std::u16string name;
+    hr = child->GetNodeName(&name);
+    if (FAILED(hr)) return hr;
+
+    std::unique_ptr<XmlAttributes> attributes;
+    if (name == u"Font") {
+      hr = ChildAttributes(*child, &attributes);
+      if (FAILED(hr)) return hr;
+      spec.font = ParseFont(*attributes);
+    } else if (spec.kind == kCalendarKind && name == u"Icon") {
+      hr = ChildAttributes(*child, &attributes);
+      if (FAILED(hr)) return hr;
+      ParseIconRule(*attributes, spec);
+    } else if (spec.kind == kCalendarKind && name == u"Date") {
+      hr = ChildAttributes(*child, &attributes);
+      if (FAILED(hr)) return hr;
+      spec.calendar().dayAlign = ReadHorizontalAlign(*attributes, u"align");
+      spec.calendar().dayVAlign = ReadVerticalAlign(*attributes, u"valign");
+    }
+
+    std::unique_ptr<XmlNode> next;
+    hr = child->GetNextSibling(&next);
+    if (FAILED(hr)) return hr;
+    child = std::move(next);
+  }
+  return S_OK;
+}
+
+std::int32_t ReadIntAttribute(XmlAttributes& attributes, std::u16string_view name) {
+  const OwnedString text = ReadStringAttribute(attributes, name);
+  return text ? WideTextToLong(*text) : 0;
+}
+
+OwnedString ReadStringAttribute(XmlAttributes& attributes, std::u16string_view name) {
+  std::optional<std::u16string> value;
+  if (FAILED(attributes.GetNamedItem(name, &value))) return std::nullopt;
+  return value;
+}
+
+HorizontalAlign ReadHorizontalAlign(XmlAttributes& attributes, std::u16string_view name) {
+  const OwnedString text = ReadStringAttribute(attributes, name);
+  if (!text) return 0;
+  if (*text == u"left") return 1;
+  if (*text == u"center") return 2;
+  if (*text == u"right") return 3;
+  return 0;
+}
+
+VerticalAlign ReadVerticalAlign(XmlAttributes& attributes, std::u16string_view name) {
+  const OwnedString text = ReadStringAttribute(attributes, name);
+  if (!text) return 0;
+  if (*text == u"top") return 1;
+  if (*text == u"center") return 2;
+  if (*text == u"bottom") return 3;
+  return 0;
+}
+
+OptionalColor ReadColorAttribute(XmlAttributes& attributes, std::u16string_view name) {
+  OptionalColor color{1, 0};
+  const OwnedString text = ReadStringAttribute(attributes, name);
+  if (!text) return color;
+  color.notGiven = 0;
+  color.value = ScanColorText(*text);
+  return color;
+}
+
+std::unique_ptr<FontSpec> ParseFont(XmlAttributes& attributes) {
+  std::unique_ptr<FontSpec> font(new (std::nothrow) FontSpec);
+  if (!font) return nullptr;
+  font->face = ReadStringAttribute(attributes, u"font");
+  font->size = ReadIntAttribute(attributes, u"size");
+  // The weights are 700 for "normal" and 900 for "bold", heavier than the usual pair.
+  font->weight = 700;
+  const OwnedString weight = ReadStringAttribute(attributes, u"weight");
+  if (weight && *weight == u"bold") font->weight = 900;
+  return font;
+}
+
+void ParseIconRule(XmlAttributes& attributes, ElementSpec& spec) {
+  IconRule rule;
+  rule.centerx = ReadIntAttribute(attributes, u"centerx");
+  rule.centery = ReadIntAttribute(attributes, u"centery");
+  rule.image = ReadStringAttribute(attributes, u"image");
+  rule.category = ReadStringAttribute(attributes, u"category");
+  rule.subject = ReadStringAttribute(attributes, u"subject");
+  try {
+    spec.icons.push_back(std::move(rule));
+  } catch (const std::bad_alloc&) {
+    // A rule that cannot be stored is left out.
+  }
+}
+
+}  // namespace wendalore

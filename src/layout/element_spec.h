@@ -1,0 +1,93 @@
+// The record of one layout element: its kind, the attributes shared by all kinds, the kind's
+// own attributes, its icon rules and its font.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "layout/optional_color.h"
+
+namespace wendalore {
+
+enum ElementKind : std::int32_t {
+  kCalendarHeaderKind = 0,
+  kCalendarKind = 1,
+  kDateKind = 2,
+};
+
+// Codes 0 none, 1 left or top, 2 center, 3 right or bottom.
+using HorizontalAlign = std::int32_t;
+using VerticalAlign = std::int32_t;
+
+using OwnedString = std::optional<std::u16string>;
+
+struct FontSpec {
+  OwnedString face;  // null: the default face
+  std::int32_t weight = 0;
+  std::int32_t size = 0;  // character height in pixels
+};
+
+struct IconRule {
+  std::int32_t centerx = 0;
+  std::int32_t centery = 0;
+  OwnedString subject;
+  OwnedString category;
+  OwnedString image;
+};
+
+struct HeaderFields {
+  OwnedString format;
+  OptionalColor color;
+  HorizontalAlign alignment = 0;
+  std::int32_t offset = 0;
+};
+
+struct CalendarFields {
+  std::int32_t rasterx = 0;
+  std::int32_t rastery = 0;
+  HorizontalAlign dayAlign = 0;
+  VerticalAlign dayVAlign = 0;
+  OptionalColor color;
+  OptionalColor saturdaycolor;
+  OptionalColor sundaycolor;
+  OptionalColor todaycolor;
+  OwnedString todayimage;
+  std::int32_t offset = 0;
+};
+
+struct DateFields {
+  OwnedString format;
+  OptionalColor color;
+  OptionalColor saturdaycolor;
+  OptionalColor sundaycolor;
+  HorizontalAlign alignment = 0;
+};
+
+// A new record has every field zero: integers 0, strings null, colours "given" black.
+struct ElementSpec {
+  ElementKind kind = kCalendarHeaderKind;
+  std::int32_t x = 0;
+  std::int32_t y = 0;
+  OwnedString file;
+  OwnedString path;
+  std::int32_t width = 0;
+  std::int32_t height = 0;
+  std::int32_t marginx = 0;
+  std::int32_t marginy = 0;
+  std::variant<HeaderFields, CalendarFields, DateFields> fields;
+  std::vector<IconRule> icons;     // Icon children in document order; Calendar records only
+  std::unique_ptr<FontSpec> font;  // the last Font child
+
+  HeaderFields& header() { return std::get<HeaderFields>(fields); }
+  const HeaderFields& header() const { return std::get<HeaderFields>(fields); }
+  CalendarFields& calendar() { return std::get<CalendarFields>(fields); }
+  const CalendarFields& calendar() const { return std::get<CalendarFields>(fields); }
+  DateFields& date() { return std::get<DateFields>(fields); }
+  const DateFields& date() const { return std::get<DateFields>(fields); }
+};
+
+}  // namespace wendalore

@@ -1,0 +1,194 @@
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+#include <libxml/xmlerror.h>
+
+#include <memory>
+
+#include "platform/files.h"
+#include "platform/text.h"
+#include "platform/xml.h"
+
+namespace wendalore {
+namespace {
+
+std::u16string FromXmlChars(const xmlChar* text) {
+  return text ? Utf8ToUtf16(reinterpret_cast<const char*>(text)) : std::u16string();
+}
+
+struct XmlFreeDeleter {
+  void operator()(xmlChar* p) const { xmlFree(p); }
+};
+struct DocDeleter {
+  void operator()(xmlDoc* p) const { xmlFreeDoc(p); }
+};
+struct ParserCtxtDeleter {
+  void operator()(xmlParserCtxt* p) const { xmlFreeParserCtxt(p); }
+};
+
+void SilentError(void*, const char*, ...) {}
+void SilentStructuredError(void*, xmlErrorPtr) {}
+
+// The layout document may name no outside resource: every external entity or DTD is refused.
+xmlParserInputPtr RefuseExternalEntity(const char*, const char*, xmlParserCtxtPtr) {
+  return nullptr;
+}
+
+void InitialiseLibXml() {
+  static const bool done = [] {
+    xmlInitParser();
+    xmlSetGenericErrorFunc(nullptr, SilentError);
+    xmlSetStructuredErrorFunc(nullptr, SilentStructuredError);
+    xmlSetExternalEntityLoader(RefuseExternalEntity);
+    return true;
+  }();
+  (void)done;
+}
+
+// Larger documents are not layouts; libxml2 takes an int length.
+constexpr std::size_t kMaxDocumentBytes = 256u << 20;
+
+bool ReadWholeFile(const std::string& path, std::string* bytes) {
+  std::unique_ptr<File> file = RealFileSystem().Open(path, FileOpenMode::kReadExisting);
+  if (!file) return false;
+  char chunk[65536];
+  for (;;) {
+    const std::int64_t n = file->Read(chunk, sizeof chunk);
+    if (n < 0) return false;
+    if (n == 0) return true;
+    bytes->append(chunk, static_cast<std::size_t>(n));
+    if (bytes->size() > kMaxDocumentBytes) return false;
+  }
+}
+
+std::u16string QualifiedName(const xmlNode* node) {
+  std::u16string name;
+  if (node->ns && node->ns->prefix) {
+    name = FromXmlChars(node->ns->prefix);
+    name += u':';
+  }
+  name += FromXmlChars(node->name);
+  return name;
+}
+
+class LibXmlAttributes final : public XmlAttributes {
+ public:
+  explicit LibXmlAttributes(xmlNode* element) : element_(element) {}
+  HRESULT GetNamedItem(std::u16string_view name, std::optional<std::u16string>* value) override {
+    value->reset();
+    for (xmlAttr* attr = element_->properties; attr; attr = attr->next) {
+      std::u16string attrName;
+      if (attr->ns && attr->ns->prefix) {
+        attrName = FromXmlChars(attr->ns->prefix);
+        attrName += u':';
+      }
+      attrName += FromXmlChars(attr->name);
+      if (attrName != name) continue;
+      std::unique_ptr<xmlChar, XmlFreeDeleter> text(
+          xmlNodeListGetString(element_->doc, attr->children, 1));
+      *value = text ? FromXmlChars(text.get()) : std::u16string();
+      return S_OK;
+    }
+    return S_OK;
+  }
+
+ private:
+  xmlNode* element_;
+};
+
+class LibXmlNode final : public XmlNode {
+ public:
+  explicit LibXmlNode(xmlNode* node) : node_(node) {}
+
+  HRESULT GetNodeName(std::u16string* name) override {
+    switch (node_->type) {
+      case XML_ELEMENT_NODE:
+        *name = QualifiedName(node_);
+        break;
+      case XML_TEXT_NODE:
+        *name = u"#text";
+        break;
+      case XML_CDATA_SECTION_NODE:
+        *name = u"#cdata-section";
+        break;
+      case XML_COMMENT_NODE:
+        *name = u"#comment";
+        break;
+      default:
+        // Processing instructions (their target) and entity references (their name).
+        *name = FromXmlChars(node_->name);
+        break;
+    }
+    return S_OK;
+  }
+
+  HRESULT GetFirstChild(std::unique_ptr<XmlNode>* child) override {
+    *child = Wrap(node_->children);
+    return S_OK;
+  }
+
+  HRESULT GetNextSibling(std::unique_ptr<XmlNode>* sibling) override {
+    *sibling = Wrap(node_->next);
+    return S_OK;
+  }
+
+  HRESULT GetAttributes(std::unique_ptr<XmlAttributes>* attributes) override {
+    attributes->reset();
+    if (node_->type == XML_ELEMENT_NODE) *attributes = std::make_unique<LibXmlAttributes>(node_);
+    return S_OK;
+  }
+
+ private:
+  static std::unique_ptr<XmlNode> Wrap(xmlNode* node) {
+    if (!node) return nullptr;
+    return std::make_unique<LibXmlNode>(node);
+  }
+  xmlNode* node_;
+};
+
+class LibXmlDocument final : public XmlDocument {
+ public:
+  bool Load(const std::u16string& path) override {
+    doc_.reset();
+    std::unique_ptr<xmlParserCtxt, ParserCtxtDeleter> ctxt(xmlNewParserCtxt());
+    if (!ctxt) return false;
+    const int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
+    // The document is read here and parsed from memory, so that the entity loader can refuse
+    // every outside resource.
+    std::string bytes;
+    if (!ReadWholeFile(Utf16ToUtf8(path), &bytes) || bytes.size() > kMaxDocumentBytes) {
+      return false;
+    }
+    std::unique_ptr<xmlDoc, DocDeleter> doc(xmlCtxtReadMemory(
+        ctxt.get(), bytes.data(), static_cast<int>(bytes.size()), nullptr, nullptr, options));
+    if (!doc || !ctxt->wellFormed) return false;
+    doc_ = std::move(doc);
+    return true;
+  }
+
+  std::unique_ptr<XmlNode> SelectRoot(std::u16string_view name) override {
+    if (!doc_) return nullptr;
+    xmlNode* root = xmlDocGetRootElement(doc_.get());
+    if (!root || QualifiedName(root) != name) return nullptr;
+    return std::make_unique<LibXmlNode>(root);
+  }
+
+ private:
+  std::unique_ptr<xmlDoc, DocDeleter> doc_;
+};
+
+class LibXmlParserImpl final : public XmlParser {
+ public:
+  std::unique_ptr<XmlDocument> CreateDocument() override {
+    InitialiseLibXml();
+    return std::make_unique<LibXmlDocument>();
+  }
+};
+
+}  // namespace
+
+XmlParser& LibXmlParser() {
+  static LibXmlParserImpl parser;
+  return parser;
+}
+
+}  // namespace wendalore

@@ -1,0 +1,123 @@
+#include "render/appointment_icons.h"
+
+#include "calendar/dates.h"
+#include "platform/locale.h"
+#include "platform/text.h"
+#include "render/calendar_renderer.h"
+
+namespace wendalore {
+namespace {
+
+constexpr int kLocaleTextCapacity = 64;
+
+// A formatted text kept within `capacity` units with the terminator, cut like a bounded printf.
+std::u16string CutTo(std::u16string text, std::size_t capacity) {
+  text.resize(Utf16CutPoint(text, capacity - 1));
+  return text;
+}
+
+}  // namespace
+
+std::u16string MonthRestriction(const SYSTEMTIME& shownMonth, std::int32_t days) {
+  SYSTEMTIME start = shownMonth;
+  start.wDay = 1;
+  start.wHour = 0;
+  start.wMinute = 0;
+  start.wSecond = 0;
+  SYSTEMTIME end = shownMonth;
+  end.wDay = static_cast<std::uint16_t>(days);
+  end.wHour = 23;
+  end.wMinute = 59;
+  end.wSecond = 59;
+
+  char16_t startTime[kLocaleTextCapacity] = {};
+  char16_t startDate[kLocaleTextCapacity] = {};
+  char16_t endTime[kLocaleTextCapacity] = {};
+  char16_t endDate[kLocaleTextCapacity] = {};
+  FormatTimeNoSeconds(start, startTime, kLocaleTextCapacity);
+  FormatShortDate(start, startDate, kLocaleTextCapacity);
+  FormatTimeNoSeconds(end, endTime, kLocaleTextCapacity);
+  FormatShortDate(end, endDate, kLocaleTextCapacity);
+
+  std::u16string text = u"[Start] >= \"";
+  text += startDate;
+  text += u' ';
+  text += startTime;
+  text += u"\" AND [Start] <= \"";
+  text += endDate;
+  text += u' ';
+  text += endTime;
+  text += u"\" ";
+  return CutTo(std::move(text), kMonthRestrictionCapacity);
+}
+
+std::u16string CategoryClause(const OwnedString& category) {
+  if (!category || *category == u"all") return {};
+  std::u16string text = u"AND [Categories] = \"";
+  // A quote in the category is doubled, so that it cannot end the quoted text early.
+  for (const char16_t c : *category) {
+    text += c;
+    if (c == u'"') text += c;
+  }
+  text += u"\" ";
+  return CutTo(std::move(text), kCategoryClauseCapacity);
+}
+
+HRESULT OpenAppointmentStore(AppointmentStore& store) { return store.Logon(); }
+
+int CloseAppointmentStore(AppointmentStore& store) {
+  store.Logoff();
+  return 0;
+}
+
+int ContainsText(std::u16string_view text, std::u16string_view pattern) {
+  return text.find(pattern) != std::u16string_view::npos ? 1 : 0;
+}
+
+void DrawAppointmentIcons(DrawingContext& dc, const ElementSpec& spec, const RECT& surfaceRect,
+                          const SYSTEMTIME& shownMonth, std::int32_t days,
+                          RenderServices& services) {
+  AppointmentStore& store = services.appointments;
+  // The store is closed on every way out once it was opened, also after a failed logon.
+  struct Session {
+    AppointmentStore& store;
+    ~Session() { CloseAppointmentStore(store); }
+  } session{store};
+  if (FAILED(OpenAppointmentStore(store))) return;
+
+  const CalendarFields& fields = spec.calendar();
+  const std::int32_t rasterx = fields.rasterx;
+  const std::int32_t rastery = fields.rastery;
+  const std::u16string monthRestriction = MonthRestriction(shownMonth, days);
+
+  for (const IconRule& rule : spec.icons) {
+    if (!rule.image) continue;
+    const std::u16string query = monthRestriction + CategoryClause(rule.category);
+    Appointment item;
+    bool found = false;
+    if (FAILED(store.Find(query, &item, &found))) return;
+    while (found) {
+      if (!rule.subject || ContainsText(item.subject, *rule.subject)) {
+        const auto month = static_cast<std::int16_t>(item.start.wMonth);
+        const auto day = static_cast<std::int16_t>(item.start.wDay);
+        const auto year = static_cast<std::int16_t>(item.start.wYear);
+        const std::int16_t column = DayOfWeek(month, day, year);
+        const std::int16_t first = DayOfWeek(month, 1, year);
+        const std::int32_t row = (first + day - 1) / 7 + 1;
+        const RECT cell =
+            CellRect(surfaceRect, Wrap32(spec.marginx + std::int64_t{column} * rasterx),
+                     Wrap32(spec.marginy + std::int64_t{row} * rastery), rasterx, rastery);
+        std::int32_t pictureWidth = 0;
+        std::int32_t pictureHeight = 0;
+        ImageFileSize(services, *rule.image, &pictureWidth, &pictureHeight);
+        DrawImageFile(services, dc,
+                      Wrap32(cell.left + (std::int64_t{rasterx} - pictureWidth) / 2 + rule.centerx),
+                      Wrap32(cell.top + (std::int64_t{rastery} - pictureHeight) / 2 + rule.centery),
+                      *rule.image);
+      }
+      if (FAILED(store.FindNext(&item, &found))) return;
+    }
+  }
+}
+
+}  // namespace wendalore

@@ -1,0 +1,35 @@
+// The appointment icons drawn over a finished month grid.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "layout/element_spec.h"
+#include "platform/appointments.h"
+#include "platform/drawing.h"
+#include "render/render_frame.h"
+
+namespace wendalore {
+
+constexpr std::size_t kMonthRestrictionCapacity = 256;
+constexpr std::size_t kCategoryClauseCapacity = 64;
+
+// The bounds of the shown month: day 1 at 0:00 to day `days` at 23:59, in the locale forms.
+std::u16string MonthRestriction(const SYSTEMTIME& shownMonth, std::int32_t days);
+// Empty for no category or "all"; else the clause, with a '"' in the category doubled.
+std::u16string CategoryClause(const OwnedString& category);
+
+HRESULT OpenAppointmentStore(AppointmentStore& store);
+int CloseAppointmentStore(AppointmentStore& store);
+// 1 when `pattern` occurs in `text` as a run of UTF-16 units, compared exactly; an empty
+// pattern occurs everywhere.
+int ContainsText(std::u16string_view text, std::u16string_view pattern);
+
+// For each icon rule in order, searches the store for the shown month's appointments of the
+// rule's category and draws the rule's picture centred on the day cell of each one whose subject
+// contains the rule's subject. Every failure ends the pass silently.
+void DrawAppointmentIcons(DrawingContext& dc, const ElementSpec& spec, const RECT& surfaceRect,
+                          const SYSTEMTIME& shownMonth, std::int32_t days,
+                          RenderServices& services);
+
+}  // namespace wendalore

@@ -1,0 +1,112 @@
+#include "render/calendar_renderer.h"
+
+#include <string>
+
+#include "calendar/dates.h"
+#include "render/appointment_icons.h"
+#include "render/header_renderer.h"
+
+namespace wendalore {
+namespace {
+
+// The day number as "%2d" writes it: a space before 1 to 9.
+std::u16string DayText(int day) {
+  std::u16string text;
+  if (day < 10) text += u' ';
+  for (const char c : std::to_string(day)) text += static_cast<char16_t>(c);
+  return text;
+}
+
+// Offset of the day-number box inside its cell: left/top 0, centred, else right/bottom.
+std::int32_t BoxOffset(std::int32_t code, std::int32_t cellLength, std::int32_t boxLength) {
+  if (code == 1) return 0;
+  if (code == 2) return Wrap32((std::int64_t{cellLength} - boxLength) / 2);
+  return Wrap32(std::int64_t{cellLength} - boxLength);
+}
+
+}  // namespace
+
+std::unique_ptr<Surface> RenderCalendar(const ElementSpec& spec, RenderServices& services,
+                                        SYSTEMTIME& now) {
+  const CalendarFields& fields = spec.calendar();
+  MergeElementColors(services.colors, fields.color, fields.saturdaycolor, fields.sundaycolor);
+
+  const std::int32_t rasterx = fields.rasterx;
+  const std::int32_t rastery = fields.rastery;
+  const std::int32_t width =
+      SurfaceLength(spec.width, Wrap32(7 * std::int64_t{rasterx}), spec.marginx);
+  const std::int32_t height =
+      SurfaceLength(spec.height, Wrap32(7 * std::int64_t{rastery}), spec.marginy);
+
+  DrawingFrame frame(services.graphics, spec.font.get());
+  std::unique_ptr<Surface> surface = CreateSurface(services.graphics, width, height);
+  if (!surface) return nullptr;
+  frame.Attach(*surface);
+  DrawingContext& dc = frame.dc();
+  const RECT surfaceRect{0, 0, width, height};
+
+  // The weekday row takes the attributes' raw values: an absent colour draws black.
+  for (int c = 0; c < 7; ++c) {
+    const OptionalColor& color =
+        c == 0 ? fields.sundaycolor : (c == 6 ? fields.saturdaycolor : fields.color);
+    dc.SetTextColor(color.value);
+    RECT cell = CellRect(surfaceRect, Wrap32(spec.marginx + std::int64_t{c} * rasterx),
+                         spec.marginy, rasterx, rastery);
+    dc.DrawText(services.names.shortWeekdayNames[c], &cell, DT_SINGLELINE | DT_BOTTOM | DT_RIGHT);
+  }
+
+  const PackedDate today =
+      PackDate(static_cast<std::int16_t>(now.wMonth), static_cast<std::int16_t>(now.wDay),
+               static_cast<std::int16_t>(now.wYear));
+  if (fields.offset != 0) ShiftMonths(&now, fields.offset);
+  PackedDate current =
+      PackDate(static_cast<std::int16_t>(now.wMonth), 1, static_cast<std::int16_t>(now.wYear));
+  std::int16_t column = DayOfWeek(PackedMonth(current), 1, PackedYear(current));
+  std::int32_t rowTop = Wrap32(std::int64_t{spec.marginy} + rastery);
+  const std::int16_t days =
+      DaysInMonth(static_cast<std::int16_t>(now.wMonth), static_cast<std::int16_t>(now.wYear));
+
+  RECT numberBox = surfaceRect;
+  dc.DrawText(u"88", &numberBox, DT_CALCRECT | DT_SINGLELINE);
+  const std::int32_t numW = Wrap32(std::int64_t{numberBox.right} - numberBox.left);
+  const std::int32_t numH = Wrap32(std::int64_t{numberBox.bottom} - numberBox.top);
+  const std::int32_t xOff = BoxOffset(fields.dayAlign, rasterx, numW);
+  const std::int32_t yOff = BoxOffset(fields.dayVAlign, rastery, numH);
+
+  for (int n = 0; n < days; ++n) {
+    const std::int32_t cellLeft = Wrap32(spec.marginx + std::int64_t{column} * rasterx);
+    RECT box = CellRect(surfaceRect, Wrap32(std::int64_t{cellLeft} + xOff),
+                        Wrap32(std::int64_t{rowTop} + yOff), numW, numH);
+    const std::int16_t month = PackedMonth(current);
+    const std::int16_t day = PackedDay(current);
+    const std::int16_t year = PackedYear(current);
+    if (current == today && fields.todaycolor.notGiven == 0) {
+      dc.SetTextColor(fields.todaycolor.value);
+    } else {
+      SelectDayColor(dc, services.colors, month, day, year);
+    }
+    dc.DrawText(DayText(day), &box, DT_SINGLELINE | DT_RIGHT);
+
+    if (current == today && fields.todayimage) {
+      std::int32_t pictureWidth = 0;
+      std::int32_t pictureHeight = 0;
+      ImageFileSize(services, *fields.todayimage, &pictureWidth, &pictureHeight);
+      const RECT cell = CellRect(surfaceRect, cellLeft, rowTop, rasterx, rastery);
+      DrawImageFile(services, dc, Wrap32(cell.left + (std::int64_t{rasterx} - pictureWidth) / 2),
+                    Wrap32(cell.top + (std::int64_t{rastery} - pictureHeight) / 2),
+                    *fields.todayimage);
+    }
+
+    AddDays(&current, 1);
+    if (++column == 7) {
+      column = 0;
+      rowTop = Wrap32(std::int64_t{rowTop} + rastery);
+    }
+  }
+
+  DrawAppointmentIcons(dc, spec, surfaceRect, now, days, services);
+  frame.Detach();
+  return surface;
+}
+
+}  // namespace wendalore

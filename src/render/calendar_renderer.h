@@ -1,0 +1,22 @@
+// The month grid renderer.
+#pragma once
+
+#include <memory>
+
+#include "layout/element_spec.h"
+#include "platform/surface.h"
+#include "render/render_frame.h"
+
+namespace wendalore {
+
+// A row of weekday names, Sunday first, over the days of the month `now` moved by the element's
+// offset (changed in place), today marked, and the appointment icons last.
+std::unique_ptr<Surface> RenderCalendar(const ElementSpec& spec, RenderServices& services,
+                                        SYSTEMTIME& now);
+
+// 32-bit pixel arithmetic that wraps instead of overflowing, for layouts with absurd values.
+constexpr std::int32_t Wrap32(std::int64_t value) {
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(value)));
+}
+
+}  // namespace wendalore

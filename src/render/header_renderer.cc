@@ -1,0 +1,93 @@
+#include "render/header_renderer.h"
+
+#include <limits>
+
+#include "calendar/dates.h"
+#include "render/date_pattern.h"
+
+namespace wendalore {
+namespace {
+
+constexpr std::size_t kTextCapacity = 64;
+
+// Measures `text` as one line in the frame's font: {width, height}.
+RECT MeasureText(DrawingContext& dc, const char16_t* text) {
+  RECT extent{0, 0, 0, 0};
+  dc.DrawText(text, &extent, DT_CALCRECT | DT_SINGLELINE);
+  return extent;
+}
+
+RECT TextRect(const ElementSpec& spec, std::int32_t width, std::int32_t height) {
+  return RECT{spec.marginx, spec.marginy,
+              static_cast<std::int32_t>(std::int64_t{width} - spec.marginx),
+              static_cast<std::int32_t>(std::int64_t{height} - spec.marginy)};
+}
+
+}  // namespace
+
+std::int32_t SurfaceLength(std::int32_t given, std::int32_t measured, std::int32_t margin) {
+  const std::int64_t length =
+      std::int64_t{given != 0 ? given : measured} + 2 * std::int64_t{margin};
+  if (length > std::numeric_limits<std::int32_t>::max())
+    return std::numeric_limits<std::int32_t>::max();
+  if (length < std::numeric_limits<std::int32_t>::min())
+    return std::numeric_limits<std::int32_t>::min();
+  return static_cast<std::int32_t>(length);
+}
+
+std::unique_ptr<Surface> RenderHeader(const ElementSpec& spec, RenderServices& services,
+                                      SYSTEMTIME& now) {
+  const HeaderFields& fields = spec.header();
+  if (fields.offset != 0) ShiftMonths(&now, fields.offset);
+
+  char16_t text[kTextCapacity];
+  FormatDatePattern(fields.format ? fields.format->c_str() : nullptr, now, services.names, text,
+                    kTextCapacity);
+
+  DrawingFrame frame(services.graphics, spec.font.get());
+  const RECT extent = MeasureText(frame.dc(), text);
+  const std::int32_t width = SurfaceLength(spec.width, extent.right, spec.marginx);
+  const std::int32_t height = SurfaceLength(spec.height, extent.bottom, spec.marginy);
+
+  std::unique_ptr<Surface> surface = CreateSurface(services.graphics, width, height);
+  if (!surface) return nullptr;
+  frame.Attach(*surface);
+
+  const std::uint32_t flags =
+      AlignmentFlags(fields.alignment, DT_LEFT, 0, DT_BOTTOM) | DT_SINGLELINE;
+  if (fields.color.notGiven == 0) frame.dc().SetTextColor(fields.color.value);
+  RECT rect = TextRect(spec, width, height);
+  frame.dc().DrawText(text, &rect, flags);
+  frame.Detach();
+  return surface;
+}
+
+std::unique_ptr<Surface> RenderDate(const ElementSpec& spec, RenderServices& services,
+                                    SYSTEMTIME& now) {
+  const DateFields& fields = spec.date();
+  MergeElementColors(services.colors, fields.color, fields.saturdaycolor, fields.sundaycolor);
+
+  DrawingFrame frame(services.graphics, spec.font.get());
+  const char16_t* pattern = fields.format ? fields.format->c_str() : nullptr;
+  char16_t text[kTextCapacity];
+  FormatDatePattern(pattern, kMeasuringDate, services.names, text, kTextCapacity);
+  const RECT extent = MeasureText(frame.dc(), text);
+  const std::int32_t width = SurfaceLength(spec.width, extent.right, spec.marginx);
+  const std::int32_t height = SurfaceLength(spec.height, extent.bottom, spec.marginy);
+  FormatDatePattern(pattern, now, services.names, text, kTextCapacity);
+
+  std::unique_ptr<Surface> surface = CreateSurface(services.graphics, width, height);
+  if (!surface) return nullptr;
+  frame.Attach(*surface);
+
+  const std::uint32_t flags =
+      AlignmentFlags(fields.alignment, DT_LEFT, 0, DT_BOTTOM) | DT_SINGLELINE;
+  SelectDayColor(frame.dc(), services.colors, static_cast<std::int16_t>(now.wMonth),
+                 static_cast<std::int16_t>(now.wDay), static_cast<std::int16_t>(now.wYear));
+  RECT rect = TextRect(spec, width, height);
+  frame.dc().DrawText(text, &rect, flags);
+  frame.Detach();
+  return surface;
+}
+
+}  // namespace wendalore

@@ -1,0 +1,172 @@
+#include "render/render_frame.h"
+
+#include "image/png_writer.h"
+#include "platform/text.h"
+#include "render/calendar_renderer.h"
+#include "render/header_renderer.h"
+
+namespace wendalore {
+namespace {
+
+// The face of element fonts without a face name; resolved to the installed Japanese gothic face.
+constexpr std::u16string_view kDefaultFaceName = u"\uFF2D\uFF33 \u30B4\u30B7\u30C3\u30AF";
+
+std::u16string OutputPathFor(const ElementSpec& spec, const std::u16string& baseDirectory) {
+  if (!spec.file) return {};
+  const std::u16string& file = *spec.file;
+  std::u16string path;
+  if (!file.empty() && file[0] == u'/') {
+    path = file;
+  } else {
+    path = (spec.path ? *spec.path : baseDirectory) + file;
+  }
+  // An output path that would not fit is never cut and used.
+  return FitsPathBuffer(path) ? path : std::u16string();
+}
+
+}  // namespace
+
+void RenderElement(const ElementSpec* spec, RenderServices& services, SYSTEMTIME& now) {
+  if (!spec) return;
+  std::unique_ptr<Surface> surface;
+  switch (spec->kind) {
+    case kCalendarHeaderKind:
+      surface = RenderHeader(*spec, services, now);
+      break;
+    case kCalendarKind:
+      surface = RenderCalendar(*spec, services, now);
+      break;
+    case kDateKind:
+      surface = RenderDate(*spec, services, now);
+      break;
+  }
+  services.paths.outputPath = OutputPathFor(*spec, services.paths.baseDirectory);
+  if (surface && !services.paths.outputPath.empty()) {
+    WritePng(*surface, services.paths.outputPath, services.encoders);
+  }
+}
+
+std::unique_ptr<Surface> CreateSurface(Graphics&, std::int32_t width, std::int32_t height) {
+  return Surface::Create(width, height);
+}
+
+void FillBackground(DrawingContext& dc, const RECT& rect) {
+  dc.FillRect(rect, TransparentKey);
+  dc.SetBkModeTransparent();
+}
+
+LogFont ElementLogFont(const FontSpec& font) {
+  LogFont logFont;
+  logFont.lfHeight = font.size == INT32_MIN ? INT32_MAX : -font.size;
+  logFont.lfWeight = font.weight;
+  logFont.lfCharSet = DEFAULT_CHARSET;
+  const std::u16string_view face = font.face ? std::u16string_view(*font.face) : kDefaultFaceName;
+  // The face name slot holds 31 characters and the terminator.
+  const std::size_t length = Utf16CutPoint(face, 31);
+  face.copy(logFont.lfFaceName, length);
+  logFont.lfFaceName[length] = u'\0';
+  return logFont;
+}
+
+std::unique_ptr<Font> CreateElementFont(Graphics& graphics, const FontSpec* font) {
+  if (!font) return nullptr;
+  return graphics.CreateFontIndirect(ElementLogFont(*font));
+}
+
+std::uint32_t AlignmentFlags(std::int32_t horizontal, std::uint32_t horizontalDefault,
+                             std::int32_t vertical, std::uint32_t verticalDefault) {
+  std::uint32_t flags = 0;
+  switch (horizontal) {
+    case 1:
+      flags |= DT_LEFT;
+      break;
+    case 2:
+      flags |= DT_CENTER;
+      break;
+    case 3:
+      flags |= DT_RIGHT;
+      break;
+    default:
+      flags |= horizontalDefault;
+      break;
+  }
+  switch (vertical) {
+    case 1:
+      flags |= DT_TOP;
+      break;
+    case 2:
+      flags |= DT_VCENTER;
+      break;
+    case 3:
+      flags |= DT_BOTTOM;
+      break;
+    default:
+      flags |= verticalDefault;
+      break;
+  }
+  return flags;
+}
+
+RECT CellRect(const RECT& base, std::int32_t dx, std::int32_t dy, std::int32_t width,
+              std::int32_t height) {
+  // Wrapping arithmetic: hostile layouts may give any 32-bit values.
+  const auto add = [](std::int32_t a, std::int32_t b) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
+  };
+  RECT cell;
+  cell.left = add(base.left, dx);
+  cell.top = add(base.top, dy);
+  cell.right = add(cell.left, width);
+  cell.bottom = add(cell.top, height);
+  return cell;
+}
+
+std::u16string ResolvePictureName(const std::u16string& baseDirectory, const std::u16string& name) {
+  std::u16string full = !name.empty() && name[0] == u'/' ? name : baseDirectory + name;
+  return FitsPathBuffer(full) ? full : std::u16string();
+}
+
+void ImageFileSize(RenderServices& services, const std::u16string& name, std::int32_t* width,
+                   std::int32_t* height) {
+  const std::u16string full = ResolvePictureName(services.paths.baseDirectory, name);
+  if (full.empty()) return;
+  const Picture* picture = services.pictures.Load(full);
+  if (!picture) return;
+  if (width) *width = picture->Width();
+  if (height) *height = picture->Height();
+}
+
+void DrawImageFile(RenderServices& services, DrawingContext& dc, std::int32_t x, std::int32_t y,
+                   const std::u16string& name) {
+  const std::u16string full = ResolvePictureName(services.paths.baseDirectory, name);
+  if (full.empty()) return;
+  // A picture whose size cannot be read is not drawn at all.
+  const Picture* picture = services.pictures.Load(full);
+  if (!picture) return;
+  dc.DrawPicture(*picture, x, y);
+}
+
+DrawingFrame::DrawingFrame(Graphics& graphics, const FontSpec* font)
+    : dc_(graphics.CreateCompatibleDC()), font_(CreateElementFont(graphics, font)) {
+  if (font_) previousFont_ = dc_->SelectFont(font_.get());
+}
+
+DrawingFrame::~DrawingFrame() {
+  if (font_) dc_->SelectFont(previousFont_);
+  font_.reset();
+  Detach();
+}
+
+void DrawingFrame::Attach(Surface& surface) {
+  previousSurface_ = dc_->SelectSurface(&surface);
+  attached_ = true;
+  FillBackground(*dc_, RECT{0, 0, surface.Width(), surface.Height()});
+}
+
+void DrawingFrame::Detach() {
+  if (!attached_) return;
+  dc_->SelectSurface(previousSurface_);
+  attached_ = false;
+}
+
+}  // namespace wendalore

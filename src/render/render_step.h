@@ -1,0 +1,20 @@
+// The step of the layout run that turns one parsed element into its picture file.
+#pragma once
+
+#include "layout/element_spec.h"
+#include "platform/types.h"
+
+namespace wendalore {
+
+class RenderStep {
+ public:
+  RenderStep() = default;
+  RenderStep(const RenderStep&) = delete;
+  RenderStep& operator=(const RenderStep&) = delete;
+  virtual ~RenderStep() = default;
+  // Renders `spec` for the local time `now` (which the renderers may change) and writes its
+  // file. Reports nothing.
+  virtual void RenderElement(const ElementSpec* spec, SYSTEMTIME& now) = 0;
+};
+
+}  // namespace wendalore

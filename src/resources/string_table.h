@@ -1,0 +1,16 @@
+// The compiled-in string table.
+#pragma once
+
+#include "platform/program.h"
+
+namespace wendalore {
+
+constexpr int kSettingsPathStringId = 101;    // the settings file
+constexpr int kDefaultPictureStringId = 102;  // a picture that nothing reads
+
+// Copies string `id` into `buffer` of `capacity` characters, terminator included; returns the
+// number of characters copied, 0 when the string is missing or does not fit. The strings name
+// files in the program directory.
+int LoadResourceString(ProgramFile& program, int id, char16_t* buffer, int capacity);
+
+}  // namespace wendalore

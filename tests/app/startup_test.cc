@@ -1,0 +1,130 @@
+#include "app/startup.h"
+
+#include <gtest/gtest.h>
+
+#include "calendar/vocabulary.h"
+#include "support/recording_render.h"
+#include "support/temp_folder.h"
+
+namespace wendalore {
+namespace {
+
+using testing::RecordingRender;
+using testing::SteppingClock;
+using testing::TempFolder;
+
+std::u16string Wide(const std::string& s) { return std::u16string(s.begin(), s.end()); }
+
+class FixedProgram final : public ProgramFile {
+ public:
+  explicit FixedProgram(std::u16string path) : path_(std::move(path)) {}
+  std::u16string GetModuleFileName() override { return path_; }
+
+ private:
+  std::u16string path_;
+};
+
+TEST(StartupTest, FindFileNamePart) {
+  struct {
+    std::u16string path;
+    std::size_t expected;
+  } cases[] = {
+      {u"/My Documents/cal/layout.xml", 18},
+      {u"/layout.xml", 1},
+      {u"/My Documents/cal/", 14},  // the final separator does not count
+      {u"/a//b.xml", 4},            // the first of the pair does not count
+      {u"/", 0},
+      {u"layout.xml", 0},
+      {u"", 0},
+      {u"a\\b.xml", 0},  // a backslash is an ordinary character
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(FindFileNamePart(c.path), c.expected) << std::string(c.path.begin(), c.path.end());
+  }
+}
+
+TEST(StartupTest, GetModuleDirectory) {
+  struct {
+    std::u16string program;
+    std::u16string expected;
+  } cases[] = {
+      {u"/opt/wendalore/wendalore", u"/opt/wendalore/"},
+      {u"", u"unchanged"},
+      {u"/" + std::u16string(300, u'x'), u"unchanged"},  // does not fit: never cut and used
+  };
+  for (const auto& c : cases) {
+    FixedProgram program(c.program);
+    std::u16string directory = u"unchanged";
+    GetModuleDirectory(program, &directory);
+    EXPECT_EQ(directory, c.expected);
+  }
+}
+
+class WmainTest : public ::testing::Test {
+ protected:
+  WmainTest() : program_(Wide(folder_ / "bin/wendalore")) {
+    folder_.Write("bin/Wendalore.ini", "[Text]\r\nColor=RGB(0, 0, 0)\r\n");
+    folder_.Write("bin/cal/layout.xml", "<wendalore><Date file=\"rel.png\"/></wendalore>");
+    folder_.Write("abs/layout.xml", "<wendalore><Date file=\"abs.png\"/></wendalore>");
+  }
+
+  int Run(std::vector<std::u16string> args) {
+    args.insert(args.begin(), program_.GetModuleFileName());
+    std::vector<const char16_t*> argv;
+    for (const auto& a : args) argv.push_back(a.c_str());
+    argv.push_back(nullptr);
+    RunServices services{program_, RealFileSystem(), LibXmlParser(), clock_, render_};
+    return wmain(static_cast<int>(args.size()), argv.data(), paths_, services);
+  }
+
+  TempFolder folder_;
+  FixedProgram program_;
+  SteppingClock clock_{SYSTEMTIME{2008, 2, 0, 24, 0, 0, 0, 0}};
+  RecordingRender render_;
+  RunPaths paths_;
+};
+
+TEST_F(WmainTest, RelativeLayoutResolvesAgainstTheProgramDirectory) {
+  EXPECT_EQ(Run({u"cal/layout.xml", u"ignored.xml"}), 0);
+  EXPECT_EQ(paths_.baseDirectory, Wide(folder_ / "bin/"));
+  EXPECT_EQ(paths_.settingsPath, Wide(folder_ / "bin/Wendalore.ini"));
+  EXPECT_TRUE(paths_.outputPath.empty());
+  ASSERT_EQ(render_.specs.size(), 1u);
+  EXPECT_EQ(render_.specs[0].file, u"rel.png");
+}
+
+TEST_F(WmainTest, LoadsTheVocabularyFromTheSettingsFile) {
+  folder_.Write("bin/Wendalore.ini", "[ShortName]\nSun=So\n[Text]\nColor=RGB(1, 2, 3)\n");
+  Run({u"cal/layout.xml"});
+  EXPECT_EQ(std::u16string(ProcessNameTables().shortWeekdayNames[0]), u"So");
+  EXPECT_EQ(std::u16string(ProcessNameTables().shortWeekdayNames[1]), u"Mo");
+  EXPECT_EQ(ProcessTextColors().normalColor, RGB(1, 2, 3));
+}
+
+TEST_F(WmainTest, AbsoluteLayoutMakesItsDirectoryTheBase) {
+  EXPECT_EQ(Run({Wide(folder_ / "abs/layout.xml")}), 0);
+  EXPECT_EQ(paths_.baseDirectory, Wide(folder_ / "abs/"));
+  ASSERT_EQ(render_.specs.size(), 1u);
+  EXPECT_EQ(render_.specs[0].file, u"abs.png");
+}
+
+TEST_F(WmainTest, EndsEarlyWithoutArgumentOrSettings) {
+  EXPECT_EQ(Run({}), 0);
+  EXPECT_TRUE(paths_.layoutPath.empty()) << "nothing happens without an argument";
+
+  std::filesystem::remove(folder_ / "bin/Wendalore.ini");
+  EXPECT_EQ(Run({u"cal/layout.xml"}), 0);
+  EXPECT_TRUE(render_.specs.empty()) << "a missing settings file ends the run";
+  EXPECT_TRUE(paths_.baseDirectory.empty());
+}
+
+TEST_F(WmainTest, OverLongArgumentsEndTheRun) {
+  EXPECT_EQ(Run({u"/" + std::u16string(600, u'a')}), 0);
+  EXPECT_TRUE(paths_.baseDirectory.empty());
+  EXPECT_EQ(Run({u"/" + std::u16string(300, u'a') + u"/x.xml"}), 0);
+  EXPECT_TRUE(paths_.baseDirectory.empty()) << "too long for the base directory";
+  EXPECT_TRUE(render_.specs.empty());
+}
+
+}  // namespace
+}  // namespace wendalore

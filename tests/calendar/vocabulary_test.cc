@@ -1,0 +1,191 @@
+#include "calendar/vocabulary.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "calendar/dates.h"
+#include "calendar/holidays.h"
+#include "platform/drawing.h"
+#include "platform/text.h"
+
+namespace wendalore {
+namespace {
+
+namespace chr = std::chrono;
+
+std::int16_t I16(int value) { return static_cast<std::int16_t>(value); }
+
+TEST(CalendarColorText, ScansLikeTheRgbFormat) {
+  struct {
+    std::u16string text;
+    COLORREF expected;
+  } cases[] = {
+      {u"RGB(255,0,0)", RGB(255, 0, 0)},
+      {u"RGB(255, 0, 0)", RGB(255, 0, 0)},
+      {u"RGB(255, 255, 255)", RGB(255, 255, 255)},
+      {u"rgb(255, 0, 0)", 0},
+      {u"Rgb(255, 0, 0)", 0},
+      {u"RGB (1, 2, 3)", 0},
+      {u" RGB(1, 2, 3)", 0},
+      {u"RGB(10, 20)", RGB(10, 20, 0)},
+      {u"RGB(10)", RGB(10, 0, 0)},
+      {u"RGB(", 0},
+      {u"", 0},
+      {u"RGB(256, 0, 0)", 0},
+      {u"RGB(300, 0, 0)", RGB(44, 0, 0)},
+      {u"RGB(-1, 0, 0)", RGB(255, 0, 0)},
+      {u"RGB(+7, -0, 8)", RGB(7, 0, 8)},
+      {u"RGB(1, 2, 3", RGB(1, 2, 3)},
+      {u"RGB(1, 2, 3) and more", RGB(1, 2, 3)},
+      {u"RGB(1, 2, 3]", RGB(1, 2, 3)},
+      {u"RGB(  \t1,\r\n2,\v\f 3)", RGB(1, 2, 3)},
+      {u"RGB(1 , 2, 3)", RGB(1, 0, 0)},  // the comma must follow the number at once
+      {u"RGB(1,, 3)", RGB(1, 0, 0)},
+      {u"RGB(1; 2; 3)", RGB(1, 0, 0)},
+      {u"RGB(-, 2, 3)", 0},
+      {u"RGB(1, -x, 3)", RGB(1, 0, 0)},
+      {u"RGB(12ab, 2, 3)", RGB(12, 0, 0)},
+      {u"RGB(0x10, 2, 3)", 0},
+      {u"RGB(\uFF11, 2, 3)", 0},  // only ASCII digits are digits
+      {u"RGB(\u3000"
+       u"1, 2, 3)",
+       0},
+      {u"RGB(1, 2, 3)\U0001F600", RGB(1, 2, 3)},
+      {u"RGB(4294967596, 0, 0)", RGB(44, 0, 0)},  // 2^32 + 300: the low 8 bits still count
+      {u"RGB(100000000000000000000000000000000000000000000000300, 0, 0)", RGB(44, 0, 0)},
+      {u"RGB(00000000000000000000000000000000000000000000000255, 1, 1)", RGB(255, 1, 1)},
+      {std::u16string(u"RGB(1\0, 2, 3)", 13), RGB(1, 0, 0)},  // the text ends at a zero
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ScanColorText(c.text), c.expected) << Utf16ToUtf8(c.text);
+  }
+}
+
+TEST(CalendarColorText, LowBitsOfEveryComponent) {
+  for (int value = -600; value <= 600; value += 7) {
+    const std::u16string text =
+        Utf8ToUtf16("RGB(" + std::to_string(value) + ", " + std::to_string(value + 1) + ", " +
+                    std::to_string(value + 2) + ")");
+    EXPECT_EQ(ScanColorText(text), RGB(value, value + 1, value + 2)) << value;
+  }
+}
+
+TEST(CalendarTextColors, MergeElementColors) {
+  const COLORREF Settings = RGB(1, 1, 1);
+  const OptionalColor absent{1, 0};
+  const OptionalColor x{0, RGB(10, 0, 0)};
+  const OptionalColor sat{0, RGB(0, 20, 0)};
+  const OptionalColor sun{0, RGB(0, 0, 30)};
+  const OptionalColor black{0, 0};
+  struct {
+    const char* name;
+    OptionalColor color, saturday, sunday;
+    COLORREF normal, saturdayColor, holidayColor;
+  } cases[] = {
+      {"none", absent, absent, absent, Settings, Settings, Settings},
+      {"color only", x, absent, absent, x.value, x.value, x.value},
+      {"all three", x, sat, sun, x.value, sat.value, sun.value},
+      {"saturday only", absent, sat, absent, Settings, sat.value, Settings},
+      {"sunday only", absent, absent, sun, Settings, Settings, sun.value},
+      {"black is a colour", black, absent, black, 0, 0, 0},
+  };
+  for (const auto& c : cases) {
+    TextColors colors{Settings, RGB(9, 9, 9), RGB(8, 8, 8)};
+    MergeElementColors(colors, c.color, c.saturday, c.sunday);
+    EXPECT_EQ(colors.normalColor, c.normal) << c.name;
+    EXPECT_EQ(colors.saturdayColor, c.saturdayColor) << c.name;
+    EXPECT_EQ(colors.holidayColor, c.holidayColor) << c.name;
+  }
+}
+
+TEST(CalendarTextColors, ElementColourCarriesToLaterElements) {
+  const OptionalColor absent{1, 0};
+  TextColors colors{RGB(255, 255, 255), 0, 0};
+  // A Calendar element with color X, Saturday and Sunday colours ...
+  MergeElementColors(colors, {0, RGB(10, 20, 30)}, {0, RGB(0, 0, 255)}, {0, RGB(255, 0, 0)});
+  // ... then a Date element without colour attributes draws every day in X.
+  MergeElementColors(colors, absent, absent, absent);
+  EXPECT_EQ(colors.normalColor, RGB(10, 20, 30));
+  EXPECT_EQ(colors.saturdayColor, RGB(10, 20, 30));
+  EXPECT_EQ(colors.holidayColor, RGB(10, 20, 30));
+}
+
+// Records the text colours set; nothing else is used.
+class ColorRecordingContext final : public DrawingContext {
+ public:
+  Font* SelectFont(Font*) override { return nullptr; }
+  Surface* SelectSurface(Surface*) override { return nullptr; }
+  COLORREF SetTextColor(COLORREF color) override {
+    const COLORREF before = current;
+    current = color;
+    calls.push_back(color);
+    return before;
+  }
+  COLORREF GetTextColor() const override { return current; }
+  void SetBkModeTransparent() override {}
+  void FillRect(const RECT&, COLORREF) override {}
+  int DrawText(std::u16string_view, RECT*, std::uint32_t) override { return 0; }
+  void DrawPicture(const Picture&, int, int) override {}
+
+  COLORREF current = 0;
+  std::vector<COLORREF> calls;
+};
+
+constexpr COLORREF Normal = RGB(1, 2, 3);
+constexpr COLORREF Holiday = RGB(200, 0, 0);
+constexpr COLORREF Saturday = RGB(0, 0, 200);
+
+TEST(CalendarTextColors, SelectDayColor) {
+  const TextColors colors{Normal, Holiday, Saturday};
+  struct {
+    int year, month, day;
+    COLORREF expected;
+    const char* why;
+  } cases[] = {
+      {2008, 2, 25, Normal, "Monday"},
+      {2008, 2, 23, Saturday, "Saturday"},
+      {2008, 2, 24, Holiday, "Sunday"},
+      {2008, 2, 11, Holiday, "holiday on a Monday"},
+      {2008, 5, 3, Holiday, "holiday on a Saturday"},
+      {2008, 2, 30, Holiday, "rejected date"},
+      {2032, 1, 3, Holiday, "past the range"},
+  };
+  for (const auto& c : cases) {
+    ColorRecordingContext dc;
+    SelectDayColor(dc, colors, I16(c.month), I16(c.day), I16(c.year));
+    ASSERT_EQ(dc.calls.size(), 1u) << c.why;
+    EXPECT_EQ(dc.calls[0], c.expected)
+        << c.year << "-" << c.month << "-" << c.day << " (" << c.why << ")";
+  }
+}
+
+TEST(CalendarTextColors, SelectDayColorOverAYear) {
+  const TextColors colors{Normal, Holiday, Saturday};
+  for (chr::sys_days d{chr::year{2008} / chr::January / 1};
+       d <= chr::sys_days{chr::year{2008} / chr::December / 31}; d += chr::days{1}) {
+    const chr::year_month_day ymd{d};
+    const int month = static_cast<int>(static_cast<unsigned>(ymd.month()));
+    const int day = static_cast<int>(static_cast<unsigned>(ymd.day()));
+    COLORREF expected = Normal;
+    if (IsHoliday(I16(month), I16(day), 2008)) {
+      expected = Holiday;
+    } else if (chr::weekday{d} == chr::Saturday) {
+      expected = Saturday;
+    }
+    ColorRecordingContext dc;
+    SelectDayColor(dc, colors, I16(month), I16(day), 2008);
+    EXPECT_EQ(dc.current, expected) << month << "-" << day;
+  }
+}
+
+TEST(CalendarVocabulary, ProcessTablesAreSingletons) {
+  EXPECT_EQ(&ProcessNameTables(), &ProcessNameTables());
+  EXPECT_EQ(&ProcessTextColors(), &ProcessTextColors());
+}
+
+}  // namespace
+}  // namespace wendalore

@@ -1,0 +1,45 @@
+// The real binary, copied with its settings into a scratch folder.
+#include <gtest/gtest.h>
+
+#include "support/run_program.h"
+
+namespace wendalore {
+namespace {
+
+using testing::Installation;
+
+TEST(StartupEndToEnd, EveryEarlyEndIsSilentWithExitCodeZero) {
+  Installation install;
+  install.folder.Write("broken.xml", "<wendalore><Date file=\"d.png\">");
+  install.folder.Write("wrongroot.xml", "<Wendalore><Date file=\"d.png\"/></Wendalore>");
+  struct {
+    std::vector<std::string> args;
+    const char* what;
+  } cases[] = {
+      {{}, "no argument"},
+      {{"missing.xml"}, "missing layout"},
+      {{"broken.xml"}, "not well-formed"},
+      {{"wrongroot.xml"}, "wrong root"},
+      {{install.folder / "broken.xml", "second"}, "absolute path, extra argument"},
+      {{std::string(5000, 'x')}, "over-long path"},
+      {{""}, "empty argument"},
+  };
+  for (const auto& c : cases) {
+    const auto result = install.Run(c.args);
+    EXPECT_EQ(result.exitCode, 0) << c.what;
+    EXPECT_EQ(result.output, "") << c.what;
+  }
+  EXPECT_TRUE(install.OtherFiles().empty());
+}
+
+TEST(StartupEndToEnd, MissingSettingsFileEndsTheRunBeforeTheLayout) {
+  Installation install(/*settings=*/"");
+  install.folder.Write("layout.xml", "<wendalore><CalendarHeader file=\"h.png\"/></wendalore>");
+  const auto result = install.Run({"layout.xml"}, "2008-02-24 12:00:00");
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.output, "");
+  EXPECT_TRUE(install.OtherFiles().empty());
+}
+
+}  // namespace
+}  // namespace wendalore

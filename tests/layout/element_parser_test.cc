@@ -1,0 +1,290 @@
+#include "layout/element_parser.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <vector>
+
+namespace wendalore {
+namespace {
+
+// A hand-built DOM, so that a lookup or a step of the walk can fail on demand.
+class FakeAttributes final : public XmlAttributes {
+ public:
+  explicit FakeAttributes(std::map<std::u16string, std::u16string> values, bool fail = false)
+      : values_(std::move(values)), fail_(fail) {}
+  HRESULT GetNamedItem(std::u16string_view name, std::optional<std::u16string>* value) override {
+    if (fail_) return E_FAIL;
+    const auto it = values_.find(std::u16string(name));
+    if (it == values_.end()) {
+      value->reset();
+    } else {
+      *value = it->second;
+    }
+    return S_OK;
+  }
+
+ private:
+  std::map<std::u16string, std::u16string> values_;
+  bool fail_;
+};
+
+struct FakeNodeData {
+  std::u16string name;
+  std::map<std::u16string, std::u16string> attributes;
+  std::vector<FakeNodeData> children;
+  bool failName = false;
+  bool noAttributes = false;
+};
+
+class FakeNode final : public XmlNode {
+ public:
+  FakeNode(const std::vector<FakeNodeData>& siblings, std::size_t index)
+      : siblings_(siblings), index_(index) {}
+  HRESULT GetNodeName(std::u16string* name) override {
+    if (data().failName) return E_FAIL;
+    *name = data().name;
+    return S_OK;
+  }
+  HRESULT GetFirstChild(std::unique_ptr<XmlNode>* child) override {
+    child->reset();
+    if (!data().children.empty()) *child = std::make_unique<FakeNode>(data().children, 0);
+    return S_OK;
+  }
+  HRESULT GetNextSibling(std::unique_ptr<XmlNode>* sibling) override {
+    sibling->reset();
+    if (index_ + 1 < siblings_.size()) *sibling = std::make_unique<FakeNode>(siblings_, index_ + 1);
+    return S_OK;
+  }
+  HRESULT GetAttributes(std::unique_ptr<XmlAttributes>* attributes) override {
+    attributes->reset();
+    if (!data().noAttributes) *attributes = std::make_unique<FakeAttributes>(data().attributes);
+    return S_OK;
+  }
+
+ private:
+  const FakeNodeData& data() const { return siblings_[index_]; }
+  const std::vector<FakeNodeData>& siblings_;
+  std::size_t index_;
+};
+
+std::unique_ptr<ElementSpec> Parse(const FakeNodeData& element) {
+  const std::vector<FakeNodeData> holder{element};
+  FakeNode node(holder, 0);
+  if (element.name == u"Calendar") return ParseCalendarElement(node);
+  if (element.name == u"Date") return ParseDateElement(node);
+  return ParseHeaderElement(node);
+}
+
+TEST(ElementParserTest, ChildlessElementKeepsItsOwnAttributes) {
+  const auto spec = Parse({u"Date",
+                           {{u"file", u"d.png"},
+                            {u"format", u"yyyy/MM/dd"},
+                            {u"color", u"RGB(255, 0, 0)"},
+                            {u"alignment", u"right"}},
+                           {}});
+  ASSERT_TRUE(spec);
+  EXPECT_EQ(spec->kind, kDateKind);
+  EXPECT_EQ(spec->file, u"d.png");
+  EXPECT_EQ(spec->date().format, u"yyyy/MM/dd");
+  EXPECT_EQ(spec->date().color.notGiven, 0);
+  EXPECT_EQ(spec->date().color.value, RGB(255, 0, 0));
+  EXPECT_EQ(spec->date().saturdaycolor.notGiven, 1);
+  EXPECT_EQ(spec->date().alignment, 3);
+  EXPECT_FALSE(spec->font);
+}
+
+TEST(ElementParserTest, DomFailureDuringTheWalkKeepsWhatWasGathered) {
+  FakeNodeData bad{u"x", {}, {}};
+  bad.failName = true;
+  const auto spec = Parse({u"Calendar",
+                           {{u"width", u"70"}, {u"rasterx", u"10"}, {u"color", u"RGB(1, 2, 3)"}},
+                           {{u"Font", {{u"size", u"12"}}, {}},
+                            {u"Date", {{u"align", u"left"}, {u"valign", u"top"}}, {}},
+                            {u"Icon", {{u"image", u"a.png"}}, {}},
+                            bad,
+                            {u"Icon", {{u"image", u"b.png"}}, {}}}});
+  ASSERT_TRUE(spec);
+  EXPECT_EQ(spec->width, 70);
+  ASSERT_TRUE(spec->font);
+  EXPECT_EQ(spec->font->size, 12);
+  ASSERT_EQ(spec->icons.size(), 1u);
+  EXPECT_EQ(spec->icons[0].image, u"a.png");
+  EXPECT_EQ(spec->calendar().dayAlign, 1);
+  EXPECT_EQ(spec->calendar().dayVAlign, 1);
+  // The kind's own attributes are not read: zeros, colours "given" black.
+  EXPECT_EQ(spec->calendar().rasterx, 0);
+  EXPECT_EQ(spec->calendar().color.notGiven, 0);
+  EXPECT_EQ(spec->calendar().color.value, 0u);
+}
+
+TEST(ElementParserTest, ChildWithoutAttributeMapFailsTheWalk) {
+  FakeNodeData font{u"Font", {{u"size", u"9"}}, {}};
+  font.noAttributes = true;
+  const auto spec = Parse({u"CalendarHeader", {{u"format", u"MMMM"}}, {font}});
+  ASSERT_TRUE(spec);
+  EXPECT_FALSE(spec->font);
+  EXPECT_FALSE(spec->header().format);
+}
+
+TEST(ElementParserTest, ElementWithoutAttributeMapGivesNoRecord) {
+  FakeNodeData element{u"Date", {}, {}};
+  element.noAttributes = true;
+  EXPECT_FALSE(Parse(element));
+}
+
+TEST(ElementParserTest, LastFontCountsAndWeightsAreHeavy) {
+  struct {
+    const char16_t* weight;  // null: attribute absent
+    std::int32_t expected;
+  } cases[] = {{nullptr, 700}, {u"normal", 700}, {u"bold", 900}, {u"Bold", 700}, {u"", 700}};
+  for (const auto& c : cases) {
+    std::map<std::u16string, std::u16string> second{{u"font", u"IPAGothic"}, {u"size", u"14"}};
+    if (c.weight) second[u"weight"] = c.weight;
+    const auto spec = Parse({u"Date",
+                             {},
+                             {{u"Font", {{u"font", u"First"}, {u"size", u"30"}}, {}},
+                              {u"#text", {}, {}},
+                              {u"Font", second, {}}}});
+    ASSERT_TRUE(spec && spec->font);
+    EXPECT_EQ(spec->font->face, u"IPAGothic");
+    EXPECT_EQ(spec->font->size, 14);
+    EXPECT_EQ(spec->font->weight, c.expected) << (c.weight ? "given" : "absent");
+  }
+}
+
+TEST(ElementParserTest, FontWithoutFaceLeavesItNull) {
+  const auto spec = Parse({u"Date", {}, {{u"Font", {{u"size", u"10"}}, {}}}});
+  ASSERT_TRUE(spec && spec->font);
+  EXPECT_FALSE(spec->font->face);
+}
+
+TEST(ElementParserTest, CalendarChildrenAndAttributes) {
+  const auto spec = Parse({u"Calendar",
+                           {{u"rasterx", u"20"},
+                            {u"rastery", u"16"},
+                            {u"marginx", u"2"},
+                            {u"marginy", u"3"},
+                            {u"sundaycolor", u"RGB(255,0,0)"},
+                            {u"todaycolor", u"RGB(0, 0, 255)"},
+                            {u"todayimage", u"today.png"},
+                            {u"offset", u"-1"}},
+                           {{u"Date", {{u"align", u"center"}, {u"valign", u"bottom"}}, {}},
+                            {u"Icon",
+                             {{u"image", u"m.png"},
+                              {u"category", u"all"},
+                              {u"subject", u"meeting"},
+                              {u"centerx", u"5"},
+                              {u"centery", u"-3"}},
+                             {}},
+                            {u"icon", {{u"image", u"ignored.png"}}, {}},
+                            {u"Icon", {{u"category", u"Work"}}, {}},
+                            {u"Date", {{u"align", u"right"}}, {}}}});
+  ASSERT_TRUE(spec);
+  const CalendarFields& f = spec->calendar();
+  EXPECT_EQ(f.rasterx, 20);
+  EXPECT_EQ(f.rastery, 16);
+  EXPECT_EQ(spec->marginx, 2);
+  EXPECT_EQ(spec->marginy, 3);
+  EXPECT_EQ(f.color.notGiven, 1);
+  EXPECT_EQ(f.sundaycolor.value, RGB(255, 0, 0));
+  EXPECT_EQ(f.todaycolor.value, RGB(0, 0, 255));
+  EXPECT_EQ(f.todayimage, u"today.png");
+  EXPECT_EQ(f.offset, -1);
+  // The second Date child sets both alignments, its missing valign as 0.
+  EXPECT_EQ(f.dayAlign, 3);
+  EXPECT_EQ(f.dayVAlign, 0);
+  ASSERT_EQ(spec->icons.size(), 2u);
+  EXPECT_EQ(spec->icons[0].image, u"m.png");
+  EXPECT_EQ(spec->icons[0].category, u"all");
+  EXPECT_EQ(spec->icons[0].subject, u"meeting");
+  EXPECT_EQ(spec->icons[0].centerx, 5);
+  EXPECT_EQ(spec->icons[0].centery, -3);
+  EXPECT_FALSE(spec->icons[1].image);
+  EXPECT_EQ(spec->icons[1].category, u"Work");
+}
+
+TEST(ElementParserTest, IconAndDateChildrenBelongToCalendarsOnly) {
+  const auto spec =
+      Parse({u"CalendarHeader",
+             {{u"format", u"MMMM yyyy"}, {u"offset", u"2"}},
+             {{u"Icon", {{u"image", u"a.png"}}, {}}, {u"Date", {{u"align", u"left"}}, {}}}});
+  ASSERT_TRUE(spec);
+  EXPECT_TRUE(spec->icons.empty());
+  EXPECT_EQ(spec->header().format, u"MMMM yyyy");
+  EXPECT_EQ(spec->header().offset, 2);
+}
+
+TEST(ElementParserTest, AlignmentFallsBackToAlignOnlyWhenItGaveNothing) {
+  struct {
+    std::map<std::u16string, std::u16string> attributes;
+    HorizontalAlign expected;
+  } cases[] = {
+      {{{u"alignment", u"middle"}, {u"align", u"center"}}, 2},
+      {{{u"alignment", u"left"}, {u"align", u"right"}}, 1},
+      {{{u"align", u"right"}}, 3},
+      {{{u"alignment", u"Right"}}, 0},
+      {{}, 0},
+  };
+  for (const auto& c : cases) {
+    const auto header = Parse({u"CalendarHeader", c.attributes, {}});
+    const auto date = Parse({u"Date", c.attributes, {}});
+    ASSERT_TRUE(header && date);
+    EXPECT_EQ(header->header().alignment, c.expected);
+    EXPECT_EQ(date->date().alignment, c.expected);
+  }
+}
+
+TEST(ElementParserTest, AttributeReaders) {
+  FakeAttributes attributes({{u"size", u"12px"},
+                             {u"word", u"abc"},
+                             {u"neg", u" -5"},
+                             {u"big", u"99999999999"},
+                             {u"small", u"-99999999999"},
+                             {u"min", u"-2147483648"},
+                             {u"tabbed", u"\t\n+7"},
+                             {u"file", u""},
+                             {u"red", u"RGB(255, 0, 0)"},
+                             {u"tight", u"RGB(255,0,0)"},
+                             {u"lower", u"rgb(255, 0, 0)"},
+                             {u"wrap", u"RGB(300, -1, 0)"},
+                             {u"short", u"RGB(10, 20)"},
+                             {u"valign", u"center"}});
+  struct {
+    const char16_t* name;
+    std::int32_t expected;
+  } ints[] = {{u"size", 12},
+              {u"word", 0},
+              {u"neg", -5},
+              {u"big", 2147483647},
+              {u"small", -2147483647 - 1},
+              {u"min", -2147483647 - 1},
+              {u"tabbed", 7},
+              {u"Size", 0},
+              {u"absent", 0}};
+  for (const auto& c : ints) {
+    EXPECT_EQ(ReadIntAttribute(attributes, c.name), c.expected) << std::string(c.name, c.name + 3);
+  }
+  EXPECT_EQ(ReadStringAttribute(attributes, u"file"), std::u16string());
+  EXPECT_FALSE(ReadStringAttribute(attributes, u"path"));
+
+  struct {
+    const char16_t* name;
+    std::int32_t notGiven;
+    COLORREF value;
+  } colors[] = {{u"red", 0, RGB(255, 0, 0)},   {u"tight", 0, RGB(255, 0, 0)}, {u"lower", 0, 0},
+                {u"wrap", 0, RGB(44, 255, 0)}, {u"short", 0, RGB(10, 20, 0)}, {u"absent", 1, 0}};
+  for (const auto& c : colors) {
+    const OptionalColor color = ReadColorAttribute(attributes, c.name);
+    EXPECT_EQ(color.notGiven, c.notGiven) << std::string(c.name, c.name + 3);
+    EXPECT_EQ(color.value, c.value) << std::string(c.name, c.name + 3);
+  }
+  EXPECT_EQ(ReadVerticalAlign(attributes, u"valign"), 2);
+
+  FakeAttributes failing({{u"size", u"3"}}, /*fail=*/true);
+  EXPECT_EQ(ReadIntAttribute(failing, u"size"), 0);
+  EXPECT_EQ(ReadColorAttribute(failing, u"size").notGiven, 1);
+}
+
+}  // namespace
+}  // namespace wendalore

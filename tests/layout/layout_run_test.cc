@@ -1,0 +1,134 @@
+#include "app/layout_run.h"
+
+#include <gtest/gtest.h>
+
+#include "support/recording_render.h"
+#include "support/temp_folder.h"
+
+namespace wendalore {
+namespace {
+
+using testing::RecordingRender;
+using testing::SteppingClock;
+using testing::TempFolder;
+
+class LayoutRunTest : public ::testing::Test {
+ protected:
+  // Runs the layout text saved as `name` in the scratch folder, given by its absolute path.
+  void Run(const std::string& text, const std::string& name = "layout.xml") {
+    Run(folder_.Write(name, text), u"/nonexistent/");
+  }
+  void Run(const std::string& layoutPath, const std::u16string& baseDirectory) {
+    ProcessLayoutFile(std::u16string(layoutPath.begin(), layoutPath.end()), baseDirectory,
+                      LibXmlParser(), clock_, render_);
+  }
+  std::vector<ElementKind> Kinds() const {
+    std::vector<ElementKind> kinds;
+    for (const auto& spec : render_.specs) kinds.push_back(spec.kind);
+    return kinds;
+  }
+
+  TempFolder folder_;
+  SteppingClock clock_{SYSTEMTIME{2008, 2, 0, 24, 10, 0, 0, 0}};
+  RecordingRender render_;
+};
+
+TEST_F(LayoutRunTest, WalksRecognisedElementsInDocumentOrder) {
+  Run(R"(<?xml version="1.0"?>
+<wendalore>
+  <!-- header first -->
+  <calendarheader file="h.png"/>
+  <?Date not an element?>
+  <Clock file="c.png"/>
+  text between
+  <![CDATA[<Date file="cdata.png"/>]]>
+  <DATE file="d.png"/>
+  <Calendar file="c1.png"><Font size="9"/></Calendar>
+  <Calendar file="c2.png"/>
+  <Other><Date file="nested.png"/></Other>
+</wendalore>)");
+  EXPECT_EQ(Kinds(), (std::vector<ElementKind>{kCalendarHeaderKind, kDateKind, kCalendarKind,
+                                               kCalendarKind}));
+  ASSERT_EQ(render_.specs.size(), 4u);
+  EXPECT_EQ(render_.specs[2].file, u"c1.png");
+  EXPECT_EQ(render_.specs[3].file, u"c2.png");
+  // The local time is read afresh just before each element.
+  EXPECT_EQ(clock_.readings, 4);
+  EXPECT_EQ(render_.times[0].wSecond, 0);
+  EXPECT_EQ(render_.times[3].wSecond, 3);
+}
+
+TEST_F(LayoutRunTest, RendersNothingForBadDocuments) {
+  const char* cases[] = {
+      "",
+      "<wendalore><Date file=\"a.png\"/>",                      // not closed
+      "<wendalore><Date file=\"a.png\"></wendalore>",           // mismatched
+      "<Wendalore><Date file=\"a.png\"/></Wendalore>",          // root name is exact
+      "<wendalore/>",                                           // no child nodes
+      "<wendalore><Clock/><other/></wendalore>",                // only other names
+      "<wendalore><Date file=\"a.png\"/></wendalore><extra/>",  // two roots
+      "\xFF\xFE<\x00w\x00",                                     // broken UTF-16
+      "<wendalore><Date file=\"\xC3\x28\"/></wendalore>",       // invalid UTF-8
+  };
+  for (const char* text : cases) {
+    render_.specs.clear();
+    Run(text);
+    EXPECT_TRUE(render_.specs.empty()) << text;
+  }
+}
+
+TEST_F(LayoutRunTest, LoadsNoExternalEntityOrDtd) {
+  folder_.Write("secret.xml", "<Date file=\"leak.png\"/>");
+  Run("<?xml version=\"1.0\"?>\n<!DOCTYPE wendalore SYSTEM \"missing.dtd\" [\n"
+      "<!ENTITY ext SYSTEM \"secret.xml\">]>\n"
+      "<wendalore>&ext;<Date file=\"own.png\"/></wendalore>");
+  ASSERT_EQ(render_.specs.size(), 1u);
+  EXPECT_EQ(render_.specs[0].file, u"own.png");
+}
+
+TEST_F(LayoutRunTest, HonoursEncodingDeclarations) {
+  // "Japanese month" in Shift_JIS: 月 is 0x8C 0x8E.
+  Run("<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>"
+      "<wendalore><CalendarHeader format=\"M\x8C\x8E\"/></wendalore>");
+  ASSERT_EQ(render_.specs.size(), 1u);
+  EXPECT_EQ(render_.specs[0].header().format, u"M\u6708");
+}
+
+TEST_F(LayoutRunTest, ResolvesRelativePathsAgainstTheBaseDirectory) {
+  folder_.Write("sub/a.xml", "<wendalore><Date file=\"x.png\"/></wendalore>");
+  const std::string base = folder_.path().string() + "/";
+  const std::u16string base16(base.begin(), base.end());
+
+  Run("sub/a.xml", base16);
+  EXPECT_EQ(render_.specs.size(), 1u) << "relative path below the base directory";
+
+  Run(folder_ / "sub/a.xml", u"/nonexistent/");
+  EXPECT_EQ(render_.specs.size(), 2u) << "absolute path used unchanged";
+
+  Run("sub/a.xml", u"/nonexistent/");
+  EXPECT_EQ(render_.specs.size(), 2u) << "relative path against another directory";
+
+  // A resolved path of 260 units or more is never cut and used.
+  std::string deep = "sub";
+  while (base.size() + deep.size() + 6 < 259) deep += "/d";
+  folder_.Write(deep + "/a.xml", "<wendalore><Date file=\"x.png\"/></wendalore>");
+  Run(deep + "/a.xml", base16);  // 259 or fewer units: opened
+  const std::size_t opened = render_.specs.size();
+  deep += "/e";
+  folder_.Write(deep + "/a.xml", "<wendalore><Date file=\"x.png\"/></wendalore>");
+  Run(deep + "/a.xml", base16);
+  EXPECT_EQ(opened, 3u);
+  EXPECT_EQ(render_.specs.size(), 3u) << "over-long path treated as missing";
+}
+
+TEST_F(LayoutRunTest, AttributeTextOfAnySize) {
+  const std::string huge(1 << 20, 'y');
+  Run("<wendalore><CalendarHeader format=\"" + huge + "\" width=\"" + std::string(5000, '9') +
+      "\"/></wendalore>");
+  ASSERT_EQ(render_.specs.size(), 1u);
+  EXPECT_EQ(render_.specs[0].header().format->size(), huge.size());
+  EXPECT_EQ(render_.specs[0].width, 2147483647);
+}
+
+}  // namespace
+}  // namespace wendalore

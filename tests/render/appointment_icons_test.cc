@@ -1,0 +1,211 @@
+#include "render/appointment_icons.h"
+
+#include <gtest/gtest.h>
+
+#include "image/png_writer.h"
+#include "platform/encoders.h"
+#include "render/calendar_renderer.h"
+#include "support/temp_folder.h"
+#include "testing/fake_appointment_store.h"
+
+namespace wendalore {
+namespace {
+
+using testing::TempFolder;
+
+std::u16string Wide(const std::string& s) { return std::u16string(s.begin(), s.end()); }
+
+SYSTEMTIME At(int year, int month, int day, int hour = 12, int minute = 0) {
+  SYSTEMTIME t;
+  t.wYear = static_cast<std::uint16_t>(year);
+  t.wMonth = static_cast<std::uint16_t>(month);
+  t.wDay = static_cast<std::uint16_t>(day);
+  t.wHour = static_cast<std::uint16_t>(hour);
+  t.wMinute = static_cast<std::uint16_t>(minute);
+  return t;
+}
+
+TEST(AppointmentIconsTest, MonthRestrictionCoversTheShownMonth) {
+  EXPECT_EQ(MonthRestriction(At(2008, 2, 17, 13, 45), 29),
+            u"[Start] >= \"2008/02/01 0:00\" AND [Start] <= \"2008/02/29 23:59\" ");
+  EXPECT_EQ(MonthRestriction(At(2031, 12, 1), 31),
+            u"[Start] >= \"2031/12/01 0:00\" AND [Start] <= \"2031/12/31 23:59\" ");
+  // A month outside the calendar's years has no days: the end date is rejected and left empty.
+  EXPECT_EQ(MonthRestriction(At(2032, 1, 1), 0),
+            u"[Start] >= \"2032/01/01 0:00\" AND [Start] <= \" 23:59\" ");
+}
+
+TEST(AppointmentIconsTest, CategoryClause) {
+  struct {
+    OwnedString category;
+    std::u16string expected;
+  } cases[] = {
+      {std::nullopt, u""},
+      {u"all", u""},
+      {u"All", u"AND [Categories] = \"All\" "},
+      {u"Work", u"AND [Categories] = \"Work\" "},
+      {u"say \"hi\"", u"AND [Categories] = \"say \"\"hi\"\"\" "},
+      // Cut at 63 units like the fixed buffer, never inside a surrogate pair.
+      {std::u16string(60, u'x'), u"AND [Categories] = \"" + std::u16string(43, u'x')},
+      {std::u16string(42, u'x') + u"\U0001F600",
+       u"AND [Categories] = \"" + std::u16string(42, u'x')},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(CategoryClause(c.category), c.expected);
+    EXPECT_LE(CategoryClause(c.category).size(), 63u);
+  }
+}
+
+TEST(AppointmentIconsTest, ContainsText) {
+  struct {
+    std::u16string text, pattern;
+    int expected;
+  } cases[] = {
+      {u"Weekly meeting", u"meeting", 1},
+      {u"Meeting at noon", u"meeting", 0},
+      {u"anything", u"", 1},
+      {u"", u"", 1},
+      {u"", u"x", 0},
+      {u"\u4F1A\u8B70\u5BA4", u"\u8B70", 1},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ContainsText(c.text, c.pattern), c.expected);
+}
+
+class IconPassTest : public ::testing::Test {
+ protected:
+  IconPassTest() {
+    paths_.baseDirectory = Wide(folder_.path().string() + "/");
+    WriteIcon("red.png", 0x00FF0000);
+    WriteIcon("blue.png", 0x000000FF);
+    spec_.kind = kCalendarKind;
+    spec_.marginx = 2;
+    spec_.marginy = 3;
+    CalendarFields fields;
+    fields.rasterx = 20;
+    fields.rastery = 16;
+    spec_.fields = fields;
+  }
+  void WriteIcon(const std::string& name, std::uint32_t pixel) {
+    std::unique_ptr<Surface> icon = Surface::Create(4, 4);
+    for (int i = 0; i < 16; ++i) icon->Bits()[i] = pixel;
+    WritePng(*icon, Wide(folder_ / name), *encoders_);
+  }
+  void AddRule(const char16_t* image, OwnedString category, OwnedString subject, int cx = 0,
+               int cy = 0) {
+    IconRule rule;
+    if (image) rule.image = image;
+    rule.category = std::move(category);
+    rule.subject = std::move(subject);
+    rule.centerx = cx;
+    rule.centery = cy;
+    spec_.icons.push_back(rule);
+  }
+  std::unique_ptr<Surface> Render(SYSTEMTIME now) { return RenderCalendar(spec_, services_, now); }
+  // Whether the 4 x 4 block at (x, y), counted from the picture's top, holds `pixel` throughout.
+  static bool IconAt(const Surface& s, int x, int y, std::uint32_t pixel) {
+    for (int dy = 0; dy < 4; ++dy) {
+      for (int dx = 0; dx < 4; ++dx) {
+        if (s.At(x + dx, y + dy) != pixel) return false;
+      }
+    }
+    return true;
+  }
+  static int Count(const Surface& s, std::uint32_t pixel) {
+    int n = 0;
+    for (int i = 0; i < s.Width() * s.Height(); ++i) n += s.Bits()[i] == pixel;
+    return n;
+  }
+
+  TempFolder folder_;
+  std::unique_ptr<Graphics> graphics_ = CreateGraphics();
+  std::unique_ptr<PictureLoader> pictures_ = CreatePictureLoader();
+  std::unique_ptr<ImageEncoderRegistry> encoders_ = CreateEncoderRegistry();
+  FakeAppointmentStore store_;
+  RunPaths paths_;
+  NameTables names_;
+  TextColors colors_;
+  RenderServices services_{*graphics_, *pictures_, *encoders_, store_, paths_, names_, colors_};
+  ElementSpec spec_;
+};
+
+TEST_F(IconPassTest, IconsLandInTheCellsOfTheirDays) {
+  store_.appointments = {{u"Weekly meeting", At(2008, 3, 1, 9), {u"Work"}},
+                         {u"Meeting at noon", At(2008, 3, 31, 12), {u"Work"}},
+                         {u"Weekly meeting", At(2008, 4, 1, 9), {u"Work"}}};
+  AddRule(u"red.png", u"Work", u"meeting", 5, -3);
+  const auto surface = Render(At(2008, 3, 5));
+  ASSERT_TRUE(surface);
+  // 1 March 2008 is in column 6, row 1: cell (122, 19); centred and moved by (5, -3).
+  EXPECT_TRUE(IconAt(*surface, 122 + 8 + 5, 19 + 6 - 3, 0x00FF0000));
+  EXPECT_EQ(Count(*surface, 0x00FF0000), 16) << "'Meeting at noon' does not contain 'meeting'";
+  EXPECT_EQ(store_.findRestrictions.at(0),
+            u"[Start] >= \"2008/03/01 0:00\" AND [Start] <= \"2008/03/31 23:59\" AND "
+            u"[Categories] = \"Work\" ");
+}
+
+TEST_F(IconPassTest, EveryRuleSearchesAnewAndCategoriesFilter) {
+  store_.appointments = {{u"Birthday", At(2008, 3, 31, 0), {u"Family"}},
+                         {u"Dentist", At(2008, 3, 31, 15), {u"All"}}};
+  AddRule(u"blue.png", u"all", std::nullopt);    // every category
+  AddRule(u"red.png", u"All", u"");              // only the category "All"
+  AddRule(nullptr, std::nullopt, std::nullopt);  // no picture: not searched
+  const auto surface = Render(At(2008, 3, 5));
+  ASSERT_TRUE(surface);
+  // 31 March 2008 is in column 1, row 6: cell (22, 99).
+  EXPECT_TRUE(IconAt(*surface, 22 + 8, 99 + 6, 0x00FF0000)) << "the later rule covers the earlier";
+  EXPECT_EQ(Count(*surface, 0x000000FF), 0);
+  EXPECT_EQ(store_.findCount, 2);
+  EXPECT_EQ(store_.findRestrictions[0].find(u"Categories"), std::u16string::npos);
+}
+
+TEST_F(IconPassTest, ShiftedGridSearchesTheShownMonth) {
+  spec_.calendar().offset = 1;
+  AddRule(u"red.png", std::nullopt, std::nullopt);
+  Render(At(2008, 1, 31));
+  ASSERT_EQ(store_.findRestrictions.size(), 1u);
+  EXPECT_EQ(store_.findRestrictions[0],
+            u"[Start] >= \"2008/02/01 0:00\" AND [Start] <= \"2008/02/29 23:59\" ");
+}
+
+TEST_F(IconPassTest, FailuresEndThePassAndTheStoreIsAlwaysClosed) {
+  store_.appointments = {{u"a", At(2008, 3, 10), {}}, {u"b", At(2008, 3, 11), {}}};
+  struct {
+    HRESULT logon;
+    int failFindAt, failFindNextAt;
+    std::vector<std::string> calls;
+    int icons;
+  } cases[] = {
+      {S_OK,
+       -1,
+       -1,
+       {"Logon", "Find", "FindNext", "FindNext", "Find", "FindNext", "FindNext", "Logoff"},
+       4},
+      {S_OK, 0, -1, {"Logon", "Find", "Logoff"}, 0},
+      {S_OK, -1, 0, {"Logon", "Find", "FindNext", "Logoff"}, 1},
+      {S_OK, 1, -1, {"Logon", "Find", "FindNext", "FindNext", "Find", "Logoff"}, 2},
+      {E_FAIL, -1, -1, {"Logon", "Logoff"}, 0},
+  };
+  AddRule(u"red.png", std::nullopt, std::nullopt);
+  AddRule(u"blue.png", std::nullopt, std::nullopt, -8, 0);
+  for (const auto& c : cases) {
+    store_.calls.clear();
+    store_.findCount = store_.findNextCount = 0;
+    store_.logonResult = c.logon;
+    store_.failFindAt = c.failFindAt;
+    store_.failFindNextAt = c.failFindNextAt;
+    const auto surface = Render(At(2008, 3, 5));
+    ASSERT_TRUE(surface) << "the grid is returned in every case";
+    EXPECT_EQ(store_.calls, c.calls);
+    EXPECT_EQ((Count(*surface, 0x00FF0000) + Count(*surface, 0x000000FF)) / 16, c.icons);
+  }
+}
+
+TEST_F(IconPassTest, StoreIsOpenedOncePerGridAlsoWithoutRules) {
+  Render(At(2008, 3, 5));
+  AddRule(nullptr, u"Work", std::nullopt);
+  Render(At(2008, 3, 5));
+  EXPECT_EQ(store_.calls, (std::vector<std::string>{"Logon", "Logoff", "Logon", "Logoff"}));
+}
+
+}  // namespace
+}  // namespace wendalore

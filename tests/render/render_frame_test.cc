@@ -1,0 +1,172 @@
+#include "render/render_frame.h"
+
+#include <gtest/gtest.h>
+
+#include "image/png_writer.h"
+#include "platform/appointments.h"
+#include "platform/encoders.h"
+#include "support/png_file.h"
+#include "support/temp_folder.h"
+
+namespace wendalore {
+namespace {
+
+using testing::ReadPng;
+using testing::Rgba;
+using testing::TempFolder;
+
+std::u16string Wide(const std::string& s) { return std::u16string(s.begin(), s.end()); }
+
+class NoAppointmentsStore final : public AppointmentStore {
+ public:
+  HRESULT Logon() override { return S_OK; }
+  void Logoff() override {}
+  HRESULT Find(std::u16string_view, Appointment*, bool* found) override {
+    *found = false;
+    return S_OK;
+  }
+  HRESULT FindNext(Appointment*, bool* found) override {
+    *found = false;
+    return S_OK;
+  }
+};
+
+TEST(RenderFrameTest, AlignmentFlags) {
+  struct {
+    std::int32_t horizontal, vertical;
+    std::uint32_t expected;
+  } cases[] = {
+      {0, 0, DT_RIGHT | DT_BOTTOM}, {1, 1, DT_LEFT | DT_TOP},      {2, 2, DT_CENTER | DT_VCENTER},
+      {3, 3, DT_RIGHT | DT_BOTTOM}, {4, -1, DT_RIGHT | DT_BOTTOM}, {2, 0, DT_CENTER | DT_BOTTOM},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(AlignmentFlags(c.horizontal, DT_RIGHT, c.vertical, DT_BOTTOM), c.expected)
+        << c.horizontal << "," << c.vertical;
+  }
+  EXPECT_EQ(AlignmentFlags(1, DT_LEFT, 0, DT_TOP), AlignmentFlags(0, DT_LEFT, 0, DT_TOP));
+}
+
+TEST(RenderFrameTest, CellRectIgnoresTheBaseRectanglesFarEdges) {
+  const RECT cell = CellRect(RECT{10, 20, 99, 99}, 5, 6, 30, 40);
+  EXPECT_EQ(cell.left, 15);
+  EXPECT_EQ(cell.top, 26);
+  EXPECT_EQ(cell.right, 45);
+  EXPECT_EQ(cell.bottom, 66);
+}
+
+TEST(RenderFrameTest, ElementLogFont) {
+  const LogFont named = ElementLogFont(FontSpec{u"DejaVu Sans", 900, 14});
+  EXPECT_EQ(named.lfHeight, -14);
+  EXPECT_EQ(named.lfWeight, 900);
+  EXPECT_EQ(named.lfCharSet, DEFAULT_CHARSET);
+  EXPECT_EQ(std::u16string(named.lfFaceName), u"DejaVu Sans");
+
+  const LogFont unnamed = ElementLogFont(FontSpec{std::nullopt, 700, 10});
+  EXPECT_EQ(std::u16string(unnamed.lfFaceName), u"\uFF2D\uFF33 \u30B4\u30B7\u30C3\u30AF");
+
+  // The face slot holds 31 characters; a pair of surrogates is never split.
+  const LogFont longName =
+      ElementLogFont(FontSpec{std::u16string(30, u'a') + u"\U0001F600", 700, 10});
+  EXPECT_EQ(std::u16string(longName.lfFaceName), std::u16string(30, u'a'));
+}
+
+class RenderElementTest : public ::testing::Test {
+ protected:
+  RenderElementTest() { paths_.baseDirectory = Wide(folder_.path().string() + "/"); }
+  // A header that draws "x".
+  ElementSpec Header(std::optional<std::u16string> file, std::optional<std::u16string> path) {
+    ElementSpec spec;
+    spec.kind = kCalendarHeaderKind;
+    spec.fields = HeaderFields{u"x", OptionalColor{1, 0}, 0, 0};
+    spec.file = std::move(file);
+    spec.path = std::move(path);
+    return spec;
+  }
+  void Render(const ElementSpec& spec) {
+    SYSTEMTIME now{2008, 2, 0, 24, 0, 0, 0, 0};
+    RenderElement(&spec, services_, now);
+  }
+
+  TempFolder folder_;
+  std::unique_ptr<Graphics> graphics_ = CreateGraphics();
+  std::unique_ptr<PictureLoader> pictures_ = CreatePictureLoader();
+  std::unique_ptr<ImageEncoderRegistry> encoders_ = CreateEncoderRegistry();
+  NoAppointmentsStore store_;
+  RunPaths paths_;
+  NameTables names_;
+  TextColors colors_;
+  RenderServices services_{*graphics_, *pictures_, *encoders_, store_, paths_, names_, colors_};
+};
+
+TEST_F(RenderElementTest, OutputPathRules) {
+  const std::string base = folder_.path().string() + "/";
+  std::filesystem::create_directories(folder_ / "out");
+  struct {
+    std::optional<std::u16string> file;
+    std::optional<std::u16string> path;
+    std::string expected;  // output path; empty: none
+  } cases[] = {
+      {Wide(base + "abs.png"), Wide(base + "out/"), base + "abs.png"},
+      {u"rel.png", std::nullopt, base + "rel.png"},
+      {u"in.png", Wide(base + "out/"), base + "out/in.png"},
+      {u"joined.png", Wide(base + "out"), base + "outjoined.png"},
+      {u"", Wide(base + "out/"), base + "out/"},
+      {std::nullopt, Wide(base + "out/"), ""},
+      {Wide("/" + std::string(300, 'a') + ".png"), std::nullopt, ""},
+  };
+  for (const auto& c : cases) {
+    Render(Header(c.file, c.path));
+    EXPECT_EQ(paths_.outputPath, Wide(c.expected));
+    if (!c.expected.empty() && c.expected.back() != '/') {
+      EXPECT_TRUE(ReadPng(c.expected).ok) << c.expected;
+    }
+  }
+  EXPECT_FALSE(std::filesystem::exists(base + "out/.png"));
+}
+
+TEST_F(RenderElementTest, NoSurfaceWritesNoFile) {
+  ElementSpec spec = Header(u"none.png", std::nullopt);
+  spec.width = -50;
+  Render(spec);
+  spec.kind = kCalendarKind;
+  spec.fields = CalendarFields{};
+  spec.file = u"grid.png";
+  Render(spec);  // no cells: a surface of zero size
+  EXPECT_FALSE(std::filesystem::exists(folder_ / "none.png"));
+  EXPECT_FALSE(std::filesystem::exists(folder_ / "grid.png"));
+  RenderElement(nullptr, services_, *std::make_unique<SYSTEMTIME>());
+}
+
+TEST_F(RenderElementTest, TextAndPictureOnOneSurface) {
+  // A 4 x 3 picture: opaque blue, one half-transparent and one fully transparent pixel.
+  std::vector<std::uint32_t> pixels(12, 0xFF0000FFu);
+  pixels[0] = 0x400000FFu;
+  pixels[1] = 0x000000FFu;
+  const Picture picture(4, 3, pixels);
+
+  std::unique_ptr<Surface> surface = CreateSurface(*graphics_, 40, 20);
+  ASSERT_TRUE(surface);
+  {
+    DrawingFrame frame(*graphics_, nullptr);
+    frame.Attach(*surface);
+    frame.dc().SetTextColor(RGB(200, 0, 0));
+    RECT rect{0, 0, 30, 20};
+    frame.dc().DrawText(u"Ab", &rect, DT_SINGLELINE | DT_LEFT | DT_BOTTOM);
+    frame.dc().DrawPicture(picture, 34, 2);
+  }
+  const std::string file = folder_ / "small.png";
+  WritePng(*surface, Wide(file), *encoders_);
+  const auto image = ReadPng(file);
+  ASSERT_TRUE(image.ok);
+  EXPECT_TRUE(image.OnlyKeyOrOpaque());
+  EXPECT_EQ(image.at(36, 3), (Rgba{0, 0, 255, 255}));
+  EXPECT_TRUE(image.Transparent(34, 2)) << "a mostly transparent pixel is left out";
+  EXPECT_TRUE(image.Transparent(35, 2));
+  EXPECT_TRUE(image.Transparent(38, 2));
+  int red = 0;
+  for (const Rgba& p : image.pixels) red += p == Rgba{200, 0, 0, 255};
+  EXPECT_GT(red, 20);
+}
+
+}  // namespace
+}  // namespace wendalore

@@ -1,0 +1,55 @@
+// A render step that keeps a copy of every element it is handed, with the time it came with.
+#pragma once
+
+#include <vector>
+
+#include "layout/element_spec.h"
+#include "platform/clock.h"
+#include "render/render_step.h"
+
+namespace wendalore::testing {
+
+inline ElementSpec CloneSpec(const ElementSpec& spec) {
+  ElementSpec copy;
+  copy.kind = spec.kind;
+  copy.x = spec.x;
+  copy.y = spec.y;
+  copy.file = spec.file;
+  copy.path = spec.path;
+  copy.width = spec.width;
+  copy.height = spec.height;
+  copy.marginx = spec.marginx;
+  copy.marginy = spec.marginy;
+  copy.fields = spec.fields;
+  copy.icons = spec.icons;
+  if (spec.font) copy.font = std::make_unique<FontSpec>(*spec.font);
+  return copy;
+}
+
+class RecordingRender final : public RenderStep {
+ public:
+  void RenderElement(const ElementSpec* spec, SYSTEMTIME& now) override {
+    specs.push_back(CloneSpec(*spec));
+    times.push_back(now);
+  }
+  std::vector<ElementSpec> specs;
+  std::vector<SYSTEMTIME> times;
+};
+
+// A clock that starts at a fixed time and moves one second on at every reading.
+class SteppingClock final : public Clock {
+ public:
+  explicit SteppingClock(SYSTEMTIME start) : now_(start) {}
+  SYSTEMTIME GetLocalTime() override {
+    ++readings;
+    SYSTEMTIME t = now_;
+    now_.wSecond = static_cast<std::uint16_t>((now_.wSecond + 1) % 60);
+    return t;
+  }
+  int readings = 0;
+
+ private:
+  SYSTEMTIME now_;
+};
+
+}  // namespace wendalore::testing
