@@ -5,7 +5,7 @@
 #include <memory>
 #include <string_view>
 
-#include "layout/element_spec.h"
+#include "layout/element.h"
 #include "platform/xml.h"
 
 namespace wendalore {

@@ -23,26 +23,17 @@ constexpr WallSeconds kIcalLast = 19344441599;    // 2582-12-31 23:59:59
 icaltimetype WallToIcal(WallSeconds wall, bool isDate) {
   if (wall < kIcalFirst) wall = kIcalFirst;
   if (wall > kIcalLast) wall = kIcalLast;
-  std::int64_t days = wall / kSecondsPerDay;
-  std::int64_t seconds = wall % kSecondsPerDay;
-  if (seconds < 0) {
-    seconds += kSecondsPerDay;
-    --days;
-  }
-  std::int64_t year = 0;
-  int month = 0;
-  int day = 0;
-  CivilFromDays(days, &year, &month, &day);
+  const CivilTime c = CivilFromLocalKey(wall);
   icaltimetype t = icaltime_null_time();
-  t.year = static_cast<int>(year);
-  t.month = month;
-  t.day = day;
+  t.year = static_cast<int>(c.year);
+  t.month = c.month;
+  t.day = c.day;
   if (isDate) {
     t.is_date = 1;
   } else {
-    t.hour = static_cast<int>(seconds / 3600);
-    t.minute = static_cast<int>(seconds / 60 % 60);
-    t.second = static_cast<int>(seconds % 60);
+    t.hour = c.hour;
+    t.minute = c.minute;
+    t.second = c.second;
   }
   return t;
 }

@@ -52,26 +52,33 @@ bool LocalKeyFromUtc(std::int64_t utcSeconds, LocalKey* key) {
   return true;
 }
 
-SYSTEMTIME SystemTimeFromLocalKey(LocalKey key) {
+CivilTime CivilFromLocalKey(LocalKey key) {
   std::int64_t days = key / kSecondsPerDay;
   std::int64_t seconds = key % kSecondsPerDay;
   if (seconds < 0) {
     seconds += kSecondsPerDay;
     --days;
   }
-  std::int64_t year = 0;
-  int month = 0;
-  int day = 0;
-  CivilFromDays(days, &year, &month, &day);
-  SYSTEMTIME t;
-  t.wYear = static_cast<std::uint16_t>(year);
-  t.wMonth = static_cast<std::uint16_t>(month);
-  t.wDay = static_cast<std::uint16_t>(day);
+  CivilTime t;
+  CivilFromDays(days, &t.year, &t.month, &t.day);
+  t.hour = static_cast<int>(seconds / 3600);
+  t.minute = static_cast<int>(seconds / 60 % 60);
+  t.second = static_cast<int>(seconds % 60);
   // 1970-01-01 was a Thursday; 0 is Sunday.
-  t.wDayOfWeek = static_cast<std::uint16_t>(((days % 7) + 7 + 4) % 7);
-  t.wHour = static_cast<std::uint16_t>(seconds / 3600);
-  t.wMinute = static_cast<std::uint16_t>(seconds / 60 % 60);
-  t.wSecond = static_cast<std::uint16_t>(seconds % 60);
+  t.weekday = static_cast<int>(((days % 7) + 7 + 4) % 7);
+  return t;
+}
+
+SYSTEMTIME SystemTimeFromLocalKey(LocalKey key) {
+  const CivilTime c = CivilFromLocalKey(key);
+  SYSTEMTIME t;
+  t.wYear = static_cast<std::uint16_t>(c.year);
+  t.wMonth = static_cast<std::uint16_t>(c.month);
+  t.wDay = static_cast<std::uint16_t>(c.day);
+  t.wDayOfWeek = static_cast<std::uint16_t>(c.weekday);
+  t.wHour = static_cast<std::uint16_t>(c.hour);
+  t.wMinute = static_cast<std::uint16_t>(c.minute);
+  t.wSecond = static_cast<std::uint16_t>(c.second);
   t.wMilliseconds = 0;
   return t;
 }

@@ -22,6 +22,18 @@ int DaysInMonthOfYear(std::int64_t year, int month);
 std::int64_t DaysFromCivil(std::int64_t year, int month, int day);
 void CivilFromDays(std::int64_t days, std::int64_t* year, int* month, int* day);
 
+// A key split into its calendar date and time of day.
+struct CivilTime {
+  std::int64_t year = 0;
+  int month = 0;
+  int day = 0;
+  int hour = 0;
+  int minute = 0;
+  int second = 0;
+  int weekday = 0;  // 0 Sunday
+};
+CivilTime CivilFromLocalKey(LocalKey key);
+
 LocalKey MakeLocalKey(std::int64_t year, int month, int day, int hour, int minute, int second);
 
 // The local wall-clock time of an instant (seconds since the epoch, UTC) in the process's time

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "layout/element_spec.h"
+#include "layout/element.h"
 #include "platform/appointments.h"
 #include "platform/drawing.h"
 #include "render/render_frame.h"

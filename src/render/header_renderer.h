@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "layout/element_spec.h"
+#include "layout/element.h"
 #include "platform/surface.h"
 #include "render/render_frame.h"
 

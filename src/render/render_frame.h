@@ -8,7 +8,7 @@
 
 #include "app/run_paths.h"
 #include "calendar/vocabulary.h"
-#include "layout/element_spec.h"
+#include "layout/element.h"
 #include "platform/drawing.h"
 #include "platform/pictures.h"
 #include "platform/surface.h"

@@ -1,7 +1,7 @@
 // The step of the layout run that turns one parsed element into its picture file.
 #pragma once
 
-#include "layout/element_spec.h"
+#include "layout/element.h"
 #include "platform/types.h"
 
 namespace wendalore {

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "layout/element_spec.h"
+#include "layout/element.h"
 #include "platform/clock.h"
 #include "render/render_step.h"
 
