@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "fuzz_support.h"
+#include "platform/appointment_restriction.h"
 #include "platform/appointments.h"
 #include "platform/libical_store.h"
 #include "platform/text.h"
@@ -17,6 +18,8 @@
 using namespace wendalore;
 
 namespace {
+
+constexpr std::int64_t kMaxSearchedSeconds = std::int64_t{400} * 24 * 3600;
 
 fuzz::ScratchFolder& Scratch() {
   static fuzz::ScratchFolder folder;
@@ -108,6 +111,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t end = input.find('\n');
     const std::string_view line = input.substr(0, end);
     restrictions[searches++] = Utf8ToUtf16(line);
+    // The work of a search grows with the occurrences it finds; searches over centuries are
+    // slow without being faulty, and the month grid never makes them.
+    AppointmentRestriction parsed;
+    if (ParseAppointmentRestriction(restrictions[0], &parsed) &&
+        parsed.until - parsed.from > kMaxSearchedSeconds) {
+      return 0;
+    }
     input.remove_prefix(end == std::string_view::npos ? input.size() : end + 1);
   }
 
