@@ -20,11 +20,20 @@ constexpr std::uint64_t kJpegMaxPixelsPerByte = 8 * 64;
 
 struct JpegErrors {
   jpeg_error_mgr manager;  // first, so that the library's pointer to it leads here
+  jpeg_progress_mgr progress;
   std::jmp_buf jump;
 };
 
 [[noreturn]] void JpegErrorExit(j_common_ptr cinfo) {
   std::longjmp(reinterpret_cast<JpegErrors*>(cinfo->err)->jump, 1);
+}
+
+// Every scan of a progressive file passes over the whole picture, and a repeated scan costs a
+// few bytes: without a bound, a short file could keep the decoder busy for hours.
+void JpegProgress(j_common_ptr cinfo) {
+  if (reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number > kMaxJpegScans) {
+    JpegErrorExit(cinfo);
+  }
 }
 
 // Warnings of missing data mean a truncated file: the library would fill the rest with grey.
@@ -58,6 +67,9 @@ bool DecodeJpegInto(std::string_view bytes, JpegErrors& errors, JpegDecompress& 
   if (setjmp(errors.jump)) return false;
   d.created = true;
   jpeg_create_decompress(&d.cinfo);
+  errors.progress = jpeg_progress_mgr{};
+  errors.progress.progress_monitor = JpegProgress;
+  d.cinfo.progress = &errors.progress;
   jpeg_mem_src(&d.cinfo, reinterpret_cast<const unsigned char*>(bytes.data()),
                static_cast<unsigned long>(bytes.size()));
   if (jpeg_read_header(&d.cinfo, TRUE) != JPEG_HEADER_OK) return false;

@@ -14,6 +14,9 @@ namespace wendalore {
 static_assert(std::endian::native == std::endian::little,
               "pixel words are laid out as little-endian B, G, R, A bytes");
 
+// Most scans a JPEG file may have; real progressive files have a few dozen at most.
+constexpr int kMaxJpegScans = 100;
+
 std::unique_ptr<Picture> DecodePng(std::string_view bytes);
 std::unique_ptr<Picture> DecodeJpeg(std::string_view bytes);
 std::unique_ptr<Picture> DecodeGif(std::string_view bytes);

@@ -378,6 +378,36 @@ TEST_F(PicturesHostileTest, LyingHeadersAndWrongMagicGiveNoPicture) {
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
+// A progressive JPEG with its last scan repeated `copies` more times before the end marker.
+std::string JpegWithRepeatedScan(const std::string& jpeg, int copies) {
+  const std::size_t lastScan = jpeg.rfind("\xFF\xDA");
+  const std::size_t end = jpeg.size() - 2;
+  std::string out = jpeg.substr(0, end);
+  for (int i = 0; i < copies; ++i) out += jpeg.substr(lastScan, end - lastScan);
+  return out + "\xFF\xD9";
+}
+
+TEST_F(PicturesHostileTest, JpegWithAnExcessOfScansGivesNoPicture) {
+  // Scans are counted from the start: the file holds `scans` + `copies` in all.
+  const std::string single = JpegWithRepeatedScan(progressiveJpeg_, 0);
+  ASSERT_EQ(single, progressiveJpeg_);
+  int scans = 0;
+  for (std::size_t at = 0; (at = single.find("\xFF\xDA", at)) != std::string::npos; ++at) ++scans;
+  ASSERT_LT(scans, kMaxJpegScans);
+  struct {
+    int copies;
+    bool decoded;
+  } cases[] = {{1, true}, {kMaxJpegScans - scans, true}, {kMaxJpegScans - scans + 1, false},
+               {5000, false}};
+  testing::internal::CaptureStderr();
+  for (const auto& c : cases) {
+    EXPECT_EQ(DecodePicture(JpegWithRepeatedScan(progressiveJpeg_, c.copies)) != nullptr,
+              c.decoded)
+        << c.copies << " more scans";
+  }
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
 TEST(PicturesSizeBoundTest, LimitsSidesDecodedBytesAndExpansion) {
   struct {
     std::int64_t width, height;

@@ -1,0 +1,182 @@
+// What the fuzz targets share: a scratch folder, a file system that keeps written files in
+// memory, and a watch on stdout/stderr, which library code must never write to.
+#pragma once
+
+#include <fcntl.h>
+#include <sanitizer/common_interface_defs.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <string_view>
+
+#include "platform/files.h"
+
+namespace wendalore::fuzz {
+
+// A temporary folder for the life of the process, removed at normal exit.
+class ScratchFolder {
+ public:
+  ScratchFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "wendalore-fuzz-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) std::abort();
+    path_ = pattern;
+  }
+  ~ScratchFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+  const std::filesystem::path& path() const { return path_; }
+  // The folder with its final '/'.
+  std::string Directory() const { return path_.string() + "/"; }
+
+  std::string Write(const std::string& relative, std::string_view bytes) const {
+    const std::filesystem::path file = path_ / relative;
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return file.string();
+  }
+  void Copy(const std::filesystem::path& from, const std::string& relative) const {
+    const std::filesystem::path file = path_ / relative;
+    std::filesystem::create_directories(file.parent_path());
+    std::filesystem::copy_file(from, file, std::filesystem::copy_options::overwrite_existing);
+  }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// Files opened for reading come from `reads`; writes land in `written` and never reach a disk,
+// so that hostile paths cannot touch the machine.
+class MemoryFileSystem final : public FileSystem {
+ public:
+  std::unique_ptr<File> Open(const std::string& path, FileOpenMode mode) override {
+    if (mode != FileOpenMode::kReadExisting) return std::make_unique<SinkFile>();
+    const auto found = reads.find(path);
+    if (found == reads.end()) return nullptr;
+    return std::make_unique<SourceFile>(found->second);
+  }
+  bool WriteAtomically(const std::string& path, std::string_view bytes) override {
+    if (path.empty() || path.back() == '/') return false;
+    written[path] = std::string(bytes);
+    return true;
+  }
+
+  std::map<std::string, std::string> reads;
+  std::map<std::string, std::string> written;
+
+ private:
+  class SourceFile final : public File {
+   public:
+    explicit SourceFile(std::string_view bytes) : bytes_(bytes) {}
+    std::int64_t Read(void* dst, std::size_t size) override {
+      const std::size_t n = std::min(size, bytes_.size());
+      std::copy_n(bytes_.data(), n, static_cast<char*>(dst));
+      bytes_.remove_prefix(n);
+      return static_cast<std::int64_t>(n);
+    }
+    bool Write(const void*, std::size_t) override { return false; }
+
+   private:
+    std::string_view bytes_;
+  };
+  class SinkFile final : public File {
+   public:
+    std::int64_t Read(void*, std::size_t) override { return -1; }
+    bool Write(const void*, std::size_t) override { return true; }
+  };
+};
+
+// Sends stdout and stderr to a capture file, so that anything library code prints during an
+// input is caught: the input then ends with the captured text and an abort. Sanitizer reports
+// and whatever the fuzzing engine prints between inputs go on to the real stderr.
+class OutputWatch {
+ public:
+  OutputWatch() {
+    realStderr_ = ::dup(2);
+    char name[] = "/tmp/wendalore-fuzz-output-XXXXXX";
+    capture_ = ::mkstemp(name);
+    if (realStderr_ < 0 || capture_ < 0) std::abort();
+    ::unlink(name);
+  }
+  ~OutputWatch() {
+    if (!redirected_) return;
+    std::fflush(stdout);
+    std::fflush(stderr);
+    Forward(Size());
+  }
+  // Called at the start of every input.
+  void Begin() {
+    if (!redirected_) {
+      std::fflush(stdout);
+      std::fflush(stderr);
+      __sanitizer_set_report_fd(reinterpret_cast<void*>(static_cast<intptr_t>(realStderr_)));
+      ::dup2(capture_, 1);
+      ::dup2(capture_, 2);
+      redirected_ = true;
+    }
+    std::fflush(stderr);
+    Forward(Size());
+  }
+  // Called at the end of every input.
+  void End() {
+    std::fflush(stdout);
+    std::fflush(stderr);
+    const off_t size = Size();
+    if (size == seen_) return;
+    const char header[] = "\n*** library code wrote to stdout/stderr:\n";
+    Ignore(::write(realStderr_, header, sizeof header - 1));
+    Forward(size);
+    Ignore(::write(realStderr_, "\n", 1));
+    std::abort();
+  }
+
+ private:
+  static void Ignore(ssize_t) {}
+  off_t Size() const {
+    struct stat st {};
+    return ::fstat(capture_, &st) == 0 ? st.st_size : seen_;
+  }
+  // Copies what was captured up to `size` to the real stderr.
+  void Forward(off_t size) {
+    char buffer[4096];
+    while (seen_ < size) {
+      const ssize_t n = ::pread(capture_, buffer, sizeof buffer, seen_);
+      if (n <= 0) break;
+      Ignore(::write(realStderr_, buffer, static_cast<std::size_t>(n)));
+      seen_ += n;
+    }
+    seen_ = size;
+  }
+
+  int realStderr_ = -1;
+  int capture_ = -1;
+  off_t seen_ = 0;
+  bool redirected_ = false;
+};
+
+inline OutputWatch& Watch() {
+  static OutputWatch watch;
+  return watch;
+}
+
+// Marks one input for the output watch.
+class WatchedInput {
+ public:
+  WatchedInput() { Watch().Begin(); }
+  ~WatchedInput() { Watch().End(); }
+  WatchedInput(const WatchedInput&) = delete;
+  WatchedInput& operator=(const WatchedInput&) = delete;
+};
+
+}  // namespace wendalore::fuzz
