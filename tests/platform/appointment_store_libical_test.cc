@@ -343,6 +343,28 @@ TEST_F(AppointmentStoreTest, RulesThatRarelyOrNeverMatchEndTheirSearch) {
   EXPECT_EQ(march.found.size(), 5u);
 }
 
+TEST_F(AppointmentStoreTest, EndLinesWithoutTheirBeginStaySilent) {
+  ScopedTimeZone zone("UTC");
+  // libical reads "END;..." as an END line where the first pass sees a property, and warns on
+  // stderr about the END it then finds without a BEGIN.
+  folder_.Write("ends.ics",
+                "BEGIN:VCALENDAR\r\n"
+                "BEGIN:VTIMEZONE\r\nTZID:Odd\r\nBEGIN:STANDARD\r\nDTSTART:19700101T000000\r\n"
+                "TZOFFSETFROM:+0100\r\nTZOFFSETTO:+0100\r\nEND;STANDARD\r\nEND:STANDARD\r\n"
+                "END:VTIMEZONE\r\n"
+                "BEGIN:VEVENT\r\nSUMMARY:damaged\r\nDTSTART;TZID=Odd:20300210T100000\r\n"
+                "END;X-A=1:VEVENT\r\nEND:VEVENT\r\n"
+                "BEGIN:VEVENT\r\nSUMMARY:whole\r\nDTSTART:20300211T100000Z\r\nEND:VEVENT\r\n"
+                "END:VCALENDAR\r\n");
+  auto store = CreateCalendarFolderStore(folder_.str());
+  ::testing::internal::CaptureStderr();
+  const auto feb = SearchMonth(*store, 2030, 2);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+  ASSERT_EQ(feb.hr, S_OK);
+  EXPECT_NE(std::find(feb.found.begin(), feb.found.end(), "2030-02-11 10:00 whole"),
+            feb.found.end());
+}
+
 // Damaged copies of real calendars: bytes flipped, lines dropped, doubled or cut short.
 TEST_F(AppointmentStoreTest, DamagedCalendarsNeverBreakASearch) {
   ScopedTimeZone zone("Europe/Berlin");
