@@ -1,5 +1,6 @@
-// Writes tiny picture seeds of every format and several layouts into the folder named on the
-// command line; built and run by seeds.sh.
+// Writes tiny picture seeds of every format into the folder named on the command line:
+//   clang++ -std=c++20 -Itests fuzz/make_picture_seeds.cc -lpng -ljpeg -lgif -o seeds
+//   ./seeds fuzz/corpus/picture
 #include <fstream>
 #include <string>
 

@@ -58,6 +58,57 @@ std::int64_t SubDailyUnit(icalrecurrencetype_frequency freq) {
 
 bool Empty(const short* list) { return list[0] == ICAL_RECURRENCE_ARRAY_MAX; }
 
+// Entries of a BY list, at least 1: an empty list leaves one time of the period.
+template <std::size_t Size>
+double Entries(const short (&list)[Size]) {
+  std::size_t n = 0;
+  while (n < Size && list[n] != ICAL_RECURRENCE_ARRAY_MAX) ++n;
+  return static_cast<double>(std::max<std::size_t>(n, 1));
+}
+
+// Candidate times libical tries in one walk. Inside one call to icalrecur_iterator_next it
+// steps through every unit of a finer-than-daily rule's interval and every time of day that
+// BYHOUR, BYMINUTE and BYSECOND make, however few pass the rule's other parts, at a few
+// microseconds each: a rule that matches rarely or never (FREQ=SECONDLY;BYMONTH=2;BYMONTHDAY=30)
+// would walk to the year 2582. Each walk therefore ends no further than this many candidates
+// away: half a year of minutes, three days of seconds.
+constexpr double kMaxRuleCandidates = 1 << 18;
+
+// The latest time a walk of `rule` from `origin` may reach within kMaxRuleCandidates.
+WallSeconds WalkHorizon(const icalrecurrencetype& rule, WallSeconds origin) {
+  const double interval = rule.interval > 0 ? rule.interval : 1;
+  double perDay = 1;  // daily and coarser rules try at most a day at a time
+  switch (rule.freq) {
+    case ICAL_SECONDLY_RECURRENCE:
+      perDay = 86400 / interval;
+      break;
+    case ICAL_MINUTELY_RECURRENCE:
+      perDay = 1440 / interval * Entries(rule.by_second);
+      break;
+    case ICAL_HOURLY_RECURRENCE:
+      perDay = 24 / interval * Entries(rule.by_minute) * Entries(rule.by_second);
+      break;
+    default:
+      perDay = Entries(rule.by_hour) * Entries(rule.by_minute) * Entries(rule.by_second);
+      break;
+  }
+  const double reach = kMaxRuleCandidates / std::max(perDay, 1.0) * kSecondsPerDay;
+  if (reach >= static_cast<double>(kIcalLast - std::max(origin, kIcalFirst))) return kIcalLast;
+  return origin + static_cast<WallSeconds>(reach);
+}
+
+// A copy of `rule` that ends no later than `end`; true when that moved its end earlier.
+bool EndingBy(const icalrecurrencetype& rule, WallSeconds end, bool isDate,
+              icalrecurrencetype* bounded) {
+  *bounded = rule;
+  if (end >= kIcalLast ||
+      (!icaltime_is_null_time(rule.until) && IcalToWall(rule.until) <= end)) {
+    return false;
+  }
+  bounded->until = WallToIcal(end, isDate);
+  return true;
+}
+
 std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
   return a >= 0 ? a / b : -((-a + b - 1) / b);
 }
@@ -377,10 +428,16 @@ void ExpandRule(const icalrecurrencetype& rule, WallSeconds dtstart, bool isDate
       setStart = true;
     }
   }
-  IteratorPtr it(icalrecur_iterator_new(rule, WallToIcal(origin, isDate)));
+  // Occurrences after `to` are not needed: the walk ends there, or earlier when it would try
+  // too many candidates.
+  icalrecurrencetype bounded;
+  EndingBy(rule, std::min(to, WalkHorizon(rule, setStart ? std::max(from, origin) : origin)),
+           isDate, &bounded);
+  IteratorPtr it(icalrecur_iterator_new(bounded, WallToIcal(origin, isDate)));
   if (!it) return;
   if (setStart && !icalrecur_iterator_set_start(it.get(), WallToIcal(from, isDate))) {
-    it.reset(icalrecur_iterator_new(rule, WallToIcal(dtstart, isDate)));
+    EndingBy(rule, std::min(to, WalkHorizon(rule, dtstart)), isDate, &bounded);
+    it.reset(icalrecur_iterator_new(bounded, WallToIcal(dtstart, isDate)));
     if (!it) return;
   }
   for (std::size_t steps = 0; steps < kMaxRuleSteps; ++steps) {
@@ -403,7 +460,10 @@ bool ReplaceCountByUntil(icalrecurrencetype* rule, WallSeconds dtstart, bool isD
     rule->count = 0;
     return true;
   }
-  IteratorPtr it(icalrecur_iterator_new(*rule, WallToIcal(dtstart, isDate)));
+  // A walk cut short by the horizon before its COUNT cannot tell where the series ends.
+  icalrecurrencetype bounded;
+  const bool cut = EndingBy(*rule, WalkHorizon(*rule, dtstart), isDate, &bounded);
+  IteratorPtr it(icalrecur_iterator_new(bounded, WallToIcal(dtstart, isDate)));
   if (!it) {
     rule->freq = ICAL_NO_RECURRENCE;
     return true;
@@ -412,7 +472,10 @@ bool ReplaceCountByUntil(icalrecurrencetype* rule, WallSeconds dtstart, bool isD
   for (std::size_t steps = 0;; ++steps) {
     if (steps >= kMaxRuleSteps) return false;
     const icaltimetype t = icalrecur_iterator_next(it.get());
-    if (icaltime_is_null_time(t)) break;
+    if (icaltime_is_null_time(t)) {
+      if (cut && steps < static_cast<std::size_t>(rule->count)) return false;
+      break;
+    }
     last = t;
   }
   if (icaltime_is_null_time(last)) {

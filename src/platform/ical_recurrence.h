@@ -22,7 +22,8 @@ void ExpandRule(const icalrecurrencetype& rule, WallSeconds dtstart, bool isDate
                 WallSeconds to, bool jump, std::vector<WallSeconds>* out);
 
 // A rule with COUNT cannot jump; walked once to its last occurrence, COUNT becomes that UNTIL.
-// False when the walk would exceed kMaxRuleSteps (the rule is left as it was).
+// False when the walk would exceed kMaxRuleSteps, or would try more candidate times than one
+// walk may (the rule is left as it was).
 bool ReplaceCountByUntil(icalrecurrencetype* rule, WallSeconds dtstart, bool isDate);
 
 // Sets the rule's UNTIL to a time of the series' own wall clock.

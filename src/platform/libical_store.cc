@@ -1,11 +1,14 @@
 #include "platform/libical_store.h"
 
+#include <fcntl.h>
 #include <libical/ical.h>
 #include <unicode/timezone.h>
 #include <unicode/unistr.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <string>
@@ -41,9 +44,39 @@ struct ZoneDeleter {
 };
 using ZonePtr = std::unique_ptr<icaltimezone, ZoneDeleter>;
 
+// libical's parser prints a warning on stderr for some damaged text (an END line without its
+// BEGIN) and offers no way to turn that off; while it runs, stderr goes to /dev/null.
+class QuietStderr {
+ public:
+  QuietStderr() {
+    std::fflush(stderr);
+    saved_ = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0);
+    if (saved_ < 0) return;
+    const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    const bool quiet = null >= 0 && ::dup2(null, STDERR_FILENO) >= 0;
+    if (null >= 0) ::close(null);
+    if (!quiet) {
+      ::close(saved_);
+      saved_ = -1;
+    }
+  }
+  ~QuietStderr() {
+    if (saved_ < 0) return;
+    std::fflush(stderr);
+    ::dup2(saved_, STDERR_FILENO);
+    ::close(saved_);
+  }
+  QuietStderr(const QuietStderr&) = delete;
+  QuietStderr& operator=(const QuietStderr&) = delete;
+
+ private:
+  int saved_ = -1;
+};
+
 // Parses one component's text with libical; the text need not end in a terminator.
 ComponentPtr ParseComponent(std::string_view text) {
   const std::string copy(text);
+  const QuietStderr quiet;
   ComponentPtr component(icalparser_parse_string(copy.c_str()));
   icalerror_clear_errno();
   return component;

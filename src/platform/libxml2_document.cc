@@ -1,8 +1,13 @@
+#include <libxml/entities.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 #include <libxml/xmlerror.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <memory>
+#include <unordered_map>
 
 #include "platform/files.h"
 #include "platform/text.h"
@@ -59,6 +64,74 @@ bool ReadWholeFile(const std::string& path, std::string* bytes) {
     if (bytes->size() > kMaxDocumentBytes) return false;
   }
 }
+
+// Attribute values keep their entity references and are expanded at every lookup, where
+// libxml2's guard against entity expansion does not reach: a short document of many references
+// to one large entity would expand to gigabytes. Documents whose attribute values expand to more
+// than this many bytes, or to more than this many times their own size, are refused.
+constexpr std::uint64_t kMaxAttributeTextBytes = 1u << 20;
+constexpr std::uint64_t kMaxAttributeTextPerDocumentByte = 4;
+
+// Bytes the attribute values of a document expand to, each entity measured once.
+class AttributeTextMeter {
+ public:
+  explicit AttributeTextMeter(xmlDoc* doc) : doc_(doc) {}
+
+  std::uint64_t Document() {
+    std::uint64_t total = 0;
+    // Every element of the tree, walked without recursion.
+    xmlNode* const root = xmlDocGetRootElement(doc_);
+    xmlNode* node = root;
+    while (node) {
+      if (node->type == XML_ELEMENT_NODE) {
+        for (xmlAttr* attr = node->properties; attr; attr = attr->next) {
+          total = Add(total, List(attr->children));
+        }
+        if (node->children) {
+          node = node->children;
+          continue;
+        }
+      }
+      while (node != root && !node->next) node = node->parent;
+      node = node == root ? nullptr : node->next;
+    }
+    return total;
+  }
+
+ private:
+  static constexpr std::uint64_t kUnbounded = std::numeric_limits<std::uint64_t>::max();
+
+  static std::uint64_t Add(std::uint64_t a, std::uint64_t b) {
+    return b > kUnbounded - a ? kUnbounded : a + b;
+  }
+
+  // The text a node list gives as an attribute value, entity references expanded.
+  std::uint64_t List(const xmlNode* node) {
+    std::uint64_t total = 0;
+    for (; node && total != kUnbounded; node = node->next) {
+      if (node->type == XML_TEXT_NODE || node->type == XML_CDATA_SECTION_NODE) {
+        if (node->content) total = Add(total, static_cast<std::uint64_t>(xmlStrlen(node->content)));
+      } else if (node->type == XML_ENTITY_REF_NODE) {
+        total = Add(total, Entity(xmlGetDocEntity(doc_, node->name), node));
+      }
+    }
+    return total;
+  }
+
+  std::uint64_t Entity(xmlEntity* entity, const xmlNode* reference) {
+    if (!entity) return reference->content ? static_cast<std::uint64_t>(xmlStrlen(reference->content)) : 0;
+    const auto found = sizes_.find(entity);
+    if (found != sizes_.end()) return found->second;
+    // A loop of references counts as unbounded.
+    sizes_[entity] = kUnbounded;
+    const std::uint64_t size = List(entity->children);
+    sizes_[entity] = size;
+    return size;
+  }
+
+  xmlDoc* doc_;
+  std::unordered_map<const xmlEntity*, std::uint64_t> sizes_;
+};
 
 std::u16string QualifiedName(const xmlNode* node) {
   std::u16string name;
@@ -161,6 +234,9 @@ class LibXmlDocument final : public XmlDocument {
     std::unique_ptr<xmlDoc, DocDeleter> doc(xmlCtxtReadMemory(
         ctxt.get(), bytes.data(), static_cast<int>(bytes.size()), nullptr, nullptr, options));
     if (!doc || !ctxt->wellFormed) return false;
+    const std::uint64_t allowed =
+        std::max(kMaxAttributeTextBytes, kMaxAttributeTextPerDocumentByte * bytes.size());
+    if (AttributeTextMeter(doc.get()).Document() > allowed) return false;
     doc_ = std::move(doc);
     return true;
   }

@@ -86,6 +86,36 @@ TEST_F(LayoutRunTest, LoadsNoExternalEntityOrDtd) {
   EXPECT_EQ(render_.specs[0].file, u"own.png");
 }
 
+// A document type that declares `e`, an entity of 10^6 characters made of nested references,
+// after `padding` bytes of comment.
+std::string NestedEntityDocumentType(std::size_t padding) {
+  std::string type = "<?xml version=\"1.0\"?>\n<!DOCTYPE wendalore [\n<!ENTITY a \"" +
+                     std::string(100, 'd') + "\">\n";
+  const char names[] = "abcde";
+  for (int i = 1; i < 5; ++i) {
+    type += std::string("<!ENTITY ") + names[i] + " \"";
+    for (int k = 0; k < 10; ++k) type += std::string("&") + names[i - 1] + ";";
+    type += "\">\n";
+  }
+  return type + "<!--" + std::string(padding, ' ') + "-->\n]>\n";
+}
+
+TEST_F(LayoutRunTest, RefusesDocumentsWhoseAttributesExpandOutOfProportion) {
+  // The padding lets libxml2 accept the entity; its references in attributes are expanded at
+  // every lookup, so 200 of them would make 200 million characters of a 230 KB document.
+  const std::string type = NestedEntityDocumentType(200000);
+  std::string manyReferences = type + "<wendalore>";
+  for (int i = 0; i < 200; ++i) manyReferences += "<Date format=\"&e;\"/>";
+  Run(manyReferences + "</wendalore>");
+  EXPECT_TRUE(render_.specs.empty()) << "many references to a large entity";
+
+  // Entities in proportion to the document are expanded as ever.
+  Run(type + "<wendalore><Date format=\"&e;\"/><Date format=\"&b;&c;\"/></wendalore>");
+  ASSERT_EQ(render_.specs.size(), 2u);
+  EXPECT_EQ(render_.specs[0].date().format->size(), 1000000u);
+  EXPECT_EQ(render_.specs[1].date().format->size(), 11000u);
+}
+
 TEST_F(LayoutRunTest, HonoursEncodingDeclarations) {
   // "Japanese month" in Shift_JIS: 月 is 0x8C 0x8E.
   Run("<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>"

@@ -320,6 +320,51 @@ TEST_F(AppointmentStoreTest, SurvivesDeepNestingEndlessRulesAndAbsurdDates) {
             "9999-12-31 23:59 far");
 }
 
+TEST_F(AppointmentStoreTest, RulesThatRarelyOrNeverMatchEndTheirSearch) {
+  ScopedTimeZone zone("Europe/Berlin");
+  folder_.Write("rare.ics",
+                "BEGIN:VCALENDAR\r\n"
+                "BEGIN:VEVENT\r\nSUMMARY:never\r\nDTSTART:20240102T100000Z\r\n"
+                "RRULE:FREQ=SECONDLY;BYMONTH=2;BYMONTHDAY=30\r\nEND:VEVENT\r\n"
+                "BEGIN:VEVENT\r\nSUMMARY:leap day\r\nDTSTART:20200101T090000\r\n"
+                "RRULE:FREQ=MINUTELY;BYMONTH=2;BYMONTHDAY=29;BYHOUR=9;BYMINUTE=0\r\n"
+                "END:VEVENT\r\n"
+                "BEGIN:VEVENT\r\nSUMMARY:weekly\r\nDTSTART:20240105T120000\r\n"
+                "RRULE:FREQ=WEEKLY\r\nEND:VEVENT\r\n"
+                "END:VCALENDAR\r\n");
+  auto store = CreateCalendarFolderStore(folder_.str());
+  const auto feb = SearchMonth(*store, 2024, 2);
+  ASSERT_EQ(feb.hr, S_OK);
+  EXPECT_EQ(feb.found, (Found{"2024-02-02 12:00 weekly", "2024-02-09 12:00 weekly",
+                              "2024-02-16 12:00 weekly", "2024-02-23 12:00 weekly",
+                              "2024-02-29 09:00 leap day"}));
+  const auto march = SearchMonth(*store, 2024, 3);
+  ASSERT_EQ(march.hr, S_OK);
+  EXPECT_EQ(march.found.size(), 5u);
+}
+
+TEST_F(AppointmentStoreTest, EndLinesWithoutTheirBeginStaySilent) {
+  ScopedTimeZone zone("UTC");
+  // libical reads "END;..." as an END line where the first pass sees a property, and warns on
+  // stderr about the END it then finds without a BEGIN.
+  folder_.Write("ends.ics",
+                "BEGIN:VCALENDAR\r\n"
+                "BEGIN:VTIMEZONE\r\nTZID:Odd\r\nBEGIN:STANDARD\r\nDTSTART:19700101T000000\r\n"
+                "TZOFFSETFROM:+0100\r\nTZOFFSETTO:+0100\r\nEND;STANDARD\r\nEND:STANDARD\r\n"
+                "END:VTIMEZONE\r\n"
+                "BEGIN:VEVENT\r\nSUMMARY:damaged\r\nDTSTART;TZID=Odd:20300210T100000\r\n"
+                "END;X-A=1:VEVENT\r\nEND:VEVENT\r\n"
+                "BEGIN:VEVENT\r\nSUMMARY:whole\r\nDTSTART:20300211T100000Z\r\nEND:VEVENT\r\n"
+                "END:VCALENDAR\r\n");
+  auto store = CreateCalendarFolderStore(folder_.str());
+  ::testing::internal::CaptureStderr();
+  const auto feb = SearchMonth(*store, 2030, 2);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+  ASSERT_EQ(feb.hr, S_OK);
+  EXPECT_NE(std::find(feb.found.begin(), feb.found.end(), "2030-02-11 10:00 whole"),
+            feb.found.end());
+}
+
 // Damaged copies of real calendars: bytes flipped, lines dropped, doubled or cut short.
 TEST_F(AppointmentStoreTest, DamagedCalendarsNeverBreakASearch) {
   ScopedTimeZone zone("Europe/Berlin");

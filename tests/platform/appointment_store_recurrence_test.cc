@@ -114,6 +114,37 @@ TEST(AppointmentRecurrenceTest, EndlessAndAbsurdRulesStayBounded) {
                               Wall(2019, 8, 1), Wall(2019, 9, 1), true, &none));
 }
 
+// libical tries every second (or minute, or time of day) such rules make, however few pass
+// their date parts; walks end at the window or a horizon instead of at the year 2582.
+TEST(AppointmentRecurrenceTest, RulesThatRarelyOrNeverMatchEndTheirWalk) {
+  const WallSeconds start = Wall(2024, 1, 31, 9, 0);
+  const WallSeconds leapDay = Wall(2024, 2, 29, 9, 0);
+  const struct {
+    const char* rule;
+    bool jump;
+    std::vector<WallSeconds> expected;  // over February 2024
+  } cases[] = {
+      {"FREQ=SECONDLY;BYMONTH=2;BYMONTHDAY=30", true, {}},
+      {"FREQ=MINUTELY;COUNT=3;BYMONTH=2;BYMONTHDAY=30", true, {}},
+      {"FREQ=DAILY;BYMONTH=2;BYMONTHDAY=30;BYHOUR=1,2,3;BYMINUTE=0,10,20,30,40,50;"
+       "BYSECOND=0,10,20,30,40,50",
+       false,
+       {}},
+      // Rare but real: a month of minutes is within the horizon.
+      {"FREQ=MINUTELY;BYMONTH=2;BYMONTHDAY=29;BYHOUR=9;BYMINUTE=0", true, {leapDay}},
+      {"FREQ=MINUTELY;COUNT=2;BYMONTH=2;BYMONTHDAY=29;BYHOUR=9;BYMINUTE=0,1", true,
+       {leapDay, leapDay + 60}},
+      {"FREQ=HOURLY;BYMONTHDAY=29;BYHOUR=9", false, {leapDay}},
+  };
+  for (const auto& c : cases) {
+    std::vector<WallSeconds> out;
+    ASSERT_TRUE(ExpandRuleText(c.rule, start, false, Wall(2024, 2, 1), Wall(2024, 3, 1) - 1,
+                               c.jump, &out))
+        << c.rule;
+    EXPECT_EQ(out, c.expected) << c.rule;
+  }
+}
+
 TEST(AppointmentScanTest, FindsEventsOfCalendarsOnly) {
   const std::string text =
       "\xEF\xBB\xBF"
