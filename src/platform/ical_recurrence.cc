@@ -71,8 +71,8 @@ double Entries(const short (&list)[Size]) {
 // BYHOUR, BYMINUTE and BYSECOND make, however few pass the rule's other parts, at a few
 // microseconds each: a rule that matches rarely or never (FREQ=SECONDLY;BYMONTH=2;BYMONTHDAY=30)
 // would walk to the year 2582. Each walk therefore ends no further than this many candidates
-// away: half a year of minutes, three days of seconds.
-constexpr double kMaxRuleCandidates = 1 << 18;
+// away: a month and a half of minutes, 180 years of days.
+constexpr double kMaxRuleCandidates = 1 << 16;
 
 // The latest time a walk of `rule` from `origin` may reach within kMaxRuleCandidates.
 WallSeconds WalkHorizon(const icalrecurrencetype& rule, WallSeconds origin) {
