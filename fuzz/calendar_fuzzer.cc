@@ -64,8 +64,8 @@ void Search(AppointmentStore& store, std::u16string_view restriction) {
       std::abort();
     }
     const auto key = [](const SYSTEMTIME& t) {
-      return ((((std::uint64_t{t.wYear} * 16 + t.wMonth) * 32 + t.wDay) * 32 + t.wHour) * 64 +
-              t.wMinute) * 64 + t.wSecond;
+      const std::uint64_t day = (std::uint64_t{t.wYear} * 16 + t.wMonth) * 32 + t.wDay;
+      return (day * 24 + t.wHour) * 3600 + t.wMinute * 60 + t.wSecond;
     };
     // Delivered in start order.
     if (!first && key(s) < key(previous)) std::abort();
@@ -99,8 +99,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (input.size() < 3) return 0;
     const int year = 1990 + static_cast<std::uint8_t>(input[0]) % 60;
     const int month = 1 + static_cast<std::uint8_t>(input[1]) % 12;
-    static const char* const kCategories[] = {"", "Work", "Birthday", "Holiday", "Personal",
-                                              "\"Quoted\"", "Business", "Meeting"};
+    static const char* const kCategories[] = {"",         "Work",       "Birthday", "Holiday",
+                                              "Personal", "\"Quoted\"", "Business", "Meeting"};
     const std::string category = kCategories[static_cast<std::uint8_t>(input[2]) % 8];
     input.remove_prefix(3);
     restrictions[searches++] = MonthRestriction(year, month, "");

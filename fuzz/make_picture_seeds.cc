@@ -38,7 +38,10 @@ int main(int argc, char** argv) {
   PngSpec rgba{.width = 3, .height = 2, .colorType = PNG_COLOR_TYPE_RGBA};
   rgba.rows = Split(Rows(3, 2, 4, 1), 12);
   Save(out, "rgba.png", MakePng(rgba));
-  PngSpec palette{.width = 4, .height = 3, .colorType = PNG_COLOR_TYPE_PALETTE, .bitDepth = 2,
+  PngSpec palette{.width = 4,
+                  .height = 3,
+                  .colorType = PNG_COLOR_TYPE_PALETTE,
+                  .bitDepth = 2,
                   .interlace = true};
   palette.rows = Split(Rows(1, 3, 1, 5), 1);
   palette.palette = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {9, 9, 9}};
@@ -52,8 +55,8 @@ int main(int argc, char** argv) {
   Save(out, "rgb.jpg", MakeJpeg(5, 3, 3, false, Rows(5, 3, 3, 7)));
   Save(out, "grey-progressive.jpg", MakeJpeg(9, 9, 1, true, Rows(9, 9, 1, 2)));
 
-  GifFrame frame{.left = 1, .top = 1, .width = 3, .height = 2, .interlace = false,
-                 .transparentIndex = 1};
+  GifFrame frame{
+      .left = 1, .top = 1, .width = 3, .height = 2, .interlace = false, .transparentIndex = 1};
   frame.indices = {0, 1, 2, 3, 0, 1};
   Save(out, "frame.gif",
        MakeGif(5, 4, {{0, 0, 0}, {255, 255, 255}, {255, 0, 0}, {0, 0, 255}}, {frame}));

@@ -101,8 +101,7 @@ WallSeconds WalkHorizon(const icalrecurrencetype& rule, WallSeconds origin) {
 bool EndingBy(const icalrecurrencetype& rule, WallSeconds end, bool isDate,
               icalrecurrencetype* bounded) {
   *bounded = rule;
-  if (end >= kIcalLast ||
-      (!icaltime_is_null_time(rule.until) && IcalToWall(rule.until) <= end)) {
+  if (end >= kIcalLast || (!icaltime_is_null_time(rule.until) && IcalToWall(rule.until) <= end)) {
     return false;
   }
   bounded->until = WallToIcal(end, isDate);

@@ -104,13 +104,16 @@ class AttributeTextMeter {
   static std::uint64_t Add(std::uint64_t a, std::uint64_t b) {
     return b > kUnbounded - a ? kUnbounded : a + b;
   }
+  static std::uint64_t Length(const xmlChar* text) {
+    return text ? static_cast<std::uint64_t>(xmlStrlen(text)) : 0;
+  }
 
   // The text a node list gives as an attribute value, entity references expanded.
   std::uint64_t List(const xmlNode* node) {
     std::uint64_t total = 0;
     for (; node && total != kUnbounded; node = node->next) {
       if (node->type == XML_TEXT_NODE || node->type == XML_CDATA_SECTION_NODE) {
-        if (node->content) total = Add(total, static_cast<std::uint64_t>(xmlStrlen(node->content)));
+        total = Add(total, Length(node->content));
       } else if (node->type == XML_ENTITY_REF_NODE) {
         total = Add(total, Entity(xmlGetDocEntity(doc_, node->name), node));
       }
@@ -119,7 +122,7 @@ class AttributeTextMeter {
   }
 
   std::uint64_t Entity(xmlEntity* entity, const xmlNode* reference) {
-    if (!entity) return reference->content ? static_cast<std::uint64_t>(xmlStrlen(reference->content)) : 0;
+    if (!entity) return Length(reference->content);
     const auto found = sizes_.find(entity);
     if (found != sizes_.end()) return found->second;
     // A loop of references counts as unbounded.

@@ -335,9 +335,9 @@ TEST_F(AppointmentStoreTest, RulesThatRarelyOrNeverMatchEndTheirSearch) {
   auto store = CreateCalendarFolderStore(folder_.str());
   const auto feb = SearchMonth(*store, 2024, 2);
   ASSERT_EQ(feb.hr, S_OK);
-  EXPECT_EQ(feb.found, (Found{"2024-02-02 12:00 weekly", "2024-02-09 12:00 weekly",
-                              "2024-02-16 12:00 weekly", "2024-02-23 12:00 weekly",
-                              "2024-02-29 09:00 leap day"}));
+  EXPECT_EQ(feb.found,
+            (Found{"2024-02-02 12:00 weekly", "2024-02-09 12:00 weekly", "2024-02-16 12:00 weekly",
+                   "2024-02-23 12:00 weekly", "2024-02-29 09:00 leap day"}));
   const auto march = SearchMonth(*store, 2024, 3);
   ASSERT_EQ(march.hr, S_OK);
   EXPECT_EQ(march.found.size(), 5u);

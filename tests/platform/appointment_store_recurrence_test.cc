@@ -132,14 +132,15 @@ TEST(AppointmentRecurrenceTest, RulesThatRarelyOrNeverMatchEndTheirWalk) {
        {}},
       // Rare but real: a month of minutes is within the horizon.
       {"FREQ=MINUTELY;BYMONTH=2;BYMONTHDAY=29;BYHOUR=9;BYMINUTE=0", true, {leapDay}},
-      {"FREQ=MINUTELY;COUNT=2;BYMONTH=2;BYMONTHDAY=29;BYHOUR=9;BYMINUTE=0,1", true,
+      {"FREQ=MINUTELY;COUNT=2;BYMONTH=2;BYMONTHDAY=29;BYHOUR=9;BYMINUTE=0,1",
+       true,
        {leapDay, leapDay + 60}},
       {"FREQ=HOURLY;BYMONTHDAY=29;BYHOUR=9", false, {leapDay}},
   };
   for (const auto& c : cases) {
     std::vector<WallSeconds> out;
-    ASSERT_TRUE(ExpandRuleText(c.rule, start, false, Wall(2024, 2, 1), Wall(2024, 3, 1) - 1,
-                               c.jump, &out))
+    ASSERT_TRUE(
+        ExpandRuleText(c.rule, start, false, Wall(2024, 2, 1), Wall(2024, 3, 1) - 1, c.jump, &out))
         << c.rule;
     EXPECT_EQ(out, c.expected) << c.rule;
   }

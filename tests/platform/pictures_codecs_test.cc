@@ -397,12 +397,11 @@ TEST_F(PicturesHostileTest, JpegWithAnExcessOfScansGivesNoPicture) {
   struct {
     int copies;
     bool decoded;
-  } cases[] = {{1, true}, {kMaxJpegScans - scans, true}, {kMaxJpegScans - scans + 1, false},
-               {5000, false}};
+  } cases[] = {
+      {1, true}, {kMaxJpegScans - scans, true}, {kMaxJpegScans - scans + 1, false}, {5000, false}};
   testing::internal::CaptureStderr();
   for (const auto& c : cases) {
-    EXPECT_EQ(DecodePicture(JpegWithRepeatedScan(progressiveJpeg_, c.copies)) != nullptr,
-              c.decoded)
+    EXPECT_EQ(DecodePicture(JpegWithRepeatedScan(progressiveJpeg_, c.copies)) != nullptr, c.decoded)
         << c.copies << " more scans";
   }
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
