@@ -91,23 +91,6 @@ void KeepFast(ElementSpec& spec) {
   }
 }
 
-ElementSpec Clone(const ElementSpec& spec) {
-  ElementSpec copy;
-  copy.kind = spec.kind;
-  copy.x = spec.x;
-  copy.y = spec.y;
-  copy.file = spec.file;
-  copy.path = spec.path;
-  copy.width = spec.width;
-  copy.height = spec.height;
-  copy.marginx = spec.marginx;
-  copy.marginy = spec.marginy;
-  copy.fields = spec.fields;
-  copy.icons = spec.icons;
-  if (spec.font) copy.font = std::make_unique<FontSpec>(*spec.font);
-  return copy;
-}
-
 class FastRender final : public RenderStep {
  public:
   FastRender(RenderStep& target, bool whole) : target_(target), whole_(whole) {}
@@ -116,7 +99,7 @@ class FastRender final : public RenderStep {
       target_.RenderElement(spec, now);
       return;
     }
-    ElementSpec fast = Clone(*spec);
+    ElementSpec fast = CloneElement(*spec);
     KeepFast(fast);
     target_.RenderElement(&fast, now);
   }

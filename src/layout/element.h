@@ -90,4 +90,22 @@ struct ElementSpec {
   const DateFields& date() const { return std::get<DateFields>(fields); }
 };
 
+// A deep copy of a record, font included.
+inline ElementSpec CloneElement(const ElementSpec& spec) {
+  ElementSpec copy;
+  copy.kind = spec.kind;
+  copy.x = spec.x;
+  copy.y = spec.y;
+  copy.file = spec.file;
+  copy.path = spec.path;
+  copy.width = spec.width;
+  copy.height = spec.height;
+  copy.marginx = spec.marginx;
+  copy.marginy = spec.marginy;
+  copy.fields = spec.fields;
+  copy.icons = spec.icons;
+  if (spec.font) copy.font = std::make_unique<FontSpec>(*spec.font);
+  return copy;
+}
+
 }  // namespace wendalore

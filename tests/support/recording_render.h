@@ -9,27 +9,10 @@
 
 namespace wendalore::testing {
 
-inline ElementSpec CloneSpec(const ElementSpec& spec) {
-  ElementSpec copy;
-  copy.kind = spec.kind;
-  copy.x = spec.x;
-  copy.y = spec.y;
-  copy.file = spec.file;
-  copy.path = spec.path;
-  copy.width = spec.width;
-  copy.height = spec.height;
-  copy.marginx = spec.marginx;
-  copy.marginy = spec.marginy;
-  copy.fields = spec.fields;
-  copy.icons = spec.icons;
-  if (spec.font) copy.font = std::make_unique<FontSpec>(*spec.font);
-  return copy;
-}
-
 class RecordingRender final : public RenderStep {
  public:
   void RenderElement(const ElementSpec* spec, SYSTEMTIME& now) override {
-    specs.push_back(CloneSpec(*spec));
+    specs.push_back(CloneElement(*spec));
     times.push_back(now);
   }
   std::vector<ElementSpec> specs;
