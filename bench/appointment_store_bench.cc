@@ -20,8 +20,8 @@
 #include <random>
 #include <string>
 
-#include "platform/appointments.h"
-#include "platform/libical_store.h"
+#include "platform/appointments/appointments.h"
+#include "platform/appointments/libical_store.h"
 #include "platform/text.h"
 
 namespace {

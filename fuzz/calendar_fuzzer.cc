@@ -10,9 +10,9 @@
 #include <string_view>
 
 #include "fuzz_support.h"
-#include "platform/appointment_restriction.h"
-#include "platform/appointments.h"
-#include "platform/libical_store.h"
+#include "platform/appointments/appointment_restriction.h"
+#include "platform/appointments/appointments.h"
+#include "platform/appointments/libical_store.h"
 #include "platform/text.h"
 
 using namespace wendalore;

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <fcntl.h>
-#include <sanitizer/common_interface_defs.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,6 +16,9 @@
 #include <string_view>
 
 #include "platform/files.h"
+
+// Present when a sanitizer is linked in; the replay of the normal build has none.
+extern "C" void __sanitizer_set_report_fd(void* fd) __attribute__((weak));
 
 namespace wendalore::fuzz {
 
@@ -121,7 +123,9 @@ class OutputWatch {
     if (!redirected_) {
       std::fflush(stdout);
       std::fflush(stderr);
-      __sanitizer_set_report_fd(reinterpret_cast<void*>(static_cast<intptr_t>(realStderr_)));
+      if (__sanitizer_set_report_fd) {
+        __sanitizer_set_report_fd(reinterpret_cast<void*>(static_cast<intptr_t>(realStderr_)));
+      }
       ::dup2(capture_, 1);
       ::dup2(capture_, 2);
       redirected_ = true;

@@ -12,13 +12,13 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/layout_run.h"
 #include "fuzz_support.h"
-#include "platform/drawing.h"
-#include "platform/encoders.h"
-#include "platform/libical_store.h"
-#include "platform/pictures.h"
-#include "platform/surface.h"
+#include "layout/layout_run.h"
+#include "platform/appointments/libical_store.h"
+#include "platform/drawing/drawing.h"
+#include "platform/drawing/surface.h"
+#include "platform/pictures/encoders.h"
+#include "platform/pictures/pictures.h"
 #include "platform/text.h"
 #include "render/render_frame.h"
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "calendar/date_pattern.h"
 #include "fuzz_support.h"
 #include "platform/text.h"
-#include "render/date_pattern.h"
 #include "settings/settings_store.h"
 
 using namespace wendalore;

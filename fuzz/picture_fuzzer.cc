@@ -5,9 +5,9 @@
 #include <string_view>
 
 #include "fuzz_support.h"
-#include "platform/drawing.h"
-#include "platform/pictures.h"
-#include "platform/surface.h"
+#include "platform/drawing/drawing.h"
+#include "platform/drawing/surface.h"
+#include "platform/pictures/pictures.h"
 
 using namespace wendalore;
 

@@ -5,11 +5,11 @@
 
 #include "app/startup.h"
 #include "calendar/vocabulary.h"
-#include "platform/appointments.h"
-#include "platform/drawing.h"
-#include "platform/encoders.h"
-#include "platform/libical_store.h"
-#include "platform/pictures.h"
+#include "platform/appointments/appointments.h"
+#include "platform/appointments/libical_store.h"
+#include "platform/drawing/drawing.h"
+#include "platform/pictures/encoders.h"
+#include "platform/pictures/pictures.h"
 #include "platform/text.h"
 #include "render/render_frame.h"
 
@@ -40,10 +40,12 @@ void Run(int argc, char** argv) {
   AppointmentStore& appointments = *store;
 
   RunPaths paths;
-  RenderServices renderServices{*graphics, *pictures,           *encoders,          appointments,
-                                paths,     ProcessNameTables(), ProcessTextColors()};
+  Vocabulary vocabulary;
+  RenderServices renderServices{*graphics, *pictures,        *encoders,        appointments,
+                                paths,     vocabulary.names, vocabulary.colors};
   ElementRenderer render(renderServices);
-  RunServices services{RunningProgram(), RealFileSystem(), LibXmlParser(), SystemClock(), render};
+  RunServices services{RunningProgram(), RealFileSystem(), LibXmlParser(),
+                       SystemClock(),    render,           vocabulary};
   wmain(argc, wideArgv.data(), paths, services);
 }
 

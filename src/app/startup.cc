@@ -1,7 +1,6 @@
 #include "app/startup.h"
 
-#include "app/layout_run.h"
-#include "calendar/vocabulary.h"
+#include "layout/layout_run.h"
 #include "resources/string_table.h"
 #include "settings/settings_store.h"
 
@@ -30,7 +29,7 @@ int wmain(int argc, const char16_t* const* argv, RunPaths& paths, RunServices& s
   if (!FitsPathBuffer(paths.layoutPath, kLayoutPathCapacity)) return 0;
 
   char16_t settingsPath[kPathCapacity] = {};
-  if (LoadResourceString(services.program, kSettingsPathStringId, settingsPath,
+  if (LoadResourceString(services.program.GetModuleFileName(), kSettingsPathStringId, settingsPath,
                          static_cast<int>(kPathCapacity)) == 0) {
     return 0;
   }
@@ -39,7 +38,7 @@ int wmain(int argc, const char16_t* const* argv, RunPaths& paths, RunServices& s
   // A settings file that cannot be opened ends the run.
   SettingsStore settings(paths.settingsPath.c_str(), services.files);
   if (settings.LoadSettings() != S_OK) return 0;
-  LoadVocabulary(settings, ProcessNameTables(), ProcessTextColors());
+  LoadVocabulary(settings, services.vocabulary.names, services.vocabulary.colors);
 
   if (paths.layoutPath[0] == u'/') {
     // An absolute layout path too long for the base directory is treated as missing.

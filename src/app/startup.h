@@ -5,22 +5,24 @@
 #include <string>
 #include <string_view>
 
-#include "app/run_paths.h"
+#include "calendar/vocabulary.h"
+#include "layout/render_step.h"
 #include "platform/clock.h"
 #include "platform/files.h"
+#include "platform/paths.h"
 #include "platform/program.h"
 #include "platform/xml.h"
-#include "render/render_step.h"
 
 namespace wendalore {
 
-// What a run needs from the platform; main builds the real set.
+// What a run needs; main builds the real set.
 struct RunServices {
   ProgramFile& program;
   FileSystem& files;
   XmlParser& xml;
   Clock& clock;
   RenderStep& render;
+  Vocabulary& vocabulary;  // filled from the settings, then shared with the renderers
 };
 
 // The position just after the last '/' that is followed by a character which is neither the

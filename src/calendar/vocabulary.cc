@@ -1,9 +1,5 @@
 #include "calendar/vocabulary.h"
 
-#include "calendar/dates.h"
-#include "calendar/holidays.h"
-#include "platform/drawing.h"
-
 namespace wendalore {
 namespace {
 
@@ -35,16 +31,6 @@ bool ScanNumber(std::u16string_view text, std::size_t& pos, std::uint32_t& numbe
 
 }  // namespace
 
-NameTables& ProcessNameTables() {
-  static NameTables names;
-  return names;
-}
-
-TextColors& ProcessTextColors() {
-  static TextColors colors;
-  return colors;
-}
-
 COLORREF ScanColorText(std::u16string_view text) {
   // The text ends at its first zero, as a terminated string would.
   text = text.substr(0, text.find(u'\0'));
@@ -69,17 +55,6 @@ void MergeElementColors(TextColors& colors, const OptionalColor& color,
   if (color.notGiven == 0) colors.normalColor = color.value;
   colors.saturdayColor = saturdaycolor.notGiven == 0 ? saturdaycolor.value : colors.normalColor;
   colors.holidayColor = sundaycolor.notGiven == 0 ? sundaycolor.value : colors.normalColor;
-}
-
-void SelectDayColor(DrawingContext& dc, const TextColors& colors, std::int16_t month,
-                    std::int16_t day, std::int16_t year) {
-  if (IsHoliday(month, day, year) != 0) {
-    dc.SetTextColor(colors.holidayColor);
-  } else if (DayOfWeek(month, day, year) == 6) {
-    dc.SetTextColor(colors.saturdayColor);
-  } else {
-    dc.SetTextColor(colors.normalColor);
-  }
 }
 
 }  // namespace wendalore

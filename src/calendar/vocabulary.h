@@ -4,12 +4,11 @@
 #include <cstdint>
 #include <string_view>
 
-#include "layout/optional_color.h"
+#include "calendar/optional_color.h"
 #include "platform/types.h"
 
 namespace wendalore {
 
-class DrawingContext;
 class SettingsStore;
 
 // Weekday index 0 is Sunday; month index 0 is January. Every slot is zero-terminated.
@@ -26,10 +25,12 @@ struct TextColors {
   COLORREF saturdayColor = 0;
 };
 
-// The process-wide tables: filled once at start-up, the colours changed by every Calendar and
-// Date element and never restored.
-NameTables& ProcessNameTables();
-TextColors& ProcessTextColors();
+// The names and colours of one run: filled at start-up, the colours changed by every Calendar
+// and Date element and never restored, so they carry from one element to the next.
+struct Vocabulary {
+  NameTables names;
+  TextColors colors;
+};
 
 // Scans a colour text as "RGB(%d, %d, %d)" would under swscanf; components not read count 0.
 COLORREF ScanColorText(std::u16string_view text);
@@ -38,8 +39,5 @@ void LoadVocabulary(const SettingsStore& store, NameTables& names, TextColors& c
 
 void MergeElementColors(TextColors& colors, const OptionalColor& color,
                         const OptionalColor& saturdaycolor, const OptionalColor& sundaycolor);
-
-void SelectDayColor(DrawingContext& dc, const TextColors& colors, std::int16_t month,
-                    std::int16_t day, std::int16_t year);
 
 }  // namespace wendalore

@@ -3,8 +3,8 @@
 
 #include <string>
 
+#include "platform/drawing/surface.h"
 #include "platform/files.h"
-#include "platform/surface.h"
 
 namespace wendalore {
 

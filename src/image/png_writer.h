@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/encoders.h"
-#include "platform/surface.h"
+#include "platform/drawing/surface.h"
+#include "platform/pictures/encoders.h"
 
 namespace wendalore {
 

@@ -9,7 +9,7 @@
 #include <variant>
 #include <vector>
 
-#include "layout/optional_color.h"
+#include "calendar/optional_color.h"
 
 namespace wendalore {
 

@@ -5,8 +5,8 @@
 #include <string_view>
 
 #include "layout/element.h"
-#include "platform/appointments.h"
-#include "platform/drawing.h"
+#include "platform/appointments/appointments.h"
+#include "platform/drawing/drawing.h"
 #include "render/render_frame.h"
 
 namespace wendalore {

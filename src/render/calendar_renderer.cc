@@ -4,6 +4,7 @@
 
 #include "calendar/dates.h"
 #include "render/appointment_icons.h"
+#include "render/day_color.h"
 #include "render/header_renderer.h"
 
 namespace wendalore {

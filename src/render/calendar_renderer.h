@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "layout/element.h"
-#include "platform/surface.h"
+#include "platform/drawing/surface.h"
 #include "render/render_frame.h"
 
 namespace wendalore {

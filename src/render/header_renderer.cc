@@ -2,8 +2,9 @@
 
 #include <limits>
 
+#include "calendar/date_pattern.h"
 #include "calendar/dates.h"
-#include "render/date_pattern.h"
+#include "render/day_color.h"
 
 namespace wendalore {
 namespace {

@@ -6,13 +6,13 @@
 #include <memory>
 #include <string>
 
-#include "app/run_paths.h"
 #include "calendar/vocabulary.h"
 #include "layout/element.h"
-#include "platform/drawing.h"
-#include "platform/pictures.h"
-#include "platform/surface.h"
-#include "render/render_step.h"
+#include "layout/render_step.h"
+#include "platform/drawing/drawing.h"
+#include "platform/drawing/surface.h"
+#include "platform/paths.h"
+#include "platform/pictures/pictures.h"
 
 namespace wendalore {
 

@@ -18,14 +18,13 @@ constexpr StringEntry kStringTable[] = {
 
 }  // namespace
 
-int LoadResourceString(ProgramFile& program, int id, char16_t* buffer, int capacity) {
+int LoadResourceString(std::u16string_view programFile, int id, char16_t* buffer, int capacity) {
   if (!buffer || capacity <= 0) return 0;
   for (const StringEntry& entry : kStringTable) {
     if (entry.id != id) continue;
-    const std::u16string exe = program.GetModuleFileName();
-    const std::size_t slash = exe.rfind(u'/');
-    if (slash == std::u16string::npos) return 0;
-    std::u16string text = exe.substr(0, slash + 1);
+    const std::size_t slash = programFile.rfind(u'/');
+    if (slash == std::u16string_view::npos) return 0;
+    std::u16string text(programFile.substr(0, slash + 1));
     text += entry.fileName;
     // A path that would not fit is never cut and used.
     if (text.size() + 1 > static_cast<std::size_t>(capacity)) return 0;

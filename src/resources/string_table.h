@@ -1,7 +1,7 @@
 // The compiled-in string table.
 #pragma once
 
-#include "platform/program.h"
+#include <string_view>
 
 namespace wendalore {
 
@@ -11,6 +11,7 @@ constexpr int kDefaultPictureStringId = 102;  // a picture that nothing reads
 // Copies string `id` into `buffer` of `capacity` characters, terminator included; returns the
 // number of characters copied, 0 when the string is missing or does not fit. The strings name
 // files in the program directory.
-int LoadResourceString(ProgramFile& program, int id, char16_t* buffer, int capacity);
+// `programFile` is the program file's full path.
+int LoadResourceString(std::u16string_view programFile, int id, char16_t* buffer, int capacity);
 
 }  // namespace wendalore

@@ -73,7 +73,7 @@ class WmainTest : public ::testing::Test {
     std::vector<const char16_t*> argv;
     for (const auto& a : args) argv.push_back(a.c_str());
     argv.push_back(nullptr);
-    RunServices services{program_, RealFileSystem(), LibXmlParser(), clock_, render_};
+    RunServices services{program_, RealFileSystem(), LibXmlParser(), clock_, render_, vocabulary_};
     return wmain(static_cast<int>(args.size()), argv.data(), paths_, services);
   }
 
@@ -82,6 +82,7 @@ class WmainTest : public ::testing::Test {
   SteppingClock clock_{SYSTEMTIME{2008, 2, 0, 24, 0, 0, 0, 0}};
   RecordingRender render_;
   RunPaths paths_;
+  Vocabulary vocabulary_;
 };
 
 TEST_F(WmainTest, RelativeLayoutResolvesAgainstTheProgramDirectory) {
@@ -96,9 +97,9 @@ TEST_F(WmainTest, RelativeLayoutResolvesAgainstTheProgramDirectory) {
 TEST_F(WmainTest, LoadsTheVocabularyFromTheSettingsFile) {
   folder_.Write("bin/Wendalore.ini", "[ShortName]\nSun=So\n[Text]\nColor=RGB(1, 2, 3)\n");
   Run({u"cal/layout.xml"});
-  EXPECT_EQ(std::u16string(ProcessNameTables().shortWeekdayNames[0]), u"So");
-  EXPECT_EQ(std::u16string(ProcessNameTables().shortWeekdayNames[1]), u"Mo");
-  EXPECT_EQ(ProcessTextColors().normalColor, RGB(1, 2, 3));
+  EXPECT_EQ(std::u16string(vocabulary_.names.shortWeekdayNames[0]), u"So");
+  EXPECT_EQ(std::u16string(vocabulary_.names.shortWeekdayNames[1]), u"Mo");
+  EXPECT_EQ(vocabulary_.colors.normalColor, RGB(1, 2, 3));
 }
 
 TEST_F(WmainTest, AbsoluteLayoutMakesItsDirectoryTheBase) {

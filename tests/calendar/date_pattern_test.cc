@@ -1,4 +1,4 @@
-#include "render/date_pattern.h"
+#include "calendar/date_pattern.h"
 
 #include <gtest/gtest.h>
 

@@ -2,22 +2,15 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdint>
 #include <string>
-#include <vector>
 
 #include "calendar/dates.h"
 #include "calendar/holidays.h"
-#include "platform/drawing.h"
 #include "platform/text.h"
 
 namespace wendalore {
 namespace {
-
-namespace chr = std::chrono;
-
-std::int16_t I16(int value) { return static_cast<std::int16_t>(value); }
 
 TEST(CalendarColorText, ScansLikeTheRgbFormat) {
   struct {
@@ -112,79 +105,6 @@ TEST(CalendarTextColors, ElementColourCarriesToLaterElements) {
   EXPECT_EQ(colors.normalColor, RGB(10, 20, 30));
   EXPECT_EQ(colors.saturdayColor, RGB(10, 20, 30));
   EXPECT_EQ(colors.holidayColor, RGB(10, 20, 30));
-}
-
-// Records the text colours set; nothing else is used.
-class ColorRecordingContext final : public DrawingContext {
- public:
-  Font* SelectFont(Font*) override { return nullptr; }
-  Surface* SelectSurface(Surface*) override { return nullptr; }
-  COLORREF SetTextColor(COLORREF color) override {
-    const COLORREF before = current;
-    current = color;
-    calls.push_back(color);
-    return before;
-  }
-  COLORREF GetTextColor() const override { return current; }
-  void SetBkModeTransparent() override {}
-  void FillRect(const RECT&, COLORREF) override {}
-  int DrawText(std::u16string_view, RECT*, std::uint32_t) override { return 0; }
-  void DrawPicture(const Picture&, int, int) override {}
-
-  COLORREF current = 0;
-  std::vector<COLORREF> calls;
-};
-
-constexpr COLORREF Normal = RGB(1, 2, 3);
-constexpr COLORREF Holiday = RGB(200, 0, 0);
-constexpr COLORREF Saturday = RGB(0, 0, 200);
-
-TEST(CalendarTextColors, SelectDayColor) {
-  const TextColors colors{Normal, Holiday, Saturday};
-  struct {
-    int year, month, day;
-    COLORREF expected;
-    const char* why;
-  } cases[] = {
-      {2008, 2, 25, Normal, "Monday"},
-      {2008, 2, 23, Saturday, "Saturday"},
-      {2008, 2, 24, Holiday, "Sunday"},
-      {2008, 2, 11, Holiday, "holiday on a Monday"},
-      {2008, 5, 3, Holiday, "holiday on a Saturday"},
-      {2008, 2, 30, Holiday, "rejected date"},
-      {2032, 1, 3, Holiday, "past the range"},
-  };
-  for (const auto& c : cases) {
-    ColorRecordingContext dc;
-    SelectDayColor(dc, colors, I16(c.month), I16(c.day), I16(c.year));
-    ASSERT_EQ(dc.calls.size(), 1u) << c.why;
-    EXPECT_EQ(dc.calls[0], c.expected)
-        << c.year << "-" << c.month << "-" << c.day << " (" << c.why << ")";
-  }
-}
-
-TEST(CalendarTextColors, SelectDayColorOverAYear) {
-  const TextColors colors{Normal, Holiday, Saturday};
-  for (chr::sys_days d{chr::year{2008} / chr::January / 1};
-       d <= chr::sys_days{chr::year{2008} / chr::December / 31}; d += chr::days{1}) {
-    const chr::year_month_day ymd{d};
-    const int month = static_cast<int>(static_cast<unsigned>(ymd.month()));
-    const int day = static_cast<int>(static_cast<unsigned>(ymd.day()));
-    COLORREF expected = Normal;
-    if (IsHoliday(I16(month), I16(day), 2008)) {
-      expected = Holiday;
-    } else if (chr::weekday{d} == chr::Saturday) {
-      expected = Saturday;
-    }
-    ColorRecordingContext dc;
-    SelectDayColor(dc, colors, I16(month), I16(day), 2008);
-    EXPECT_EQ(dc.current, expected) << month << "-" << day;
-  }
-}
-
-TEST(CalendarVocabulary, ProcessTablesAreSingletons) {
-  EXPECT_EQ(&ProcessNameTables(), &ProcessNameTables());
-  EXPECT_EQ(&ProcessTextColors(), &ProcessTextColors());
 }
 
 }  // namespace

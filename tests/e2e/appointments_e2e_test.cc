@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "image/png_writer.h"
-#include "platform/encoders.h"
+#include "platform/pictures/encoders.h"
 #include "support/png_file.h"
 #include "support/run_program.h"
 

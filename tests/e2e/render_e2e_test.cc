@@ -3,7 +3,7 @@
 
 #include <set>
 
-#include "platform/drawing.h"
+#include "platform/drawing/drawing.h"
 #include "render/render_frame.h"
 #include "support/png_file.h"
 #include "support/run_program.h"

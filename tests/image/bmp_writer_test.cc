@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/pictures.h"
+#include "platform/pictures/pictures.h"
 #include "platform/text.h"
 #include "support/fake_files.h"
 #include "support/temp_folder.h"

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "platform/text.h"
+#include "support/encoder_registry_fakes.h"
 #include "support/fake_files.h"
 #include "support/temp_folder.h"
-#include "testing/encoder_registry_fakes.h"
 
 namespace wendalore {
 namespace {

@@ -1,4 +1,4 @@
-#include "app/layout_run.h"
+#include "layout/layout_run.h"
 
 #include <gtest/gtest.h>
 

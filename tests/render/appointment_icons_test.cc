@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "image/png_writer.h"
-#include "platform/encoders.h"
+#include "platform/pictures/encoders.h"
 #include "render/calendar_renderer.h"
+#include "support/fake_appointment_store.h"
 #include "support/temp_folder.h"
-#include "testing/fake_appointment_store.h"
 
 namespace wendalore {
 namespace {

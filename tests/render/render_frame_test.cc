@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "image/png_writer.h"
-#include "platform/appointments.h"
-#include "platform/encoders.h"
+#include "platform/appointments/appointments.h"
+#include "platform/pictures/encoders.h"
 #include "support/png_file.h"
 #include "support/temp_folder.h"
 

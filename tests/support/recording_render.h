@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "layout/element.h"
+#include "layout/render_step.h"
 #include "platform/clock.h"
-#include "render/render_step.h"
 
 namespace wendalore::testing {
 

@@ -1,0 +1,18 @@
+// The layout run: walks the layout document and renders each recognised element in order.
+#pragma once
+
+#include <string>
+
+#include "layout/render_step.h"
+#include "platform/clock.h"
+#include "platform/xml.h"
+
+namespace wendalore {
+
+// Opens the layout document at `layoutPath` (a relative path is joined to `baseDirectory`),
+// and hands every CalendarHeader, Calendar and Date child of its `wendalore` root, in document
+// order, to `render` with the local time read just before. Reports nothing.
+void ProcessLayoutFile(const std::u16string& layoutPath, const std::u16string& baseDirectory,
+                       XmlParser& xml, Clock& clock, RenderStep& render);
+
+}  // namespace wendalore

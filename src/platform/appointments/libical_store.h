@@ -1,0 +1,16 @@
+// The appointment store over the user's iCalendar data: every file ending in ".ics" in a
+// folder and its subfolders, read with libical.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/appointments/appointments.h"
+
+namespace wendalore {
+
+// The folder is read at the first Find and kept for the store's life; a missing folder is an
+// empty calendar. Logon and Logoff always succeed and keep what was read.
+std::unique_ptr<AppointmentStore> CreateCalendarFolderStore(const std::string& calendarFolderUtf8);
+
+}  // namespace wendalore

@@ -1,0 +1,223 @@
+// Recurring series expanded over a window only must give what walking them from their first
+// occurrence gives; and the first pass over calendar text must find events and bound them.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/appointments/ical_recurrence.h"
+#include "platform/appointments/ics_scan.h"
+#include "platform/local_time.h"
+
+namespace wendalore {
+namespace {
+
+WallSeconds Wall(int y, int mo, int d, int h = 0, int mi = 0, int s = 0) {
+  return MakeLocalKey(y, mo, d, h, mi, s);
+}
+
+TEST(AppointmentRecurrenceTest, JumpingToTheWindowMatchesWalkingFromTheStart) {
+  const char* rules[] = {
+      "FREQ=DAILY",
+      "FREQ=DAILY;INTERVAL=3",
+      "FREQ=DAILY;COUNT=4000",
+      "FREQ=DAILY;INTERVAL=5;BYDAY=MO,TU,WE,TH,FR",
+      "FREQ=DAILY;BYMONTH=1,7;BYHOUR=9,17",
+      "FREQ=WEEKLY",
+      "FREQ=WEEKLY;INTERVAL=2;BYDAY=MO,FR",
+      "FREQ=WEEKLY;INTERVAL=4;BYDAY=SU;WKST=SU",
+      "FREQ=WEEKLY;COUNT=700;BYDAY=TU,TH",
+      "FREQ=WEEKLY;COUNT=333;INTERVAL=3;BYDAY=SU,WE,SA;WKST=SU",
+      "FREQ=WEEKLY;COUNT=500;INTERVAL=2;BYDAY=MO,SA;WKST=SU",
+      "FREQ=WEEKLY;COUNT=250",
+      "FREQ=WEEKLY;UNTIL=20240101T000000;BYDAY=WE",
+      "FREQ=MONTHLY;BYDAY=-1FR",
+      "FREQ=MONTHLY;INTERVAL=2;BYDAY=2TU",
+      "FREQ=MONTHLY;BYMONTHDAY=-1",
+      "FREQ=MONTHLY;BYMONTHDAY=31",
+      "FREQ=MONTHLY;COUNT=200",
+      "FREQ=MONTHLY;COUNT=150;INTERVAL=5",
+      "FREQ=MONTHLY;BYDAY=MO,TU,WE,TH,FR;BYSETPOS=-1",
+      "FREQ=MONTHLY;BYDAY=5FR",
+      "FREQ=MONTHLY;BYDAY=1MO,-1MO,3WE",
+      "FREQ=MONTHLY;BYDAY=SA,SU;BYMONTH=6,7,8",
+      "FREQ=MONTHLY;COUNT=300;BYDAY=2TU",
+      "FREQ=MONTHLY;COUNT=100;INTERVAL=3;BYMONTHDAY=1,15,-1",
+      "FREQ=MONTHLY;BYMONTHDAY=30,31,-31",
+      "FREQ=MONTHLY;INTERVAL=7;BYMONTH=1,2,3,4,5,9,10,11,12;BYDAY=+3WE",
+      "FREQ=YEARLY;BYMONTH=3;BYMONTHDAY=17",
+      "FREQ=YEARLY;COUNT=40;BYMONTH=2;BYMONTHDAY=29",
+      "FREQ=YEARLY;BYMONTH=1,6",
+      "FREQ=YEARLY;INTERVAL=2;BYMONTH=3,10;BYDAY=-1SU",
+      "FREQ=YEARLY;COUNT=25;BYMONTH=5;BYDAY=TH",
+      "FREQ=YEARLY",
+      "FREQ=YEARLY;COUNT=30",
+      "FREQ=YEARLY;INTERVAL=3;BYMONTH=2;BYMONTHDAY=29",
+      "FREQ=YEARLY;BYMONTH=11;BYDAY=4TH",
+      "FREQ=YEARLY;BYYEARDAY=100,200",
+      "FREQ=YEARLY;BYWEEKNO=1;BYDAY=MO",
+      "FREQ=HOURLY;INTERVAL=7",
+      "FREQ=HOURLY;INTERVAL=5;COUNT=30000",
+      "FREQ=MINUTELY;INTERVAL=450;UNTIL=20250101T000000",
+      "FREQ=MINUTELY;INTERVAL=997",
+  };
+  // Walks from these starts reach the windows within the step bound.
+  const WallSeconds starts[] = {Wall(1999, 1, 1, 9, 30), Wall(2000, 1, 31, 10, 0),
+                                Wall(2012, 2, 29, 12, 0)};
+  const WallSeconds windows[] = {Wall(2013, 12, 25), Wall(2020, 2, 1)};
+  for (const char* rule : rules) {
+    for (const WallSeconds start : starts) {
+      for (const WallSeconds from : windows) {
+        const WallSeconds to = from + 40 * kSecondsPerDay;
+        std::vector<WallSeconds> jumped;
+        std::vector<WallSeconds> walked;
+        ASSERT_TRUE(ExpandRuleText(rule, start, false, from, to, true, &jumped)) << rule;
+        ASSERT_TRUE(ExpandRuleText(rule, start, false, from, to, false, &walked)) << rule;
+        EXPECT_EQ(jumped, walked) << rule << " from " << start << " window " << from;
+      }
+    }
+  }
+}
+
+TEST(AppointmentRecurrenceTest, AllDaySeriesJumpToo) {
+  std::vector<WallSeconds> jumped;
+  std::vector<WallSeconds> walked;
+  const WallSeconds start = Wall(2001, 3, 4);
+  ASSERT_TRUE(ExpandRuleText("FREQ=WEEKLY;COUNT=3000;BYDAY=SU,WE", start, true, Wall(2024, 2, 1),
+                             Wall(2024, 2, 29), true, &jumped));
+  ASSERT_TRUE(ExpandRuleText("FREQ=WEEKLY;COUNT=3000;BYDAY=SU,WE", start, true, Wall(2024, 2, 1),
+                             Wall(2024, 2, 29), false, &walked));
+  EXPECT_EQ(jumped, walked);
+  ASSERT_EQ(jumped.size(), 8u);
+  EXPECT_EQ(jumped.front(), Wall(2024, 2, 4));
+}
+
+TEST(AppointmentRecurrenceTest, EndlessAndAbsurdRulesStayBounded) {
+  const struct {
+    const char* rule;
+    WallSeconds start;
+  } cases[] = {
+      {"FREQ=SECONDLY", Wall(2020, 1, 1)},
+      {"FREQ=DAILY;COUNT=2000000000", Wall(1, 1, 1)},
+      {"FREQ=YEARLY;BYMONTH=2;BYMONTHDAY=30", Wall(2020, 1, 1)},  // never occurs
+      {"FREQ=MONTHLY;BYMONTHDAY=31;BYMONTH=4", Wall(2020, 1, 1)},
+      {"FREQ=MONTHLY;COUNT=2000000000;BYDAY=5SU", Wall(2020, 1, 1)},
+      {"FREQ=DAILY", Wall(9999, 12, 31)},
+  };
+  for (const auto& c : cases) {
+    std::vector<WallSeconds> out;
+    ExpandRuleText(c.rule, c.start, false, Wall(2024, 1, 1), Wall(2024, 2, 1), true, &out);
+    EXPECT_LE(out.size(), kMaxRuleSteps) << c.rule;
+  }
+  std::vector<WallSeconds> none;
+  EXPECT_FALSE(ExpandRuleText("FREQ=WEEKLY;UNTL=20191023", Wall(2019, 8, 1), false,
+                              Wall(2019, 8, 1), Wall(2019, 9, 1), true, &none));
+}
+
+// libical tries every second (or minute, or time of day) such rules make, however few pass
+// their date parts; walks end at the window or a horizon instead of at the year 2582.
+TEST(AppointmentRecurrenceTest, RulesThatRarelyOrNeverMatchEndTheirWalk) {
+  const WallSeconds start = Wall(2024, 1, 31, 9, 0);
+  const WallSeconds leapDay = Wall(2024, 2, 29, 9, 0);
+  const struct {
+    const char* rule;
+    bool jump;
+    std::vector<WallSeconds> expected;  // over February 2024
+  } cases[] = {
+      {"FREQ=SECONDLY;BYMONTH=2;BYMONTHDAY=30", true, {}},
+      {"FREQ=MINUTELY;COUNT=3;BYMONTH=2;BYMONTHDAY=30", true, {}},
+      {"FREQ=DAILY;BYMONTH=2;BYMONTHDAY=30;BYHOUR=1,2,3;BYMINUTE=0,10,20,30,40,50;"
+       "BYSECOND=0,10,20,30,40,50",
+       false,
+       {}},
+      // Rare but real: a month of minutes is within the horizon.
+      {"FREQ=MINUTELY;BYMONTH=2;BYMONTHDAY=29;BYHOUR=9;BYMINUTE=0", true, {leapDay}},
+      {"FREQ=MINUTELY;COUNT=2;BYMONTH=2;BYMONTHDAY=29;BYHOUR=9;BYMINUTE=0,1",
+       true,
+       {leapDay, leapDay + 60}},
+      {"FREQ=HOURLY;BYMONTHDAY=29;BYHOUR=9", false, {leapDay}},
+  };
+  for (const auto& c : cases) {
+    std::vector<WallSeconds> out;
+    ASSERT_TRUE(
+        ExpandRuleText(c.rule, start, false, Wall(2024, 2, 1), Wall(2024, 3, 1) - 1, c.jump, &out))
+        << c.rule;
+    EXPECT_EQ(out, c.expected) << c.rule;
+  }
+}
+
+TEST(AppointmentScanTest, FindsEventsOfCalendarsOnly) {
+  const std::string text =
+      "\xEF\xBB\xBF"
+      "BEGIN:VCALENDAR\r\n"
+      "BEGIN:VTIMEZONE\r\nTZID:Far\r\nBEGIN:STANDARD\r\nTZOFFSETTO:+1400\r\n"
+      "TZOFFSETFROM:-1100\r\nEND:STANDARD\r\nEND:VTIMEZONE\r\n"
+      "begin:vevent\r\ndtstart;value=date:20240102\r\nUID:a\r\n"
+      "BEGIN:VALARM\r\nDTSTART:19990101T000000\r\nBEGIN:VEVENT\r\nEND:VEVENT\r\nEND:VALARM\r\n"
+      "END:VEVENT\r\n"
+      "BEGIN:VTODO\r\nBEGIN:VEVENT\r\nDTSTART:20240101T000000\r\nEND:VEVENT\r\nEND:VTODO\r\n"
+      "BEGIN:VEVENT\r\nDTST\r\n ART;TZID=Far:2024\r\n\t0305T101500\r\nRRULE:FREQ=WEEKLY;COUNT=3\r\n"
+      "UID:b\r\nSEQUENCE:7\r\nEND:VEVENT\r\n"
+      "BEGIN:VEVENT\nDTSTART:20240401T000000Z\nRECURRENCE-ID;RANGE=THISANDFUTURE:20240301T000000Z\n"
+      "END:VEVENT\n"
+      "BEGIN:VEVENT\r\nSUMMARY:no start\r\nEND:VEVENT\r\n"
+      "BEGIN:VEVENT\r\nDTSTART:20240601T000000\r\n";  // never ends
+  const ScannedCalendar scan = ScanCalendarText(text);
+  EXPECT_TRUE(scan.isCalendar);
+  ASSERT_EQ(scan.events.size(), 3u);
+  EXPECT_EQ(scan.events[0].first, Wall(2024, 1, 2));
+  EXPECT_EQ(scan.events[0].uid, "a");
+  EXPECT_FALSE(scan.events[0].recurring);
+  EXPECT_EQ(text.substr(scan.events[0].begin, 12), "begin:vevent");
+  EXPECT_EQ(scan.events[1].first, Wall(2024, 3, 5, 10, 15));
+  EXPECT_TRUE(scan.events[1].recurring);
+  EXPECT_GE(scan.events[1].last, Wall(2024, 3, 19, 10, 15));
+  EXPECT_LE(scan.events[1].last, Wall(2024, 4, 30));
+  EXPECT_EQ(scan.events[1].sequence, 7);
+  EXPECT_TRUE(scan.events[2].hasRecurrenceId);
+  EXPECT_TRUE(scan.events[2].thisAndFuture);
+  EXPECT_EQ(scan.events[2].recurrenceId, Wall(2024, 3, 1));
+  ASSERT_EQ(scan.zones.size(), 1u);
+  EXPECT_EQ(scan.zones[0].tzid, "Far");
+  EXPECT_GE(scan.largestOffsetSeconds, 14 * 3600);
+
+  EXPECT_FALSE(
+      ScanCalendarText("BEGIN:VEVENT\r\nDTSTART:20240101T000000\r\nEND:VEVENT\r\n").isCalendar);
+  EXPECT_FALSE(ScanCalendarText(std::string("\0\x01\x02"
+                                            "BEGIN:VCALENDAR",
+                                            18))
+                   .isCalendar);
+}
+
+TEST(AppointmentScanTest, BoundsSeriesByTheirRules) {
+  const struct {
+    const char* properties;
+    WallSeconds first, atLeast, atMost;
+  } cases[] = {
+      {"RRULE:FREQ=DAILY;COUNT=10", Wall(2024, 1, 1), Wall(2024, 1, 10), Wall(2024, 1, 12)},
+      {"RRULE:FREQ=DAILY;UNTIL=20240301T000000Z", Wall(2024, 1, 1), Wall(2024, 3, 1),
+       Wall(2024, 3, 1)},
+      {"RRULE:FREQ=WEEKLY;COUNT=4;BYDAY=MO,TU", Wall(2024, 1, 1), Wall(2024, 1, 9),
+       Wall(2024, 2, 1)},
+      {"RRULE:FREQ=MONTHLY;COUNT=3;BYDAY=-1FR", Wall(2024, 1, 1), Wall(2024, 3, 29),
+       Wall(2024, 5, 1)},
+      {"RRULE:FREQ=YEARLY", Wall(2024, 1, 1), kWallMax, kWallMax},
+      {"RRULE:FREQ=MONTHLY;COUNT=3;BYSETPOS=1;BYDAY=MO", Wall(2024, 1, 1), kWallMax, kWallMax},
+      {"RRULE:FREQ=YEARLY;COUNT=2;BYMONTH=2;BYMONTHDAY=30", Wall(2024, 1, 1), kWallMax, kWallMax},
+      {"RDATE:20230101T000000,20250101T000000/PT1H", Wall(2023, 1, 1), Wall(2025, 1, 1),
+       Wall(2025, 1, 1)},
+  };
+  for (const auto& c : cases) {
+    const std::string text = std::string("BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\n") + c.properties +
+                             "\r\nDTSTART:20240101T000000\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
+    const ScannedCalendar scan = ScanCalendarText(text);
+    ASSERT_EQ(scan.events.size(), 1u) << c.properties;
+    EXPECT_TRUE(scan.events[0].recurring) << c.properties;
+    EXPECT_EQ(scan.events[0].first, c.first) << c.properties;
+    EXPECT_GE(scan.events[0].last, c.atLeast) << c.properties;
+    EXPECT_LE(scan.events[0].last, c.atMost) << c.properties;
+  }
+}
+
+}  // namespace
+}  // namespace wendalore

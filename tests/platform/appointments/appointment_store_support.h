@@ -1,0 +1,138 @@
+// Helpers shared by the appointment store tests: a fixed process time zone, a scratch
+// calendar folder, and searches written as the month grid writes them.
+#pragma once
+
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/appointments/appointments.h"
+#include "platform/appointments/libical_store.h"
+#include "platform/text.h"
+
+namespace wendalore {
+namespace appointment_test {
+
+// Sets TZ for the life of the object and puts back what was there.
+class ScopedTimeZone {
+ public:
+  explicit ScopedTimeZone(const char* zone) {
+    if (const char* old = std::getenv("TZ")) previous_ = old;
+    setenv("TZ", zone, 1);
+    tzset();
+  }
+  ScopedTimeZone(const ScopedTimeZone&) = delete;
+  ScopedTimeZone& operator=(const ScopedTimeZone&) = delete;
+  ~ScopedTimeZone() {
+    if (previous_) {
+      setenv("TZ", previous_->c_str(), 1);
+    } else {
+      unsetenv("TZ");
+    }
+    tzset();
+  }
+
+ private:
+  std::optional<std::string> previous_;
+};
+
+// A temporary folder, removed with everything in it.
+class ScratchFolder {
+ public:
+  ScratchFolder() {
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "wendalore-ics-XXXXXX").string();
+    if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
+  }
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+  ~ScratchFolder() {
+    std::error_code ignored;
+    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+  }
+  const std::filesystem::path& path() const { return path_; }
+  std::string str() const { return path_.string(); }
+
+  void Write(const std::string& relative, const std::string& content) const {
+    const std::filesystem::path file = path_ / relative;
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream out(file, std::ios::binary);
+    out << content;
+  }
+  void Copy(const std::filesystem::path& from, const std::string& relative) const {
+    const std::filesystem::path file = path_ / relative;
+    std::filesystem::create_directories(file.parent_path());
+    std::filesystem::copy_file(from, file, std::filesystem::copy_options::overwrite_existing);
+  }
+
+ private:
+  std::filesystem::path path_;
+};
+
+inline std::filesystem::path SamplePath(const std::string& name) {
+  return std::filesystem::path(WENDALORE_SHARED_DIR "/ics-samples") / name;
+}
+
+inline std::filesystem::path FixturePath(const std::string& name) {
+  return std::filesystem::path(WENDALORE_SOURCE_DIR "/tests/data/ics") / name;
+}
+
+// "[Start] >= "from" AND [Start] <= "to" " with an optional category clause.
+inline std::u16string Restriction(const std::string& from, const std::string& to,
+                                  const std::optional<std::string>& category = std::nullopt) {
+  std::string text = "[Start] >= \"" + from + "\" AND [Start] <= \"" + to + "\" ";
+  if (category) {
+    std::string doubled;
+    for (const char c : *category) {
+      doubled += c;
+      if (c == '"') doubled += '"';
+    }
+    text += "AND [Categories] = \"" + doubled + "\" ";
+  }
+  return Utf8ToUtf16(text);
+}
+
+inline std::string Describe(const Appointment& a) {
+  char when[32];
+  std::snprintf(when, sizeof when, "%04u-%02u-%02u %02u:%02u", a.start.wYear, a.start.wMonth,
+                a.start.wDay, a.start.wHour, a.start.wMinute);
+  return std::string(when) + " " + Utf16ToUtf8(a.subject);
+}
+
+struct SearchResult {
+  HRESULT hr = S_OK;
+  std::vector<std::string> found;  // "yyyy-mm-dd hh:mm subject", in delivery order
+  std::vector<Appointment> items;
+};
+
+inline SearchResult Search(AppointmentStore& store, std::u16string_view restriction) {
+  SearchResult result;
+  Appointment item;
+  bool found = false;
+  result.hr = store.Find(restriction, &item, &found);
+  for (int guard = 0; SUCCEEDED(result.hr) && found && guard < 1'000'000; ++guard) {
+    result.found.push_back(Describe(item));
+    result.items.push_back(item);
+    result.hr = store.FindNext(&item, &found);
+  }
+  return result;
+}
+
+inline SearchResult SearchMonth(AppointmentStore& store, int year, int month,
+                                const std::optional<std::string>& category = std::nullopt) {
+  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  int last = kDays[month - 1];
+  if (month == 2 && ((year % 4 == 0 && year % 100 != 0) || year % 400 == 0)) last = 29;
+  char from[32];
+  char to[32];
+  std::snprintf(from, sizeof from, "%04d/%02d/01 0:00", year, month);
+  std::snprintf(to, sizeof to, "%04d/%02d/%02d 23:59", year, month, last);
+  return Search(store, Restriction(from, to, category));
+}
+
+}  // namespace appointment_test
+}  // namespace wendalore

@@ -1,0 +1,75 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "platform/pictures/pictures.h"
+#include "platform/text.h"
+#include "support/imaging_pictures.h"
+#include "support/temp_folder.h"
+
+namespace wendalore {
+namespace {
+
+using testing::TempFolder;
+
+class PicturesLoaderTest : public ::testing::Test {
+ protected:
+  TempFolder folder_;
+  std::unique_ptr<PictureLoader> loader_ = CreatePictureLoader();
+  const std::string png_ = MakePng({.width = 3, .height = 1, .rows = {"abcdefghi"}});
+  const std::string gif_ =
+      MakeGif(2, 1, {{1, 2, 3}, {4, 5, 6}}, {{0, 0, 2, 1, false, -1, {}, {1, 0}}});
+  const std::string jpeg_ = MakeJpeg(5, 4, 1, false, std::string(20, '\x80'));
+  const std::string bmp_ = MakeBmp({40, 1, 2, 24, 0, {}, {}, 0, {"abc", "def"}});
+};
+
+TEST_F(PicturesLoaderTest, TellsFormatsApartByContentNotName) {
+  struct {
+    const char* name;
+    const std::string& bytes;
+    int width;
+    int height;
+  } cases[] = {{"png.bmp", png_, 3, 1},
+               {"gif.jpg", gif_, 2, 1},
+               {"jpeg.png", jpeg_, 5, 4},
+               {"bmp", bmp_, 1, 2},
+               {"\u30D4\u30AF\u30C1\u30E3.gif", gif_, 2, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    folder_.Write(c.name, c.bytes);
+    const Picture* picture = loader_->Load(folder_.WidePath(c.name));
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->Width(), c.width);
+    EXPECT_EQ(picture->Height(), c.height);
+  }
+}
+
+TEST_F(PicturesLoaderTest, KeepsPicturesAndFailuresForItsLifetime) {
+  const std::string path = folder_.Write("icon.png", png_);
+  const Picture* first = loader_->Load(Utf8ToUtf16(path));
+  ASSERT_TRUE(first);
+  folder_.Write("icon.png", gif_);
+  EXPECT_EQ(loader_->Load(Utf8ToUtf16(path)), first);
+  EXPECT_EQ(first->Width(), 3);
+
+  const std::string later = folder_ / "later.png";
+  EXPECT_FALSE(loader_->Load(Utf8ToUtf16(later)));
+  folder_.Write("later.png", png_);
+  EXPECT_FALSE(loader_->Load(Utf8ToUtf16(later)));
+  EXPECT_TRUE(CreatePictureLoader()->Load(Utf8ToUtf16(later)));
+}
+
+TEST_F(PicturesLoaderTest, UnreadablePathsGiveNoPicture) {
+  std::filesystem::create_directory(folder_ / "folder.png");
+  folder_.Write("empty.png", "");
+  folder_.Write("text.png", "not a picture");
+  for (const std::u16string& path :
+       {std::u16string(), folder_.WidePath("missing.png"), folder_.WidePath("folder.png"),
+        folder_.WidePath("empty.png"), folder_.WidePath("text.png")}) {
+    EXPECT_FALSE(loader_->Load(path)) << Utf16ToUtf8(path);
+  }
+}
+
+}  // namespace
+}  // namespace wendalore

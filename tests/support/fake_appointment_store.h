@@ -1,0 +1,54 @@
+// An in-memory appointment store for tests: holds given appointments, records every call, and
+// fails on demand.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/appointments/appointments.h"
+
+namespace wendalore {
+
+struct FakeAppointment {
+  std::u16string subject;
+  SYSTEMTIME start;  // local time
+  std::vector<std::u16string> categories;
+};
+
+class FakeAppointmentStore final : public AppointmentStore {
+ public:
+  // What to deliver. With `applyRestriction` (the default) a search reads its restriction as
+  // the real store does: an unreadable one fails, and only appointments inside the bounds and,
+  // for a category clause, carrying that category are delivered, in start order. Without it
+  // every search delivers all appointments in list order.
+  std::vector<FakeAppointment> appointments;
+  bool applyRestriction = true;
+
+  // Failures on demand: Logon returns `logonResult`; the Find call with index `failFindAt` and
+  // the FindNext call with index `failFindNextAt` (both counted from 0 over the store's life)
+  // return E_FAIL; -1 never fails.
+  HRESULT logonResult = S_OK;
+  int failFindAt = -1;
+  int failFindNextAt = -1;
+
+  // What happened, in order: "Logon", "Logoff", "Find", "FindNext".
+  std::vector<std::string> calls;
+  std::vector<std::u16string> findRestrictions;
+  int logonCount = 0;
+  int logoffCount = 0;
+  int findCount = 0;
+  int findNextCount = 0;
+
+  HRESULT Logon() override;
+  void Logoff() override;
+  HRESULT Find(std::u16string_view restriction, Appointment* item, bool* found) override;
+  HRESULT FindNext(Appointment* item, bool* found) override;
+
+ private:
+  HRESULT Deliver(Appointment* item, bool* found);
+
+  std::vector<const FakeAppointment*> matches_;
+  std::size_t next_ = 0;
+};
+
+}  // namespace wendalore
