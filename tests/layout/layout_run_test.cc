@@ -77,13 +77,54 @@ TEST_F(LayoutRunTest, RendersNothingForBadDocuments) {
   }
 }
 
-TEST_F(LayoutRunTest, LoadsNoExternalEntityOrDtd) {
+TEST_F(LayoutRunTest, RefusesDocumentsThatNameAnOutsideResource) {
   folder_.Write("secret.xml", "<Date file=\"leak.png\"/>");
-  Run("<?xml version=\"1.0\"?>\n<!DOCTYPE wendalore SYSTEM \"missing.dtd\" [\n"
-      "<!ENTITY ext SYSTEM \"secret.xml\">]>\n"
-      "<wendalore>&ext;<Date file=\"own.png\"/></wendalore>");
-  ASSERT_EQ(render_.specs.size(), 1u);
-  EXPECT_EQ(render_.specs[0].file, u"own.png");
+  const struct {
+    const char* type;
+    bool refused;
+  } cases[] = {
+      {"<!DOCTYPE wendalore SYSTEM \"file:///etc/passwd\">", true},
+      {"<!DOCTYPE wendalore PUBLIC \"-//W//DTD L//EN\" \"missing.dtd\">", true},
+      {"<!DOCTYPE wendalore [<!ENTITY ext SYSTEM \"secret.xml\">]>", true},
+      {"<!DOCTYPE wendalore [<!ENTITY % ext SYSTEM \"secret.xml\">]>", true},
+      {"<!DOCTYPE wendalore SYSTEM \"missing.dtd\" [<!ENTITY ext SYSTEM \"secret.xml\">]>", true},
+      {"<!DOCTYPE wendalore [<!ENTITY own \"x\"><!-- internal only -->]>", false},
+      {"<!DOCTYPE wendalore>", false},
+  };
+  for (const auto& c : cases) {
+    render_.specs.clear();
+    Run(std::string("<?xml version=\"1.0\"?>\n") + c.type +
+        "\n<wendalore><Date file=\"own.png\"/></wendalore>");
+    EXPECT_EQ(render_.specs.empty(), c.refused) << c.type;
+  }
+}
+
+TEST_F(LayoutRunTest, RefusesDocumentsOutOfProportionToALayout) {
+  const auto attributes = [](int count) {
+    std::string text;
+    for (int i = 0; i < count; ++i) text += " a" + std::to_string(i) + "=\"1\"";
+    return text;
+  };
+  const struct {
+    std::string text;
+    bool refused;
+    const char* why;
+  } cases[] = {
+      {"<wendalore><Date file=\"d.png\"" + attributes(999) + "/></wendalore>", false,
+       "1,000 attributes"},
+      {"<wendalore><Date file=\"d.png\"" + attributes(1000) + "/></wendalore>", true,
+       "1,001 attributes"},
+      {"<wendalore><Date file=\"d.png\"/><!--" + std::string((1 << 20) - 60, ' ') +
+           "--></wendalore>",
+       false, "just under 1 MiB"},
+      {"<wendalore><Date file=\"d.png\"/><!--" + std::string(1 << 20, ' ') + "--></wendalore>",
+       true, "over 1 MiB"},
+  };
+  for (const auto& c : cases) {
+    render_.specs.clear();
+    Run(c.text);
+    EXPECT_EQ(render_.specs.empty(), c.refused) << c.why;
+  }
 }
 
 // A document type that declares `e`, an entity of 10^6 characters made of nested references,
@@ -152,7 +193,7 @@ TEST_F(LayoutRunTest, ResolvesRelativePathsAgainstTheBaseDirectory) {
 }
 
 TEST_F(LayoutRunTest, AttributeTextOfAnySize) {
-  const std::string huge(1 << 20, 'y');
+  const std::string huge((1 << 20) - 6000, 'y');
   Run("<wendalore><CalendarHeader format=\"" + huge + "\" width=\"" + std::string(5000, '9') +
       "\"/></wendalore>");
   ASSERT_EQ(render_.specs.size(), 1u);
