@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/text.h"
 #include "support/recording_render.h"
 #include "support/temp_folder.h"
 
@@ -199,6 +200,29 @@ TEST_F(LayoutRunTest, AttributeTextOfAnySize) {
   ASSERT_EQ(render_.specs.size(), 1u);
   EXPECT_EQ(render_.specs[0].header().format->size(), huge.size());
   EXPECT_EQ(render_.specs[0].width, 2147483647);
+}
+
+// Runs out of memory on the element whose file is `failing`, records the others.
+class OutOfMemoryOnOne final : public RenderStep {
+ public:
+  explicit OutOfMemoryOnOne(std::u16string failing) : failing_(std::move(failing)) {}
+  void RenderElement(const ElementSpec* spec, SYSTEMTIME&) override {
+    if (spec->file == failing_) throw std::bad_alloc();
+    files.push_back(*spec->file);
+  }
+  std::vector<std::u16string> files;
+
+ private:
+  std::u16string failing_;
+};
+
+TEST_F(LayoutRunTest, AnElementThatRunsOutOfMemoryIsSkipped) {
+  const std::string path = folder_.Write(
+      "layout.xml",
+      "<wendalore><Date file=\"a\"/><Date file=\"b\"/><Date file=\"c\"/></wendalore>");
+  OutOfMemoryOnOne render(u"b");
+  ProcessLayoutFile(Utf8ToUtf16(path), u"/nonexistent/", LibXmlParser(), clock_, render);
+  EXPECT_EQ(render.files, (std::vector<std::u16string>{u"a", u"c"}));
 }
 
 }  // namespace
