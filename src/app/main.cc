@@ -10,6 +10,7 @@
 #include "platform/drawing/drawing.h"
 #include "platform/pictures/encoders.h"
 #include "platform/pictures/pictures.h"
+#include "platform/process.h"
 #include "platform/text.h"
 #include "render/render_frame.h"
 
@@ -17,6 +18,8 @@ namespace {
 
 void Run(int argc, char** argv) {
   using namespace wendalore;
+  // Before any library is set up, so that none can print.
+  const SettledProcess process;
   std::vector<std::u16string> arguments;
   arguments.reserve(static_cast<std::size_t>(argc));
   for (int i = 0; i < argc; ++i) arguments.push_back(Utf8ToUtf16(argv[i]));

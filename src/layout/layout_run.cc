@@ -1,6 +1,7 @@
 #include "layout/layout_run.h"
 
 #include <memory>
+#include <new>
 
 #include "layout/element_parser.h"
 #include "platform/paths.h"
@@ -46,11 +47,15 @@ void ProcessLayoutFile(const std::u16string& layoutPath, const std::u16string& b
   while (current) {
     std::u16string name;
     if (FAILED(current->GetNodeName(&name))) return;
-    std::unique_ptr<ElementSpec> spec = ParseRecognised(name, *current);
-    if (spec) {
-      SYSTEMTIME now = clock.GetLocalTime();
-      render.RenderElement(spec.get(), now);
-      FreeElement(std::move(spec));
+    try {
+      std::unique_ptr<ElementSpec> spec = ParseRecognised(name, *current);
+      if (spec) {
+        SYSTEMTIME now = clock.GetLocalTime();
+        render.RenderElement(spec.get(), now);
+        FreeElement(std::move(spec));
+      }
+    } catch (const std::bad_alloc&) {
+      // A picture that cannot be made for want of memory is not written; the others still are.
     }
     std::unique_ptr<XmlNode> next;
     if (FAILED(current->GetNextSibling(&next))) return;

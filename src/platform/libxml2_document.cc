@@ -12,6 +12,7 @@
 #include "platform/files.h"
 #include "platform/text.h"
 #include "platform/xml.h"
+#include "platform/xml_prescan.h"
 
 namespace wendalore {
 namespace {
@@ -49,9 +50,6 @@ void InitialiseLibXml() {
   (void)done;
 }
 
-// Larger documents are not layouts; libxml2 takes an int length.
-constexpr std::size_t kMaxDocumentBytes = 256u << 20;
-
 bool ReadWholeFile(const std::string& path, std::string* bytes) {
   std::unique_ptr<File> file = RealFileSystem().Open(path, FileOpenMode::kReadExisting);
   if (!file) return false;
@@ -61,7 +59,7 @@ bool ReadWholeFile(const std::string& path, std::string* bytes) {
     if (n < 0) return false;
     if (n == 0) return true;
     bytes->append(chunk, static_cast<std::size_t>(n));
-    if (bytes->size() > kMaxDocumentBytes) return false;
+    if (bytes->size() > kMaxLayoutBytes) return false;
   }
 }
 
@@ -135,6 +133,23 @@ class AttributeTextMeter {
   xmlDoc* doc_;
   std::unordered_map<const xmlEntity*, std::uint64_t> sizes_;
 };
+
+// A document type with an external subset, or an entity declared to come from outside.
+bool NamesAnOutsideResource(const xmlDoc* doc) {
+  const xmlDtd* dtd = doc->intSubset;
+  if (!dtd) return false;
+  if (dtd->ExternalID || dtd->SystemID || doc->extSubset) return true;
+  for (const xmlNode* node = dtd->children; node; node = node->next) {
+    if (node->type != XML_ENTITY_DECL) continue;
+    const auto* entity = reinterpret_cast<const xmlEntity*>(node);
+    if (entity->etype != XML_INTERNAL_GENERAL_ENTITY &&
+        entity->etype != XML_INTERNAL_PARAMETER_ENTITY &&
+        entity->etype != XML_INTERNAL_PREDEFINED_ENTITY) {
+      return true;
+    }
+  }
+  return false;
+}
 
 std::u16string QualifiedName(const xmlNode* node) {
   std::u16string name;
@@ -231,12 +246,13 @@ class LibXmlDocument final : public XmlDocument {
     // The document is read here and parsed from memory, so that the entity loader can refuse
     // every outside resource.
     std::string bytes;
-    if (!ReadWholeFile(Utf16ToUtf8(path), &bytes) || bytes.size() > kMaxDocumentBytes) {
+    if (!ReadWholeFile(Utf16ToUtf8(path), &bytes) || bytes.size() > kMaxLayoutBytes) {
       return false;
     }
+    if (MostAttributesOfAnElement(bytes) > kMaxAttributesPerElement) return false;
     std::unique_ptr<xmlDoc, DocDeleter> doc(xmlCtxtReadMemory(
         ctxt.get(), bytes.data(), static_cast<int>(bytes.size()), nullptr, nullptr, options));
-    if (!doc || !ctxt->wellFormed) return false;
+    if (!doc || !ctxt->wellFormed || NamesAnOutsideResource(doc.get())) return false;
     const std::uint64_t allowed =
         std::max(kMaxAttributeTextBytes, kMaxAttributeTextPerDocumentByte * bytes.size());
     if (AttributeTextMeter(doc.get()).Document() > allowed) return false;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/posix_atomic_write.h"
 
 namespace wendalore {
 namespace {
@@ -94,22 +95,7 @@ class PosixFileSystem final : public FileSystem {
   }
 
   bool WriteAtomically(const std::string& path, std::string_view bytes) override {
-    if (path.empty() || path.back() == '/') return false;
-    std::vector<char> name(path.begin(), path.end());
-    static constexpr char kSuffix[] = ".XXXXXX";
-    name.insert(name.end(), kSuffix, kSuffix + sizeof kSuffix);  // with the terminator
-    FileDescriptor fd(::mkostemp(name.data(), O_CLOEXEC));
-    if (fd.get() < 0) return false;
-    // Keep the permissions an ordinary new file would get.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    bool ok = ::fchmod(fd.get(), 0666 & ~mask) == 0;
-    ok = ok && WriteAll(fd.get(), bytes.data(), bytes.size());
-    ok = ok && ::fsync(fd.get()) == 0;
-    ok = fd.Close() && ok;
-    ok = ok && ::rename(name.data(), path.c_str()) == 0;
-    if (!ok) ::unlink(name.data());
-    return ok;
+    return WriteFileAtomically(path, bytes);
   }
 };
 

@@ -19,6 +19,9 @@ std::u16string OutputPathFor(const ElementSpec& spec, const std::u16string& base
     path = file;
   } else {
     path = (spec.path ? *spec.path : baseDirectory) + file;
+    // There is no working directory to fall back on: a path still relative after `path` is
+    // put in front is read against the base directory.
+    if (path.empty() || path[0] != u'/') path = baseDirectory + path;
   }
   // An output path that would not fit is never cut and used.
   return FitsPathBuffer(path) ? path : std::u16string();

@@ -41,5 +41,19 @@ TEST(StartupEndToEnd, MissingSettingsFileEndsTheRunBeforeTheLayout) {
   EXPECT_TRUE(install.OtherFiles().empty());
 }
 
+TEST(StartupEndToEnd, NoLibraryPrintsWhateverTheLocale) {
+  Installation install;
+  install.folder.Write("layout.xml",
+                       "<wendalore><Date file=\"d.png\" format=\"yyyy\">"
+                       "<Font font=\"DejaVu Sans\" size=\"12\"/></Date></wendalore>");
+  // Fontconfig warns about locale names it cannot read.
+  for (const char* locale : {"LANG=zh_Hant_TW.UTF-8", "LANG=x", "LC_ALL=C.UTF-8@@@"}) {
+    const auto result = install.Run({"layout.xml"}, "2008-02-24 12:00:00", "UTC", {locale});
+    EXPECT_EQ(result.exitCode, 0) << locale;
+    EXPECT_EQ(result.output, "") << locale;
+    EXPECT_TRUE(std::filesystem::exists(install.folder / "d.png")) << locale;
+  }
+}
+
 }  // namespace
 }  // namespace wendalore

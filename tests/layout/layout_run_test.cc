@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/text.h"
 #include "support/recording_render.h"
 #include "support/temp_folder.h"
 
@@ -77,13 +78,54 @@ TEST_F(LayoutRunTest, RendersNothingForBadDocuments) {
   }
 }
 
-TEST_F(LayoutRunTest, LoadsNoExternalEntityOrDtd) {
+TEST_F(LayoutRunTest, RefusesDocumentsThatNameAnOutsideResource) {
   folder_.Write("secret.xml", "<Date file=\"leak.png\"/>");
-  Run("<?xml version=\"1.0\"?>\n<!DOCTYPE wendalore SYSTEM \"missing.dtd\" [\n"
-      "<!ENTITY ext SYSTEM \"secret.xml\">]>\n"
-      "<wendalore>&ext;<Date file=\"own.png\"/></wendalore>");
-  ASSERT_EQ(render_.specs.size(), 1u);
-  EXPECT_EQ(render_.specs[0].file, u"own.png");
+  const struct {
+    const char* type;
+    bool refused;
+  } cases[] = {
+      {"<!DOCTYPE wendalore SYSTEM \"file:///etc/passwd\">", true},
+      {"<!DOCTYPE wendalore PUBLIC \"-//W//DTD L//EN\" \"missing.dtd\">", true},
+      {"<!DOCTYPE wendalore [<!ENTITY ext SYSTEM \"secret.xml\">]>", true},
+      {"<!DOCTYPE wendalore [<!ENTITY % ext SYSTEM \"secret.xml\">]>", true},
+      {"<!DOCTYPE wendalore SYSTEM \"missing.dtd\" [<!ENTITY ext SYSTEM \"secret.xml\">]>", true},
+      {"<!DOCTYPE wendalore [<!ENTITY own \"x\"><!-- internal only -->]>", false},
+      {"<!DOCTYPE wendalore>", false},
+  };
+  for (const auto& c : cases) {
+    render_.specs.clear();
+    Run(std::string("<?xml version=\"1.0\"?>\n") + c.type +
+        "\n<wendalore><Date file=\"own.png\"/></wendalore>");
+    EXPECT_EQ(render_.specs.empty(), c.refused) << c.type;
+  }
+}
+
+TEST_F(LayoutRunTest, RefusesDocumentsOutOfProportionToALayout) {
+  const auto attributes = [](int count) {
+    std::string text;
+    for (int i = 0; i < count; ++i) text += " a" + std::to_string(i) + "=\"1\"";
+    return text;
+  };
+  const struct {
+    std::string text;
+    bool refused;
+    const char* why;
+  } cases[] = {
+      {"<wendalore><Date file=\"d.png\"" + attributes(999) + "/></wendalore>", false,
+       "1,000 attributes"},
+      {"<wendalore><Date file=\"d.png\"" + attributes(1000) + "/></wendalore>", true,
+       "1,001 attributes"},
+      {"<wendalore><Date file=\"d.png\"/><!--" + std::string((1 << 20) - 60, ' ') +
+           "--></wendalore>",
+       false, "just under 1 MiB"},
+      {"<wendalore><Date file=\"d.png\"/><!--" + std::string(1 << 20, ' ') + "--></wendalore>",
+       true, "over 1 MiB"},
+  };
+  for (const auto& c : cases) {
+    render_.specs.clear();
+    Run(c.text);
+    EXPECT_EQ(render_.specs.empty(), c.refused) << c.why;
+  }
 }
 
 // A document type that declares `e`, an entity of 10^6 characters made of nested references,
@@ -152,12 +194,35 @@ TEST_F(LayoutRunTest, ResolvesRelativePathsAgainstTheBaseDirectory) {
 }
 
 TEST_F(LayoutRunTest, AttributeTextOfAnySize) {
-  const std::string huge(1 << 20, 'y');
+  const std::string huge((1 << 20) - 6000, 'y');
   Run("<wendalore><CalendarHeader format=\"" + huge + "\" width=\"" + std::string(5000, '9') +
       "\"/></wendalore>");
   ASSERT_EQ(render_.specs.size(), 1u);
   EXPECT_EQ(render_.specs[0].header().format->size(), huge.size());
   EXPECT_EQ(render_.specs[0].width, 2147483647);
+}
+
+// Runs out of memory on the element whose file is `failing`, records the others.
+class OutOfMemoryOnOne final : public RenderStep {
+ public:
+  explicit OutOfMemoryOnOne(std::u16string failing) : failing_(std::move(failing)) {}
+  void RenderElement(const ElementSpec* spec, SYSTEMTIME&) override {
+    if (spec->file == failing_) throw std::bad_alloc();
+    files.push_back(*spec->file);
+  }
+  std::vector<std::u16string> files;
+
+ private:
+  std::u16string failing_;
+};
+
+TEST_F(LayoutRunTest, AnElementThatRunsOutOfMemoryIsSkipped) {
+  const std::string path = folder_.Write(
+      "layout.xml",
+      "<wendalore><Date file=\"a\"/><Date file=\"b\"/><Date file=\"c\"/></wendalore>");
+  OutOfMemoryOnOne render(u"b");
+  ProcessLayoutFile(Utf8ToUtf16(path), u"/nonexistent/", LibXmlParser(), clock_, render);
+  EXPECT_EQ(render.files, (std::vector<std::u16string>{u"a", u"c"}));
 }
 
 }  // namespace

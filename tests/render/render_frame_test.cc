@@ -113,6 +113,9 @@ TEST_F(RenderElementTest, OutputPathRules) {
       {u"", Wide(base + "out/"), base + "out/"},
       {std::nullopt, Wide(base + "out/"), ""},
       {Wide("/" + std::string(300, 'a') + ".png"), std::nullopt, ""},
+      // Still relative after `path`: the base directory, never the working directory.
+      {u"empty.png", u"", base + "empty.png"},
+      {u"sub.png", u"out/", base + "out/sub.png"},
   };
   for (const auto& c : cases) {
     Render(Header(c.file, c.path));

@@ -25,7 +25,8 @@ struct ProgramResult {
 // (faketime's absolute form, e.g. "2008-03-05 12:00:00") in the zone `tz`.
 inline ProgramResult RunProgram(const std::string& program, const std::vector<std::string>& args,
                                 const std::string& fakeTime = "", const std::string& tz = "",
-                                const std::string& workingDirectory = "") {
+                                const std::string& workingDirectory = "",
+                                const std::vector<std::string>& extraEnvironment = {}) {
   TempFolder scratch;
   const std::string outputFile = scratch / "output.txt";
   std::vector<std::string> argv;
@@ -42,6 +43,7 @@ inline ProgramResult RunProgram(const std::string& program, const std::vector<st
     env.push_back(entry);
   }
   if (!tz.empty()) env.push_back("TZ=" + tz);
+  env.insert(env.end(), extraEnvironment.begin(), extraEnvironment.end());
   // faketime is preloaded ahead of the sanitizer runtime in sanitizer builds.
   env.push_back("ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=1");
 
@@ -81,8 +83,9 @@ class Installation {
   }
   std::string program() const { return folder / "wendalore"; }
   ProgramResult Run(const std::vector<std::string>& args, const std::string& fakeTime = "",
-                    const std::string& tz = "UTC") const {
-    return RunProgram(program(), args, fakeTime, tz);
+                    const std::string& tz = "UTC",
+                    const std::vector<std::string>& extraEnvironment = {}) const {
+    return RunProgram(program(), args, fakeTime, tz, "", extraEnvironment);
   }
   // Every file in the folder other than the program and its settings.
   std::vector<std::string> OtherFiles() const {

@@ -3,7 +3,9 @@
 // holds nothing that needs destroying, and never print.
 #include <png.h>
 
+#include <algorithm>
 #include <csetjmp>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -82,6 +84,8 @@ bool DecodePngInto(PngContext& context, PngReadStructs& s, DecodedPng& out) {
   if (!s.info) return false;
   png_set_read_fn(s.png, &context, PngRead);
   png_set_user_limits(s.png, kMaxPictureSide, kMaxPictureSide);
+  // Nor may a compressed chunk expand beyond what the file could reasonably hold.
+  png_set_chunk_malloc_max(s.png, std::max<png_alloc_size_t>(context.input.size(), 65536));
   png_read_info(s.png, s.info);
   out.width = png_get_image_width(s.png, s.info);
   out.height = png_get_image_height(s.png, s.info);
@@ -195,7 +199,27 @@ class LibpngEncoderRegistry final : public ImageEncoderRegistry {
 
 }  // namespace
 
+// Whether every chunk after the signature lies within the file. libpng allocates a chunk's
+// declared length before reading it, so a few bytes declaring 2 GiB would cost 2 GiB.
+bool ChunksFitTheFile(std::string_view bytes) {
+  constexpr std::size_t kSignature = 8;
+  constexpr std::size_t kChunkFrame = 12;  // length, type and CRC
+  std::size_t pos = kSignature;
+  while (pos < bytes.size()) {
+    if (bytes.size() - pos < kChunkFrame) return false;
+    const auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(bytes[pos + i]); };
+    const std::uint64_t length = std::uint64_t{byte(0)} << 24 | std::uint64_t{byte(1)} << 16 |
+                                 std::uint64_t{byte(2)} << 8 | byte(3);
+    if (length > bytes.size() - pos - kChunkFrame) return false;
+    // What follows the end chunk is never read.
+    if (bytes.substr(pos + 4, 4) == "IEND") break;
+    pos += kChunkFrame + static_cast<std::size_t>(length);
+  }
+  return true;
+}
+
 std::unique_ptr<Picture> DecodePng(std::string_view bytes) {
+  if (!ChunksFitTheFile(bytes)) return nullptr;
   PngContext context;
   context.input = bytes;
   PngReadStructs structs;

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <climits>
 #include <cstdint>
@@ -385,6 +386,19 @@ std::string JpegWithRepeatedScan(const std::string& jpeg, int copies) {
   std::string out = jpeg.substr(0, end);
   for (int i = 0; i < copies; ++i) out += jpeg.substr(lastScan, end - lastScan);
   return out + "\xFF\xD9";
+}
+
+TEST_F(PicturesHostileTest, AChunkLengthBeyondTheFileAllocatesNothingOfThatSize) {
+  // A tEXt chunk after the header declares 2 GiB; the file holds a few bytes of it.
+  const std::size_t afterHeader = 8 + 8 + 13 + 4;
+  const std::string file = png_.substr(0, afterHeader) + std::string("\x7F\xFF\xFF\xFF", 4) +
+                           "tEXtComment" + std::string(1, '\0') + "text" + png_.substr(afterHeader);
+  rusage before{};
+  ::getrusage(RUSAGE_SELF, &before);
+  DecodePicture(file);
+  rusage after{};
+  ::getrusage(RUSAGE_SELF, &after);
+  EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 64 * 1024) << "peak grew by kilobytes";
 }
 
 TEST_F(PicturesHostileTest, JpegWithAnExcessOfScansGivesNoPicture) {

@@ -1,0 +1,24 @@
+// Replacing a file atomically on a POSIX file system.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace wendalore {
+
+// Writes `bytes` to an unnamed temporary file beside the file `path` names and renames it over
+// that file once complete. A symlink is written through to its final target when following it
+// is safe (the link is the running user's, or its folder is not writable by others); a dangling
+// link, an unsafe one, or a path that names anything but a regular file is left alone and
+// nothing is written. The replaced file's permission bits (and owner, when the process may set
+// it) are kept. A kill can leave a temporary file only in the instant between naming and
+// renaming; such files, of one fixed pattern, are removed by later writes once a minute old.
+bool WriteFileAtomically(const std::string& path, std::string_view bytes);
+
+// The pattern's hidden name for a temporary file of `target` (a file name without folder):
+// ".<target>.wendalore-" followed by `suffix`.
+std::string TemporaryName(std::string_view target, std::string_view suffix);
+// Whether `name` is a temporary file name of `target`.
+bool IsTemporaryName(std::string_view name, std::string_view target);
+
+}  // namespace wendalore

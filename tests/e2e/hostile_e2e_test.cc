@@ -1,0 +1,175 @@
+// Runs killed at random moments, many runs at once on the same outputs, and a file-size limit:
+// every output is a whole picture, the old one or a new one, and nothing else is left behind.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <ctime>
+#include <random>
+#include <thread>
+
+#include "support/run_program.h"
+
+extern char** environ;
+
+namespace wendalore {
+namespace {
+
+using testing::Installation;
+using testing::TempFolder;
+
+constexpr int kPictures = 12;
+
+// A layout of many pictures, the grid among them, each written beside the layout.
+std::string ManyPictures() {
+  static const char* const kinds[] = {
+      "<Calendar rasterx=\"20\" rastery=\"16\" file=\"p",
+      "<CalendarHeader format=\"MMMM yyyy\" file=\"p",
+      "<Date format=\"dddd d MMMM\" file=\"p",
+  };
+  std::string layout = "<wendalore>";
+  for (int i = 0; i < kPictures; ++i) {
+    layout.append(kinds[i % 3]).append(std::to_string(i)).append(".png\"/>");
+  }
+  return layout.append("</wendalore>");
+}
+
+class Spawned {
+ public:
+  Spawned(const std::string& program, const std::string& layout, const std::string& folder) {
+    std::vector<std::string> argv = {program, layout};
+    std::vector<char*> args;
+    for (auto& a : argv) args.push_back(a.data());
+    args.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+    if (posix_spawn(&pid_, args[0], &actions, nullptr, args.data(), environ) != 0) pid_ = -1;
+    posix_spawn_file_actions_destroy(&actions);
+  }
+  ~Spawned() { Wait(); }
+  Spawned(const Spawned&) = delete;
+  Spawned& operator=(const Spawned&) = delete;
+  void Kill() const {
+    if (pid_ > 0) ::kill(pid_, SIGKILL);
+  }
+  // The exit code, or -1 for a run that did not exit by itself.
+  int Wait() {
+    if (pid_ <= 0) return -1;
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+    pid_ = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+ private:
+  pid_t pid_ = -1;
+};
+
+class HostileRuns : public ::testing::Test {
+ protected:
+  HostileRuns() {
+    install_.folder.Write("layout.xml", ManyPictures());
+    // Every run draws the same day, so a new picture has the bytes of the old one.
+    Spawned first(install_.program(), "layout.xml", install_.folder.path().string());
+    EXPECT_EQ(first.Wait(), 0);
+    for (int i = 0; i < kPictures; ++i) reference_.push_back(Read(i));
+  }
+  std::string Read(int i) const {
+    std::string name = "p";
+    name.append(std::to_string(i)).append(".png");
+    return TempFolder::Read(install_.folder / name);
+  }
+  // Whole pictures at every output; temporary files of the fixed pattern are counted apart.
+  void ExpectOnlyWholePictures(int* temporaries) const {
+    for (int i = 0; i < kPictures; ++i) {
+      ASSERT_FALSE(reference_[i].empty());
+      ASSERT_EQ(Read(i), reference_[i]) << "p" << i << ".png is not a whole picture";
+    }
+    for (const std::string& name : install_.folder.Entries()) {
+      if (name == "wendalore" || name == "Wendalore.ini" || name == "layout.xml") continue;
+      if (name.size() > 4 && name[0] == 'p' && name.substr(name.size() - 4) == ".png") continue;
+      ASSERT_TRUE(name[0] == '.' && name.find(".png.wendalore-") != std::string::npos)
+          << "stray file " << name;
+      ++*temporaries;
+    }
+  }
+  void AgeTemporaries() const {
+    const std::time_t old = std::time(nullptr) - 120;
+    const timespec times[2] = {{old, 0}, {old, 0}};
+    for (const std::string& name : install_.folder.Entries()) {
+      if (name[0] == '.') ::utimensat(AT_FDCWD, (install_.folder / name).c_str(), times, 0);
+    }
+  }
+
+  Installation install_;
+  std::vector<std::string> reference_;
+};
+
+TEST_F(HostileRuns, KilledAtAnyMomentLeavesWholePictures) {
+  // A whole run's duration sets the range of the moments tried.
+  const auto start = std::chrono::steady_clock::now();
+  {
+    Spawned run(install_.program(), "layout.xml", install_.folder.path().string());
+    ASSERT_EQ(run.Wait(), 0);
+  }
+  const auto span = std::chrono::duration_cast<std::chrono::microseconds>(
+                        std::chrono::steady_clock::now() - start)
+                        .count();
+  std::mt19937 random(12345);
+  std::uniform_int_distribution<long> moment(0, span + span / 4);
+  int temporaries = 0;
+  for (int i = 0; i < 200; ++i) {
+    Spawned run(install_.program(), "layout.xml", install_.folder.path().string());
+    std::this_thread::sleep_for(std::chrono::microseconds(moment(random)));
+    run.Kill();
+    run.Wait();
+    ExpectOnlyWholePictures(&temporaries);
+    if (HasFatalFailure()) return;
+  }
+  // What a kill left in the instant between naming and renaming goes once a minute old.
+  AgeTemporaries();
+  Spawned last(install_.program(), "layout.xml", install_.folder.path().string());
+  ASSERT_EQ(last.Wait(), 0);
+  int left = 0;
+  ExpectOnlyWholePictures(&left);
+  EXPECT_EQ(left, 0) << temporaries << " temporary files seen during the kills";
+}
+
+TEST_F(HostileRuns, TwentyRunsAtOnceOnTheSameOutputs) {
+  for (int round = 0; round < 3; ++round) {
+    std::vector<std::unique_ptr<Spawned>> runs;
+    for (int i = 0; i < 20; ++i) {
+      runs.push_back(std::make_unique<Spawned>(install_.program(), "layout.xml",
+                                               install_.folder.path().string()));
+    }
+    for (auto& run : runs) EXPECT_EQ(run->Wait(), 0);
+    int temporaries = 0;
+    ExpectOnlyWholePictures(&temporaries);
+    EXPECT_EQ(temporaries, 0);
+  }
+}
+
+TEST(HostileLimits, AFileSizeLimitFailsThatWriteAndTheRunGoesOn) {
+  Installation install;
+  // The grid is several kilobytes, the date line a few hundred bytes.
+  install.folder.Write("layout.xml",
+                       "<wendalore><Calendar file=\"big.png\" rasterx=\"60\" rastery=\"50\">"
+                       "<Font size=\"40\"/></Calendar>"
+                       "<Date file=\"small.png\" format=\"d\"/></wendalore>");
+  const auto result =
+      testing::RunProgram("/bin/sh", {"-c", "ulimit -f 2 && exec ./wendalore layout.xml"},
+                          "2008-02-24 12:00:00", "UTC", install.folder.path().string());
+  EXPECT_EQ(result.exitCode, 0) << "not ended by SIGXFSZ";
+  EXPECT_FALSE(std::filesystem::exists(install.folder / "big.png"));
+  EXPECT_TRUE(std::filesystem::exists(install.folder / "small.png"));
+  EXPECT_EQ(install.OtherFiles(), std::vector<std::string>{"small.png"});
+}
+
+}  // namespace
+}  // namespace wendalore
