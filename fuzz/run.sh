@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Fuzzes every target at once, one process each (six in all), for SECONDS seconds:
-#   fuzz/run.sh BUILD_DIR SECONDS
+#   CXX=clang++ cmake -S . -B build-fuzz -DWENDALORE_FUZZ=ON && cmake --build build-fuzz -j 6
+#   fuzz/run.sh build-fuzz SECONDS
 # Working corpora grow in BUILD_DIR/corpus/<target> (seeded from fuzz/corpus/<target>); crashes,
 # timeouts and leaks land in BUILD_DIR/artifacts/<target>/, logs in BUILD_DIR/logs/.
 set -euo pipefail
@@ -12,7 +13,7 @@ run() {
   local target=$1 name=$2
   shift 2
   mkdir -p "$build/corpus/$target" "$build/artifacts/$name" "$build/logs"
-  "$build/${target}_fuzzer" "$build/corpus/$target" "$here/corpus/$target" \
+  "$build/fuzz/${target}_fuzzer" "$build/corpus/$target" "$here/corpus/$target" \
     -max_total_time="$seconds" -artifact_prefix="$build/artifacts/$name/" \
     -close_fd_mask=3 -print_final_stats=1 "$@" >"$build/logs/$name.log" 2>&1 &
 }
