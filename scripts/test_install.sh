@@ -88,7 +88,7 @@ case_reinstall() {
   check "edited settings kept" cmp -s "$scratch/edited.ini" "$p/lib/wendalore/Wendalore.ini"
   check "the install says it kept them" grep -q "Keeping: $p/lib/wendalore/Wendalore.ini" <<<"$out"
   check "calendar kept" test -s "$p/lib/wendalore/Calendar/mine.ics"
-  check "man page renewed" cmp -s "$root/docs/wendalore.1" "$p/share/man/man1/wendalore.1"
+  check "man page renewed" cmp -s "$build/wendalore.1" "$p/share/man/man1/wendalore.1"
   check "default renewed" cmp -s "$root/src/resources/Wendalore.ini" "$p/share/wendalore/Wendalore.ini"
   # Staged installs (DESTDIR) keep them the same way.
   local stage=$scratch/stage
