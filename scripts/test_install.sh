@@ -64,7 +64,9 @@ case_examples() {
     check "$name layout" cmp -s "$example" "$p/share/wendalore/examples/$name/layout.xml"
     check "$name pictures" diff -r "$root/examples/images" "$p/share/wendalore/examples/$name/images"
     cp -r "$p/share/wendalore/examples/$name" "$p/$name"
-    TZ=UTC faketime -f "@2027-03-10 09:00:00" "$p/bin/wendalore" "$p/$name/layout.xml"
+    # faketime is preloaded ahead of the sanitizer runtime in sanitizer builds.
+    ASAN_OPTIONS=verify_asan_link_order=0 TZ=UTC faketime -f "@2027-03-10 09:00:00" \
+      "$p/bin/wendalore" "$p/$name/layout.xml"
     local pictures
     pictures=$(grep -o 'file="[^"]*"' "$example" | cut -d'"' -f2)
     for picture in $pictures; do
