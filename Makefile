@@ -1,39 +1,65 @@
-# Two commands: `make demo` and `make test`. Both install what is missing first.
+# `make demo` and `make test` are all a new machine needs: both install what is missing first.
+#   make build            the program alone, in build/ (Release)
+#   make demo             build it and render the example layouts into build/demo/
+#   make test             build everything twice (normal, sanitizer) and run the whole suite in both
+#   make bench            time whole runs of the program
+#   make install          install build/ into PREFIX (default /usr/local; PREFIX=~/.local for yourself)
+#   make uninstall        remove what the last install put there, keeping your settings and calendar
 JOBS ?= $(shell nproc)
 BUILD ?= build
 ASAN_BUILD ?= build-asan
+PREFIX ?= /usr/local
+MAKEFLAGS += --no-print-directory
 
-.PHONY: all setup build build-asan demo test test-normal test-asan bench readme-pictures install clean
+.PHONY: all setup configure configure-asan build demo test test-normal test-asan bench \
+        readme-pictures install uninstall clean
 
 all: build
 
 setup:
 	@bash scripts/setup.sh
 
-build: setup
+configure: setup
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release >/dev/null
-	@cmake --build $(BUILD) -j $(JOBS)
 
-build-asan: setup
+configure-asan: setup
 	@cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DWENDALORE_SANITIZE=ON >/dev/null
-	@cmake --build $(ASAN_BUILD) -j $(JOBS)
+
+build: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target wendalore
 
 demo: build
 	@bash scripts/demo.sh $(BUILD)
 
-test-normal: build
+test-normal: configure
+	@echo "== Normal build ($(BUILD)/): building the program and the tests"
+	@cmake --build $(BUILD) -j $(JOBS)
+	@echo "== Normal build ($(BUILD)/): running the tests"
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
-test-asan: build-asan
+test-asan: configure-asan
+	@echo "== Sanitizer build, address and undefined behaviour ($(ASAN_BUILD)/): building the program and the tests"
+	@cmake --build $(ASAN_BUILD) -j $(JOBS)
+	@echo "== Sanitizer build, address and undefined behaviour ($(ASAN_BUILD)/): running the tests"
 	@cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS)
 
 test: test-normal test-asan
 
-bench: build
+bench: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target benchmarks
 	@bash scripts/bench.sh $(BUILD)
 
 readme-pictures: build
 	@bash scripts/readme_pictures.sh $(BUILD)
+
+# Installing does not reconfigure or rebuild an existing build, so that `sudo make install`
+# leaves no files of root's in build/.
+install:
+	@[ -x $(BUILD)/wendalore ] || $(MAKE) build
+	@cmake --install $(BUILD) --prefix $(PREFIX)
+
+uninstall:
+	@cmake -P $(BUILD)/uninstall.cmake
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)

@@ -1,4 +1,6 @@
 // The wendalore program: renders the pictures of the layout document named on its command line.
+#include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +17,55 @@
 #include "render/render_frame.h"
 
 namespace {
+
+// The folder the settings and the calendar are read from, as the user would look for it.
+std::string ProgramFolder() {
+  std::u16string directory;
+  wendalore::GetModuleDirectory(wendalore::RunningProgram(), &directory);
+  return directory.empty() ? std::string("the program's own folder")
+                           : wendalore::Utf16ToUtf8(directory);
+}
+
+std::string Usage() {
+  const std::string folder = ProgramFolder();
+  return "Usage: wendalore LAYOUT\n"
+         "       wendalore --help | --version\n"
+         "\n"
+         "Renders every picture the XML layout document LAYOUT lists, for today, and writes each\n"
+         "as a PNG file. With an absolute LAYOUT the files it names are found beside it; a\n"
+         "relative LAYOUT, and the files it names, are found beside the program (not in the\n"
+         "current folder). Later arguments are ignored. A run prints nothing and exits with 0;\n"
+         "a picture that cannot be made is not written.\n"
+         "\n"
+         "Read from " +
+         folder +
+         ":\n"
+         "  Wendalore.ini  names of days and months, the normal text colour (without it,\n"
+         "                 nothing is drawn)\n"
+         "  Calendar/      .ics files, also in subfolders, whose appointments get icons\n"
+         "\n"
+         "Environment:\n"
+         "  WENDALORE_LOG=1      explain on stderr why a picture is missing or surprising\n"
+         "  WENDALORE_LOG=check  explain the same way, but write no picture\n"
+         "  TZ                   the time zone of today and of appointment times\n"
+         "\n"
+         "See wendalore(1).\n";
+}
+
+// A first argument of --help or --version asks a question; any other is a layout path.
+bool AnswerQuestion(const char* first) {
+  std::string answer;
+  if (std::strcmp(first, "--help") == 0) {
+    answer = Usage();
+  } else if (std::strcmp(first, "--version") == 0) {
+    answer = "wendalore " WENDALORE_VERSION "\n";
+  } else {
+    return false;
+  }
+  std::fwrite(answer.data(), 1, answer.size(), stdout);
+  std::fflush(stdout);
+  return true;
+}
 
 void Run(int argc, char** argv) {
   using namespace wendalore;
@@ -56,6 +107,7 @@ void Run(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   try {
+    if (argc > 1 && argv[1] && AnswerQuestion(argv[1])) return 0;
     Run(argc, argv);
   } catch (...) {
     // Every way out of a run is silent and ends with 0.
