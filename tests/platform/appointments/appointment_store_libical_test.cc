@@ -376,7 +376,7 @@ TEST_F(AppointmentStoreTest, DamagedCalendarsNeverBreakASearch) {
     text << in.rdbuf();
     original += text.str();
   }
-  if (original.empty()) GTEST_SKIP() << "no samples";
+  ASSERT_GT(original.size(), 1000u) << appointment_test::SamplesFolder();
   original = "BEGIN:VCALENDAR\r\n" + original;
   std::mt19937 random(42);
   auto pick = [&](std::size_t n) { return static_cast<std::size_t>(random() % n); };
