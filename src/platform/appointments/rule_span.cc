@@ -43,7 +43,8 @@ std::optional<std::int64_t> PeriodsPerOccurrence(const RecurrenceRule& rule, Wal
     if (rule.freq == Frequency::kYearly && month == 2 && day == 29) return 400;
     return 1;
   }
-  if (byOther || farOrdinal) return std::nullopt;
+  // Weekdays on given month days (Friday the 13th) meet only now and then.
+  if (byOther || farOrdinal || (byDay && byMonthDay)) return std::nullopt;
   if (rule.freq == Frequency::kWeekly && !byMonth && !byMonthDay) return 1;
   if (rule.freq == Frequency::kMonthly) return byMonth ? 12 : 1;
   if (rule.freq == Frequency::kYearly) return 1;
@@ -82,7 +83,9 @@ int RuleYearlyDate(const RecurrenceRule& rule, WallSeconds dtstart) {
   int startMonth = 0;
   int startDay = 0;
   CivilFromDays(DayOf(dtstart), &year, &startMonth, &startDay);
-  return (month != 0 ? month : startMonth) * 100 + (day != 0 ? day : startDay);
+  // DTSTART is the first occurrence even off the rule's date.
+  if ((month != 0 && month != startMonth) || (day != 0 && day != startDay)) return 0;
+  return startMonth * 100 + startDay;
 }
 
 }  // namespace wendalore

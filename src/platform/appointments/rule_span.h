@@ -11,7 +11,8 @@ namespace wendalore {
 // or kWallMax when the rule does not bound it.
 WallSeconds RuleBound(const RecurrenceRule& rule, WallSeconds dtstart);
 
-// For a yearly rule that falls on one month and day only: month * 100 + day; else 0.
+// For a yearly rule that falls on one month and day only, DTSTART's among them:
+// month * 100 + day; else 0.
 int RuleYearlyDate(const RecurrenceRule& rule, WallSeconds dtstart);
 
 }  // namespace wendalore
