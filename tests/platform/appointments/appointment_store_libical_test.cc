@@ -167,6 +167,28 @@ TEST_F(AppointmentStoreTest, BoundsHoldTheirWholeMinutes) {
       30);
 }
 
+// A month search finds every occurrence the whole series has in that month: the first pass's
+// bound and its one-date-a-year shortcut may not hide any.
+TEST_F(AppointmentStoreTest, MonthSearchesFindWhatTheSeriesHasThere) {
+  ScopedTimeZone zone("UTC");
+  auto store = StoreWith({"series-spans.ics"});
+  const struct {
+    int year, month;
+    Found expected;
+  } cases[] = {
+      {2020, 1, {"2020-01-13 10:00 Monday the 13th"}},
+      {2020, 4, {"2020-04-13 10:00 Monday the 13th"}},
+      {2020, 7, {"2020-07-13 10:00 Monday the 13th"}},  // the third, half a year on
+      {2021, 9, {}},
+      {2020, 10, {"2020-10-06 10:00 Yearly, begun off its date"}},
+      {2021, 3, {"2021-03-17 10:00 Yearly, begun off its date"}},
+      {2021, 10, {}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(SearchMonth(*store, c.year, c.month).found, c.expected) << c.year << "-" << c.month;
+  }
+}
+
 TEST_F(AppointmentStoreTest, UnreadableRestrictionsFailTheSearch) {
   auto store = StoreWith({"bounds.ics"});
   Appointment item;
@@ -376,7 +398,7 @@ TEST_F(AppointmentStoreTest, DamagedCalendarsNeverBreakASearch) {
     text << in.rdbuf();
     original += text.str();
   }
-  if (original.empty()) GTEST_SKIP() << "no samples";
+  ASSERT_GT(original.size(), 1000u) << appointment_test::SamplesFolder();
   original = "BEGIN:VCALENDAR\r\n" + original;
   std::mt19937 random(42);
   auto pick = [&](std::size_t n) { return static_cast<std::size_t>(random() % n); };

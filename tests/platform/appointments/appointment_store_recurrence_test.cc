@@ -204,6 +204,9 @@ TEST(AppointmentScanTest, BoundsSeriesByTheirRules) {
       {"RRULE:FREQ=YEARLY", Wall(2024, 1, 1), kWallMax, kWallMax},
       {"RRULE:FREQ=MONTHLY;COUNT=3;BYSETPOS=1;BYDAY=MO", Wall(2024, 1, 1), kWallMax, kWallMax},
       {"RRULE:FREQ=YEARLY;COUNT=2;BYMONTH=2;BYMONTHDAY=30", Wall(2024, 1, 1), kWallMax, kWallMax},
+      // Mondays that are the 13th: the third is almost two years on.
+      {"RRULE:FREQ=MONTHLY;COUNT=3;BYDAY=MO;BYMONTHDAY=13", Wall(2024, 1, 1), Wall(2025, 10, 13),
+       kWallMax},
       {"RDATE:20230101T000000,20250101T000000/PT1H", Wall(2023, 1, 1), Wall(2025, 1, 1),
        Wall(2025, 1, 1)},
   };

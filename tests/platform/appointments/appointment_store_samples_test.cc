@@ -24,7 +24,7 @@ std::vector<std::filesystem::path> AllSamples() {
   std::vector<std::filesystem::path> files;
   std::error_code error;
   for (const auto& entry :
-       std::filesystem::directory_iterator(WENDALORE_SHARED_DIR "/ics-samples", error)) {
+       std::filesystem::directory_iterator(appointment_test::SamplesFolder(), error)) {
     if (entry.path().extension() == ".ics") files.push_back(entry.path());
   }
   std::sort(files.begin(), files.end());
@@ -33,7 +33,7 @@ std::vector<std::filesystem::path> AllSamples() {
 
 TEST(AppointmentStoreSamplesTest, EverySampleLoadsQuietlyOrIsSkipped) {
   const auto samples = AllSamples();
-  if (samples.empty()) GTEST_SKIP() << "no samples at " WENDALORE_SHARED_DIR "/ics-samples";
+  ASSERT_GE(samples.size(), 90u) << appointment_test::SamplesFolder();
   ScopedTimeZone zone("Europe/Berlin");
   ScratchFolder all;
   for (const auto& sample : samples) {
@@ -70,7 +70,7 @@ struct SampleCase {
 };
 
 void ExpectOccurrences(const SampleCase& c) {
-  if (!std::filesystem::exists(SamplePath(c.file))) GTEST_SKIP() << c.file;
+  ASSERT_TRUE(std::filesystem::exists(SamplePath(c.file))) << c.file;
   ScopedTimeZone zone(c.zone);
   ScratchFolder folder;
   folder.Copy(SamplePath(c.file), c.file);
@@ -255,7 +255,7 @@ TEST(AppointmentStoreSamplesTest, DaylightSavingEdges) {
 }
 
 TEST(AppointmentStoreSamplesTest, LargeRealCalendarGivesEachMonthsOccurrences) {
-  if (!std::filesystem::exists(SamplePath("issue42.ics"))) GTEST_SKIP();
+  ASSERT_TRUE(std::filesystem::exists(SamplePath("issue42.ics")));
   ScopedTimeZone zone("UTC");
   ScratchFolder folder;
   folder.Copy(SamplePath("issue42.ics"), "issue42.ics");

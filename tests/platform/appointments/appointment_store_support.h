@@ -73,9 +73,12 @@ class ScratchFolder {
   std::filesystem::path path_;
 };
 
-inline std::filesystem::path SamplePath(const std::string& name) {
-  return std::filesystem::path(WENDALORE_SHARED_DIR "/ics-samples") / name;
+// The real-world calendars of tests/data/ics-samples (see the README there).
+inline std::filesystem::path SamplesFolder() {
+  return std::filesystem::path(WENDALORE_SOURCE_DIR "/tests/data/ics-samples");
 }
+
+inline std::filesystem::path SamplePath(const std::string& name) { return SamplesFolder() / name; }
 
 inline std::filesystem::path FixturePath(const std::string& name) {
   return std::filesystem::path(WENDALORE_SOURCE_DIR "/tests/data/ics") / name;

@@ -1,0 +1,93 @@
+#include "platform/appointments/content_line.h"
+
+#include <cstring>
+
+namespace wendalore {
+
+bool ContentLineReader::Next(std::string_view* line, std::size_t* start) {
+  const std::size_t size = text_.size();
+  while (pos_ < size) {
+    const std::size_t lineStart = pos_;
+    const char* base = text_.data();
+    const void* nl = std::memchr(base + pos_, '\n', size - pos_);
+    std::size_t lineEnd = nl ? static_cast<const char*>(nl) - base : size;
+    pos_ = nl ? lineEnd + 1 : size;
+    std::size_t contentEnd = lineEnd;
+    if (contentEnd > lineStart && base[contentEnd - 1] == '\r') --contentEnd;
+    if (pos_ < size && (base[pos_] == ' ' || base[pos_] == '\t')) {
+      unfolded_.assign(base + lineStart, contentEnd - lineStart);
+      while (pos_ < size && (base[pos_] == ' ' || base[pos_] == '\t')) {
+        const std::size_t partStart = pos_ + 1;
+        const void* next = std::memchr(base + partStart, '\n', size - partStart);
+        const std::size_t partEnd = next ? static_cast<const char*>(next) - base : size;
+        pos_ = next ? partEnd + 1 : size;
+        std::size_t partContentEnd = partEnd;
+        if (partContentEnd > partStart && base[partContentEnd - 1] == '\r') --partContentEnd;
+        unfolded_.append(base + partStart, partContentEnd - partStart);
+      }
+      *line = unfolded_;
+      lastWasFolded_ = true;
+    } else {
+      *line = text_.substr(lineStart, contentEnd - lineStart);
+      lastWasFolded_ = false;
+    }
+    if (line->empty()) continue;
+    *start = lineStart;
+    return true;
+  }
+  return false;
+}
+
+bool SplitContentLine(std::string_view line, std::string_view* name, std::string_view* params,
+                      std::string_view* value) {
+  std::size_t i = 0;
+  while (i < line.size() && line[i] != ';' && line[i] != ':') ++i;
+  if (i == line.size()) return false;
+  *name = line.substr(0, i);
+  const std::size_t paramStart = i;
+  bool quoted = false;
+  for (; i < line.size(); ++i) {
+    const char c = line[i];
+    if (c == '"')
+      quoted = !quoted;
+    else if (c == ':' && !quoted)
+      break;
+  }
+  if (i == line.size()) return false;
+  *params = line.substr(paramStart, i - paramStart);
+  *value = line.substr(i + 1);
+  return true;
+}
+
+std::string_view FindParameter(std::string_view params, std::string_view key) {
+  std::size_t i = 0;
+  while (i < params.size()) {
+    if (params[i] != ';') {
+      ++i;
+      continue;
+    }
+    const std::size_t keyStart = i + 1;
+    std::size_t eq = keyStart;
+    while (eq < params.size() && params[eq] != '=' && params[eq] != ';') ++eq;
+    if (eq == params.size() || params[eq] != '=') {
+      i = eq;
+      continue;
+    }
+    std::size_t valueStart = eq + 1;
+    std::size_t valueEnd = valueStart;
+    bool quoted = false;
+    while (valueEnd < params.size() && (quoted || params[valueEnd] != ';')) {
+      if (params[valueEnd] == '"') quoted = !quoted;
+      ++valueEnd;
+    }
+    if (EqualsIgnoreCase(params.substr(keyStart, eq - keyStart), key)) {
+      std::string_view v = params.substr(valueStart, valueEnd - valueStart);
+      if (v.size() >= 2 && v.front() == '"' && v.back() == '"') v = v.substr(1, v.size() - 2);
+      return v;
+    }
+    i = valueEnd;
+  }
+  return {};
+}
+
+}  // namespace wendalore

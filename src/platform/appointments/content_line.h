@@ -1,0 +1,59 @@
+// The content lines of iCalendar text: unfolding, splitting into name, parameters and value.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace wendalore {
+
+// Iterates over the unfolded content lines of iCalendar text.
+class ContentLineReader {
+ public:
+  explicit ContentLineReader(std::string_view text) : text_(text) {}
+  // The next logical line without its line break; `start` is its offset in the text.
+  bool Next(std::string_view* line, std::size_t* start);
+  std::size_t position() const { return pos_; }
+  // Whether the last line was joined from several (and so lives in the reader).
+  bool lastWasFolded() const { return lastWasFolded_; }
+  void Skip(std::size_t bytes) { pos_ += bytes; }
+
+ private:
+  std::string_view text_;
+  std::size_t pos_ = 0;
+  std::string unfolded_;
+  bool lastWasFolded_ = false;
+};
+
+// Splits "NAME;PARAMS:VALUE"; `params` keeps its leading ';'. Quoted parameter values may hold
+// ':' and ';'. False when there is no value separator.
+bool SplitContentLine(std::string_view line, std::string_view* name, std::string_view* params,
+                      std::string_view* value);
+
+// The value of parameter `key` (case-insensitive) in `params`, unquoted; empty when absent.
+std::string_view FindParameter(std::string_view params, std::string_view key);
+
+// ASCII letters compared without regard to case, everything else exactly.
+inline bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    const char x = a[i];
+    const char y = b[i];
+    if (x != y && ((x | 0x20) != (y | 0x20) || (x | 0x20) < 'a' || (x | 0x20) > 'z')) {
+      return false;
+    }
+  }
+  return true;
+}
+
+inline bool StartsWithIgnoreCase(std::string_view text, std::string_view prefix) {
+  return text.size() >= prefix.size() && EqualsIgnoreCase(text.substr(0, prefix.size()), prefix);
+}
+
+// Whether the line's property name is `name`.
+inline bool HasName(std::string_view line, std::string_view name) {
+  return line.size() > name.size() && (line[name.size()] == ':' || line[name.size()] == ';') &&
+         StartsWithIgnoreCase(line, name);
+}
+
+}  // namespace wendalore

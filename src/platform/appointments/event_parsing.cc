@@ -1,0 +1,216 @@
+#include "platform/appointments/event_parsing.h"
+
+#include <libical/ical.h>
+
+#include "platform/appointments/content_line.h"
+#include "platform/appointments/ical_recurrence.h"
+#include "platform/appointments/libical_handles.h"
+#include "platform/text.h"
+
+namespace wendalore {
+namespace {
+
+// Splits a CATEGORIES value at unescaped commas and undoes the TEXT escapes.
+void AddCategories(std::string_view value, std::vector<std::u16string>* out) {
+  std::string current;
+  for (std::size_t i = 0; i < value.size(); ++i) {
+    const char c = value[i];
+    if (c == '\\' && i + 1 < value.size()) {
+      const char e = value[++i];
+      current.push_back(e == 'n' || e == 'N' ? '\n' : e);
+    } else if (c == ',') {
+      out->push_back(Utf8ToUtf16(current));
+      current.clear();
+    } else {
+      current.push_back(c);
+    }
+  }
+  out->push_back(Utf8ToUtf16(current));
+}
+
+// Names of the properties given to libical; the rest of an event never is.
+bool IsLibicalProperty(std::string_view name) {
+  static constexpr std::string_view kNames[] = {"DTSTART", "RDATE",         "EXDATE",
+                                                "SUMMARY", "RECURRENCE-ID", "STATUS"};
+  for (const std::string_view n : kNames) {
+    if (EqualsIgnoreCase(name, n)) return true;
+  }
+  return false;
+}
+
+// The event's own properties, without its alarms and long texts: the text libical parses,
+// the categories, and the RRULE values.
+struct EventProperties {
+  std::string text;
+  std::vector<std::u16string> categories;
+  std::vector<std::string> rules;
+};
+
+EventProperties SelectProperties(std::string_view block) {
+  EventProperties selected;
+  selected.text = "BEGIN:VEVENT\r\n";
+  ContentLineReader reader(block);
+  std::string_view line;
+  std::size_t start = 0;
+  reader.Next(&line, &start);  // BEGIN:VEVENT
+  int depth = 0;
+  // libical reads its text up to the first NUL: no property after one counts.
+  bool cut = false;
+  while (reader.Next(&line, &start)) {
+    std::string_view name;
+    std::string_view params;
+    std::string_view value;
+    if (!SplitContentLine(line, &name, &params, &value)) continue;
+    if (EqualsIgnoreCase(name, "BEGIN")) {
+      ++depth;
+    } else if (EqualsIgnoreCase(name, "END")) {
+      if (depth == 0) break;
+      --depth;
+    } else if (depth == 0) {
+      if (EqualsIgnoreCase(name, "CATEGORIES")) {
+        AddCategories(value, &selected.categories);
+      } else if (cut) {
+        continue;
+      } else if (EqualsIgnoreCase(name, "RRULE")) {
+        const std::size_t nul = line.find('\0');
+        if (nul == std::string_view::npos || line.substr(nul).size() <= value.size()) {
+          selected.rules.emplace_back(value);  // read up to the NUL
+        }
+        if (nul != std::string_view::npos) {
+          selected.text.push_back('\0');
+          cut = true;
+        }
+      } else if (IsLibicalProperty(name)) {
+        selected.text.append(line);
+        selected.text.append("\r\n");
+        cut = line.find('\0') != std::string_view::npos;
+      }
+    }
+  }
+  selected.text.append("END:VEVENT\r\n");
+  return selected;
+}
+
+// A time of an event's property; one without zone or "Z" is read in the event's own zone,
+// as exports write EXDATE and RECURRENCE-ID of zoned series.
+bool PropertyTime(CalendarZones& zones, icalproperty* property, const icaltimetype& t,
+                  const Zone& fallback, LocalKey* key) {
+  if (icaltime_is_null_time(t)) return false;
+  Zone zone = fallback;
+  if (icalparameter* param = icalproperty_get_first_parameter(property, ICAL_TZID_PARAMETER)) {
+    zone = zones.Find(icalparameter_get_tzid(param));
+  } else if (zone.kind == TimeKind::kDate) {
+    zone = Zone{};
+  }
+  return TimeToKey(t, zone, key);
+}
+
+// DTSTART, or for a change without one the RECURRENCE-ID it keeps; false when neither is read.
+bool ReadStart(icalcomponent* c, CalendarZones& zones, ParsedEvent* event) {
+  icalproperty* dtstart = icalcomponent_get_first_property(c, ICAL_DTSTART_PROPERTY);
+  icalproperty* recurrenceId = icalcomponent_get_first_property(c, ICAL_RECURRENCEID_PROPERTY);
+  icalproperty* startProperty = dtstart != nullptr ? dtstart : recurrenceId;
+  if (startProperty == nullptr) return false;
+  const icaltimetype start = dtstart != nullptr ? icalproperty_get_dtstart(dtstart)
+                                                : icalproperty_get_recurrenceid(recurrenceId);
+  if (icaltime_is_null_time(start)) return false;
+  event->isDate = start.is_date != 0;
+  if (event->isDate) {
+    event->zone.kind = TimeKind::kDate;
+  } else if (icaltime_is_utc(start)) {
+    event->zone.kind = TimeKind::kUtc;
+  } else if (icalparameter* p =
+                 icalproperty_get_first_parameter(startProperty, ICAL_TZID_PARAMETER)) {
+    event->zone = zones.Find(icalparameter_get_tzid(p));
+  }
+  event->startWall = event->isDate ? MakeLocalKey(start.year, start.month, start.day, 0, 0, 0)
+                                   : MakeLocalKey(start.year, start.month, start.day, start.hour,
+                                                  start.minute, start.second);
+  return TimeToKey(start, event->zone, &event->startKey);
+}
+
+void ReadRecurrenceId(icalcomponent* c, CalendarZones& zones, ParsedEvent* event) {
+  icalproperty* property = icalcomponent_get_first_property(c, ICAL_RECURRENCEID_PROPERTY);
+  if (property == nullptr) return;
+  const icaltimetype rid = icalproperty_get_recurrenceid(property);
+  if (!PropertyTime(zones, property, rid, event->zone, &event->recurrenceIdKey)) return;
+  event->hasRecurrenceId = true;
+  event->recurrenceIdIsDate = rid.is_date != 0;
+  if (icalparameter* range = icalproperty_get_first_parameter(property, ICAL_RANGE_PARAMETER)) {
+    event->thisAndFuture = icalparameter_get_range(range) == ICAL_RANGE_THISANDFUTURE;
+  }
+}
+
+// A UTC UNTIL on the series' own wall clock, which the rule walks.
+WallSeconds UntilOnSeriesClock(const RuleTime& until, const Zone& zone) {
+  const WallSeconds utc =
+      MakeLocalKey(until.year, until.month, until.day, until.hour, until.minute, until.second);
+  WallSeconds wall = utc;
+  if (zone.kind == TimeKind::kZoned) {
+    icaltimetype t = IcalTime(until);
+    int isDaylight = 0;
+    wall = utc + icaltimezone_get_utc_offset_of_utc_time(zone.zone, &t, &isDaylight);
+  } else if (zone.kind != TimeKind::kUtc && !LocalKeyFromUtc(utc, &wall)) {
+    wall = utc;
+  }
+  return wall;
+}
+
+void ReadRules(const std::vector<std::string>& texts, ParsedEvent* event) {
+  RecurrenceRule rule;
+  for (const std::string& text : texts) {
+    if (!ReadRecurrenceRule(text, &rule)) continue;
+    // Only the Gregorian calendar is followed.
+    if (rule.scale == RuleScale::kOther) continue;
+    if (rule.hasUntil && rule.until.isUtc) {
+      SetRuleUntil(&rule, UntilOnSeriesClock(rule.until, event->zone), event->isDate);
+    }
+    ReplaceCountByUntil(&rule, event->startWall, event->isDate);
+    event->rules.push_back(rule);
+  }
+}
+
+void ReadDates(icalcomponent* c, CalendarZones& zones, ParsedEvent* event) {
+  for (icalproperty* p = icalcomponent_get_first_property(c, ICAL_RDATE_PROPERTY); p;
+       p = icalcomponent_get_next_property(c, ICAL_RDATE_PROPERTY)) {
+    const icaldatetimeperiodtype rdate = icalproperty_get_rdate(p);
+    const icaltimetype t = icaltime_is_null_time(rdate.time) ? rdate.period.start : rdate.time;
+    LocalKey key = 0;
+    if (PropertyTime(zones, p, t, event->zone, &key)) event->rdates.push_back(key);
+  }
+  for (icalproperty* p = icalcomponent_get_first_property(c, ICAL_EXDATE_PROPERTY); p;
+       p = icalcomponent_get_next_property(c, ICAL_EXDATE_PROPERTY)) {
+    const icaltimetype t = icalproperty_get_exdate(p);
+    LocalKey key = 0;
+    if (!PropertyTime(zones, p, t, event->zone, &key)) continue;
+    if (t.is_date && !event->isDate) {
+      event->exdateDays.push_back(DayOf(key));
+    } else {
+      event->exdates.push_back(key);
+    }
+  }
+}
+
+}  // namespace
+
+ParsedEvent ParseEvent(std::string_view block, bool isChange, CalendarZones& zones) {
+  ParsedEvent event;
+  EventProperties selected = SelectProperties(block);
+  event.categories = std::move(selected.categories);
+  ComponentPtr component = ParseComponent(selected.text);
+  if (!component || icalcomponent_isa(component.get()) != ICAL_VEVENT_COMPONENT) return event;
+  icalcomponent* c = component.get();
+  if (!ReadStart(c, zones, &event)) return event;
+  event.cancelled = icalcomponent_get_status(c) == ICAL_STATUS_CANCELLED;
+  if (const char* summary = icalcomponent_get_summary(c)) event.subject = Utf8ToUtf16(summary);
+  ReadRecurrenceId(c, zones, &event);
+  if (!isChange) {
+    ReadRules(selected.rules, &event);
+    ReadDates(c, zones, &event);
+  }
+  icalerror_clear_errno();
+  event.usable = true;
+  return event;
+}
+
+}  // namespace wendalore

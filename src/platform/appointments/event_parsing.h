@@ -1,0 +1,40 @@
+// One event's block read with libical into what searches need of it: its start and zone,
+// subject, categories, status, and for a series its rules and dates.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/appointments/recurrence_rule.h"
+#include "platform/appointments/wall_time.h"
+#include "platform/appointments/zones.h"
+#include "platform/local_time.h"
+
+namespace wendalore {
+
+struct ParsedEvent {
+  bool usable = false;  // false: no readable start, or not an event at all
+  bool cancelled = false;
+  std::u16string subject;
+  std::vector<std::u16string> categories;
+  Zone zone;
+  bool isDate = false;
+  WallSeconds startWall = 0;
+  LocalKey startKey = 0;
+  std::vector<RecurrenceRule> rules;  // COUNT already turned into UNTIL where it could be
+  std::vector<LocalKey> rdates;
+  std::vector<LocalKey> exdates;
+  std::vector<std::int64_t> exdateDays;  // DATE values: days of the series' wall clock
+  bool hasRecurrenceId = false;
+  bool thisAndFuture = false;
+  bool recurrenceIdIsDate = false;
+  LocalKey recurrenceIdKey = 0;
+};
+
+// Parses the event whose lines are `block` (BEGIN:VEVENT to END:VEVENT), with the zones of its
+// file. A change of one occurrence (`isChange`) is read without rules and dates.
+ParsedEvent ParseEvent(std::string_view block, bool isChange, CalendarZones& zones);
+
+}  // namespace wendalore

@@ -1,0 +1,76 @@
+// The events of the calendar files indexed by the span their occurrences can cover, so that a
+// search parses and expands only the events that can reach its window.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "platform/appointments/calendar_folder.h"
+#include "platform/appointments/event_parsing.h"
+#include "platform/appointments/ics_scan.h"
+#include "platform/appointments/series_expansion.h"
+#include "platform/appointments/zones.h"
+#include "platform/local_time.h"
+
+namespace wendalore {
+
+class OccurrenceIndex {
+ public:
+  OccurrenceIndex();
+  OccurrenceIndex(const OccurrenceIndex&) = delete;
+  OccurrenceIndex& operator=(const OccurrenceIndex&) = delete;
+
+  // Adds the events of one calendar file, after those of the files before it; a file that is
+  // not a calendar adds nothing.
+  void AddFile(FileBytes bytes);
+  // Orders the index once the last file is in.
+  void Finish();
+
+  // The occurrences starting in [from, until), in start order, ties in file order. The list
+  // lives until a search for another window.
+  const std::vector<Occurrence>& OccurrencesIn(LocalKey from, LocalKey until);
+
+  // The event an occurrence's content comes from.
+  const ParsedEvent& Event(std::uint32_t id);
+
+ private:
+  struct CalendarFile {
+    FileBytes bytes;
+    ScannedCalendar scan;
+    CalendarZones zones;
+  };
+
+  struct EventEntry {
+    std::uint32_t file = 0;
+    std::uint32_t index = 0;  // in the file's scan
+    WallSeconds first = kWallMin;
+    WallSeconds last = kWallMax;
+    std::uint32_t master = kNoEvent;  // for a change of one occurrence: the live series of its UID
+    bool live = true;
+    bool recurring = false;
+    int yearlyDate = 0;  // month * 100 + day of a series on one date of the year
+    bool isChange = false;
+    std::vector<std::uint32_t> changes;  // for a series: the live changes of its occurrences
+  };
+
+  static constexpr std::uint32_t kNoEvent = 0xFFFFFFFFu;
+
+  void LinkVersions(std::uint32_t fileIndex, std::uint32_t firstEvent);
+  void AddOccurrences(std::uint32_t id, LocalKey from, LocalKey until);
+
+  std::vector<CalendarFile> files_;
+  std::vector<EventEntry> events_;
+  std::vector<std::unique_ptr<ParsedEvent>> parsed_;
+  std::vector<std::pair<WallSeconds, std::uint32_t>> singles_;  // by wall-clock start
+  std::vector<std::uint32_t> series_;
+  std::int64_t margin_;  // how far a wall-clock time can lie from local time
+
+  bool cacheValid_ = false;
+  LocalKey cacheFrom_ = 0;
+  LocalKey cacheUntil_ = 0;
+  std::vector<Occurrence> cache_;
+};
+
+}  // namespace wendalore
