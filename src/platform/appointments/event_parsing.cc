@@ -105,6 +105,16 @@ bool PropertyTime(CalendarZones& zones, icalproperty* property, const icaltimety
   return TimeToKey(t, zone, key);
 }
 
+// The date a value names as a date of an all-day series: a DATE itself, a time with a TZID or
+// a floating one the date as written, a UTC time its date in the calendar's own zone (Outlook
+// writes the start of the day in its zone). Never the program's zone.
+bool DateNamed(const icaltimetype& t, CalendarZones& zones, std::int64_t* day) {
+  if (icaltime_is_null_time(t) || !IsCalendarTime(t)) return false;
+  *day = !t.is_date && icaltime_is_utc(t) ? zones.OwnDayOfUtc(t)
+                                          : DaysFromCivil(t.year, t.month, t.day);
+  return true;
+}
+
 // DTSTART, or for a change without one the RECURRENCE-ID it keeps; false when neither is read.
 bool ReadStart(icalcomponent* c, CalendarZones& zones, ParsedEvent* event) {
   icalproperty* dtstart = icalcomponent_get_first_property(c, ICAL_DTSTART_PROPERTY);
@@ -133,7 +143,10 @@ void ReadRecurrenceId(icalcomponent* c, CalendarZones& zones, ParsedEvent* event
   icalproperty* property = icalcomponent_get_first_property(c, ICAL_RECURRENCEID_PROPERTY);
   if (property == nullptr) return;
   const icaltimetype rid = icalproperty_get_recurrenceid(property);
-  if (!PropertyTime(zones, property, rid, event->zone, &event->recurrenceIdKey)) return;
+  if (!PropertyTime(zones, property, rid, event->zone, &event->recurrenceIdKey) ||
+      !DateNamed(rid, zones, &event->recurrenceIdDay)) {
+    return;
+  }
   event->hasRecurrenceId = true;
   event->recurrenceIdIsDate = rid.is_date != 0;
   if (icalparameter* range = icalproperty_get_first_parameter(property, ICAL_RANGE_PARAMETER)) {
@@ -156,15 +169,27 @@ WallSeconds UntilOnSeriesClock(const RuleTime& until, const Zone& zone) {
   return wall;
 }
 
-void ReadRules(const std::vector<std::string>& texts, ParsedEvent* event) {
+// UNTIL as a time of the series' own wall clock. A DATE UNTIL of a timed series stays as it
+// is: libical, like dateutil, ends the series before that day.
+void PutUntilOnSeriesClock(const ParsedEvent& event, CalendarZones& zones, RecurrenceRule* rule) {
+  const RuleTime& until = rule->until;
+  if (event.isDate && !until.isDate) {
+    // An all-day series ends on UNTIL's date.
+    const std::int64_t day =
+        until.isUtc ? zones.OwnDayOfUtc(IcalTime(until)) : DayOf(WallOf(until));
+    SetRuleUntil(rule, day * kSecondsPerDay, true);
+  } else if (until.isUtc) {
+    SetRuleUntil(rule, UntilOnSeriesClock(until, event.zone), false);
+  }
+}
+
+void ReadRules(const std::vector<std::string>& texts, CalendarZones& zones, ParsedEvent* event) {
   RecurrenceRule rule;
   for (const std::string& text : texts) {
     if (!ReadRecurrenceRule(text, &rule)) continue;
     // Only the Gregorian calendar is followed.
     if (rule.scale == RuleScale::kOther) continue;
-    if (rule.hasUntil && rule.until.isUtc) {
-      SetRuleUntil(&rule, UntilOnSeriesClock(rule.until, event->zone), event->isDate);
-    }
+    if (rule.hasUntil) PutUntilOnSeriesClock(*event, zones, &rule);
     ReplaceCountByUntil(&rule, event->startWall, event->isDate);
     event->rules.push_back(rule);
   }
@@ -181,9 +206,14 @@ void ReadDates(icalcomponent* c, CalendarZones& zones, ParsedEvent* event) {
   for (icalproperty* p = icalcomponent_get_first_property(c, ICAL_EXDATE_PROPERTY); p;
        p = icalcomponent_get_next_property(c, ICAL_EXDATE_PROPERTY)) {
     const icaltimetype t = icalproperty_get_exdate(p);
+    std::int64_t day = 0;
+    if (event->isDate) {
+      if (DateNamed(t, zones, &day)) event->exdateDays.push_back(day);
+      continue;
+    }
     LocalKey key = 0;
     if (!PropertyTime(zones, p, t, event->zone, &key)) continue;
-    if (t.is_date && !event->isDate) {
+    if (t.is_date) {
       event->exdateDays.push_back(DayOf(key));
     } else {
       event->exdates.push_back(key);
@@ -205,7 +235,7 @@ ParsedEvent ParseEvent(std::string_view block, bool isChange, CalendarZones& zon
   if (const char* summary = icalcomponent_get_summary(c)) event.subject = Utf8ToUtf16(summary);
   ReadRecurrenceId(c, zones, &event);
   if (!isChange) {
-    ReadRules(selected.rules, &event);
+    ReadRules(selected.rules, zones, &event);
     ReadDates(c, zones, &event);
   }
   icalerror_clear_errno();

@@ -26,11 +26,14 @@ struct ParsedEvent {
   std::vector<RecurrenceRule> rules;  // COUNT already turned into UNTIL where it could be
   std::vector<LocalKey> rdates;
   std::vector<LocalKey> exdates;
-  std::vector<std::int64_t> exdateDays;  // DATE values: days of the series' wall clock
+  // Days of the series' wall clock: the DATE values of a timed series, every value of an
+  // all-day one.
+  std::vector<std::int64_t> exdateDays;
   bool hasRecurrenceId = false;
   bool thisAndFuture = false;
   bool recurrenceIdIsDate = false;
   LocalKey recurrenceIdKey = 0;
+  std::int64_t recurrenceIdDay = 0;  // the date it names as an occurrence of an all-day series
 };
 
 // Parses the event whose lines are `block` (BEGIN:VEVENT to END:VEVENT), with the zones of its

@@ -92,12 +92,15 @@ class CalendarScanner {
     if (text_.substr(0, 3) == "\xEF\xBB\xBF") reader_.Skip(3);
     std::string_view line;
     std::size_t lineStart = 0;
-    if (!reader_.Next(&line, &lineStart) || !EqualsIgnoreCase(line, "BEGIN:VCALENDAR")) {
-      return std::move(result_);
-    }
+    if (!reader_.Next(&line, &lineStart)) return std::move(result_);
+    const bool bare =
+        EqualsIgnoreCase(line, "BEGIN:VEVENT") || EqualsIgnoreCase(line, "BEGIN:VTIMEZONE");
+    if (!bare && !EqualsIgnoreCase(line, "BEGIN:VCALENDAR")) return std::move(result_);
     result_.isCalendar = true;
     // Reserved address space costs nothing until used, and spares copies while the list grows.
     result_.events.reserve(text_.size() / 256 + 16);
+    // Some tools store events without the calendar around them.
+    if (bare) Begin(line.substr(line.find(':') + 1), lineStart);
     while (reader_.Next(&line, &lineStart)) {
       if (!Wanted(line)) continue;
       std::string_view name;
@@ -111,6 +114,8 @@ class CalendarScanner {
         End();
       } else if (owner_ == Owner::kZone) {
         ZoneProperty(name, value);
+      } else if (owner_ == Owner::kNone) {
+        if (result_.calendarZone.empty()) result_.calendarZone.assign(value);  // X-WR-TIMEZONE
       } else if (owner_ == Owner::kEvent && open_.size() == ownerDepth_) {
         EventProperty(name, params, value);
       }
@@ -129,6 +134,9 @@ class CalendarScanner {
     if (owner_ == Owner::kZone) {
       return c == 'T' && (HasName(line, "TZID") || HasName(line, "TZOFFSETTO") ||
                           HasName(line, "TZOFFSETFROM"));
+    }
+    if (owner_ == Owner::kNone && foreignDepth_ == 0 && open_.size() == 1) {
+      return c == 'X' && HasName(line, "X-WR-TIMEZONE");
     }
     if (owner_ == Owner::kEvent && open_.size() == ownerDepth_) {
       return (c == 'D' && HasName(line, "DTSTART")) ||

@@ -38,9 +38,12 @@ struct ScannedZone {
 };
 
 struct ScannedCalendar {
-  bool isCalendar = false;  // the text starts with BEGIN:VCALENDAR
+  // The text starts with BEGIN:VCALENDAR, or with a bare event or zone, read as if a
+  // VCALENDAR held it and what follows.
+  bool isCalendar = false;
   std::vector<ScannedEvent> events;
   std::vector<ScannedZone> zones;
+  std::string calendarZone;               // the calendar's X-WR-TIMEZONE
   std::int64_t largestOffsetSeconds = 0;  // the largest TZOFFSETFROM/TZOFFSETTO magnitude
   std::deque<std::string> foldedTexts;    // values that were folded over several lines
 };

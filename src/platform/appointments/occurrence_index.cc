@@ -58,8 +58,8 @@ void OccurrenceIndex::AddFile(FileBytes bytes) {
   }
   margin_ = std::max(margin_, kZoneSlackSeconds + scan.largestOffsetSeconds);
   const std::string_view text = bytes.view();
-  std::vector<ScannedZone> zones = std::move(scan.zones);
-  files_.push_back({std::move(bytes), std::move(scan), CalendarZones(text, std::move(zones))});
+  CalendarZones zones(text, std::move(scan.zones), std::move(scan.calendarZone));
+  files_.push_back({std::move(bytes), std::move(scan), std::move(zones)});
   LinkVersions(fileIndex, firstEvent);
 }
 

@@ -178,14 +178,14 @@ bool ReadPart(std::string_view name, std::string_view value, RecurrenceRule* rul
     return true;
   }
   if (is("COUNT")) {
-    if (rule->count > 0 || rule->hasUntil) return false;
-    rule->count = ReadInt(value);
-    return rule->count >= 1;
+    // Exporters write COUNT=-1 (or 0) for "no count", often beside an UNTIL: it says nothing.
+    const int count = ReadInt(value);
+    if (count < 1) return true;
+    if (rule->count > 0) return false;
+    rule->count = count;
+    return true;
   }
-  if (is("UNTIL")) {
-    if (rule->count > 0 || rule->hasUntil) return false;
-    return ReadUntil(value, rule);
-  }
+  if (is("UNTIL")) return !rule->hasUntil && ReadUntil(value, rule);
   if (is("INTERVAL")) {
     if (rule->interval > 1) return false;
     rule->interval = static_cast<short>(ReadInt(value));

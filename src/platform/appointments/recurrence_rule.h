@@ -79,9 +79,10 @@ inline int DayEntryOrdinal(short entry) {
 // The longest a period of the frequency lasts (a month of 31 days, a year of 366); 0 for kNone.
 std::int64_t LongestPeriod(Frequency freq);
 
-// Reads an RRULE value the way libical reads it: a part it does not know, a malformed or
-// repeated part, or COUNT together with UNTIL leaves no rule at all (freq kNone, false); an
-// empty part ends the rule. Blanks around the value are passed over. `rule` may be reused.
+// Reads an RRULE value as libical reads it, but for COUNT: a part it does not know or a
+// malformed or repeated part leaves no rule at all (freq kNone, false), and an empty part ends
+// the rule. A COUNT below 1 is passed over, and COUNT may stand beside UNTIL (the series ends
+// at whichever comes first). Blanks around the value are passed over. `rule` may be reused.
 bool ReadRecurrenceRule(std::string_view text, RecurrenceRule* rule);
 
 }  // namespace wendalore

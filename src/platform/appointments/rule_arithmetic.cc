@@ -8,29 +8,51 @@
 namespace wendalore {
 namespace {
 
-// The weekdays of a weekly rule by their place in the week from WKST (0 the first day).
-struct WeekPlaces {
-  bool used[7] = {};
-
-  explicit WeekPlaces(const RecurrenceRule& rule) {
-    for (const short entry : rule.byDay)
-      used[(DayEntryWeekday(entry) - rule.weekStart + 7) % 7] = true;
-  }
-};
-
-// The place from WKST of the weekday of `days`.
+// The place from WKST (0 the first day of the week) of the weekday of `days`.
 int WeekPlace(std::int64_t days, int weekStart) {
   return (WeekdayOfDays(days) + kSunday - weekStart + 7) % 7;
 }
 
+// The weekdays of a rule by their place in the week: BYDAY's, or without it DTSTART's.
+struct WeekPlaces {
+  bool used[7] = {};
+
+  WeekPlaces(const RecurrenceRule& rule, std::int64_t startDays) {
+    for (const short entry : rule.byDay) {
+      used[(DayEntryWeekday(entry) - rule.weekStart + 7) % 7] = true;
+    }
+    if (rule.byDay.empty()) used[WeekPlace(startDays, rule.weekStart)] = true;
+  }
+};
+
+// The first day of week 1 of a week-numbering year: the week from WKST that holds at least
+// four days of the year, so 4 January always.
+std::int64_t FirstWeekDay(std::int64_t year, int weekStart) {
+  const std::int64_t fourth = DaysFromCivil(year, 1, 4);
+  return fourth - WeekPlace(fourth, weekStart);
+}
+
+// The week-numbering year a day belongs to: the days before week 1 belong to the year before,
+// those from the next year's week 1 on to the year after.
+std::int64_t WeekYear(std::int64_t days, int weekStart) {
+  std::int64_t year = 0;
+  int month = 0;
+  int day = 0;
+  CivilFromDays(days, &year, &month, &day);
+  if (days >= FirstWeekDay(year + 1, weekStart)) return year + 1;
+  if (days < FirstWeekDay(year, weekStart)) return year - 1;
+  return year;
+}
+
 // A fixed step (no BY parts beyond weekly BYDAY); weekly on plain weekdays; monthly on month
 // days or (ordinal) weekdays, optionally in some months; yearly in some months on month days or
-// weekdays of the month.
+// weekdays of the month; yearly in numbered weeks on plain weekdays (DTSTART's by default),
+// optionally in some months.
 class SimpleRule {
  public:
   bool Init(const RecurrenceRule& rule, WallSeconds dtstart) {
     if (!rule.bySecond.empty() || !rule.byMinute.empty() || !rule.byHour.empty() ||
-        !rule.byYearDay.empty() || !rule.byWeekNo.empty() || !rule.bySetPos.empty()) {
+        !rule.byYearDay.empty() || !rule.bySetPos.empty()) {
       return false;
     }
     rule_ = &rule;
@@ -42,11 +64,18 @@ class SimpleRule {
     const bool byDay = !rule.byDay.empty();
     const bool byMonthDay = !rule.byMonthDay.empty();
     const bool byMonth = !rule.byMonth.empty();
+    const bool byWeekNo = !rule.byWeekNo.empty();
     bool ordinals = false;
     for (const short entry : rule.byDay) {
       const int weekday = DayEntryWeekday(entry);
       if (weekday < kSunday || weekday > kSaturday) return false;
       if (DayEntryOrdinal(entry) != 0) ordinals = true;
+    }
+    if (byWeekNo) {
+      // Weeks are numbered in years only; a weekday in them has no ordinal.
+      if (rule.freq != Frequency::kYearly || byMonthDay || ordinals) return false;
+      shape_ = kWeeks;
+      return true;
     }
     switch (rule.freq) {
       case Frequency::kSecondly:
@@ -96,6 +125,9 @@ class SimpleRule {
       case kYears:
         EnumerateMonths(from, to, emit);
         return;
+      case kWeeks:
+        EnumerateWeeks(from, to, emit);
+        return;
     }
   }
 
@@ -126,7 +158,7 @@ class SimpleRule {
   }
 
  private:
-  enum Shape { kStep, kWeekdays, kMonths, kYears };
+  enum Shape { kStep, kWeekdays, kMonths, kYears, kWeeks };
 
   template <typename Emit>
   void EnumerateSteps(WallSeconds from, WallSeconds to, Emit& emit) const {
@@ -139,7 +171,7 @@ class SimpleRule {
 
   template <typename Emit>
   void EnumerateWeekdays(WallSeconds from, WallSeconds to, Emit& emit) const {
-    const WeekPlaces places(*rule_);
+    const WeekPlaces places(*rule_, startDays_);
     const std::int64_t firstWeek = startDays_ - WeekPlace(startDays_, rule_->weekStart);
     const std::int64_t period = 7 * interval_;
     std::size_t steps = 0;
@@ -181,6 +213,47 @@ class SimpleRule {
         }
       }
     }
+  }
+
+  // Week n of a year and its listed weekdays, each on its own date: week 1 may begin in
+  // December, the last week end in January. The years count from DTSTART's week-numbering year.
+  template <typename Emit>
+  void EnumerateWeeks(WallSeconds from, WallSeconds to, Emit& emit) const {
+    const int weekStart = rule_->weekStart;
+    const WeekPlaces places(*rule_, startDays_);
+    const std::int64_t first = WeekYear(startDays_, weekStart);
+    const std::int64_t target = WeekYear(DayOf(from), weekStart);
+    std::size_t steps = 0;
+    for (std::int64_t k = std::max<std::int64_t>(0, (target - first) / interval_);
+         steps < kMaxRuleSteps; ++k, ++steps) {
+      const std::int64_t year = first + k * interval_;
+      const std::int64_t week1 = FirstWeekDay(year, weekStart);
+      if (week1 * kSecondsPerDay + timeOfDay_ > to) return;
+      const std::int64_t weeks = (FirstWeekDay(year + 1, weekStart) - week1) / 7;
+      bool listed[54] = {};
+      for (const short n : rule_->byWeekNo) {
+        const std::int64_t week = n > 0 ? n : weeks + 1 + n;
+        if (week >= 1 && week <= weeks) listed[week] = true;
+      }
+      for (std::int64_t week = 1; week <= weeks; ++week) {
+        if (!listed[week]) continue;
+        for (int p = 0; p < 7; ++p) {
+          if (!places.used[p]) continue;
+          const std::int64_t day = week1 + 7 * (week - 1) + p;
+          const WallSeconds t = day * kSecondsPerDay + timeOfDay_;
+          if (t < from || !InMonthList(MonthOf(day))) continue;
+          if (t > to || !emit(t)) return;
+        }
+      }
+    }
+  }
+
+  static int MonthOf(std::int64_t days) {
+    std::int64_t year = 0;
+    int month = 0;
+    int day = 0;
+    CivilFromDays(days, &year, &month, &day);
+    return month;
   }
 
   bool InMonthList(int month) const {
@@ -239,7 +312,7 @@ class SimpleRule {
 
 // Weekly on plain weekdays: whole weeks of occurrences after the first, partial, week.
 WallSeconds LastOfWeekdays(const RecurrenceRule& rule, WallSeconds dtstart) {
-  const WeekPlaces places(rule);
+  const WeekPlaces places(rule, DayOf(dtstart));
   int positions[7];
   int perWeek = 0;
   for (int p = 0; p < 7; ++p) {

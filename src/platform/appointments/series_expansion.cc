@@ -27,7 +27,7 @@ struct RangeChange {
 // The occurrences the changes of a series stand for, and the ranges they move.
 struct Changes {
   std::vector<LocalKey> replaced;
-  std::vector<std::int64_t> replacedDays;  // by a DATE RECURRENCE-ID of a timed series
+  std::vector<std::int64_t> replacedDays;  // of an all-day series, or by DATE values
   std::vector<RangeChange> ranges;         // by `at`
   std::int64_t widenEarlier = 0;  // how much earlier than the window a moved occurrence begins
   std::int64_t widenLater = 0;
@@ -36,16 +36,18 @@ struct Changes {
     for (const SeriesChange& c : changes) {
       const ParsedEvent& change = *c.event;
       if (!change.usable || !change.hasRecurrenceId) continue;
-      if (change.recurrenceIdIsDate && !series.isDate) {
-        replacedDays.push_back(DayOf(change.recurrenceIdKey));
+      // An all-day series' occurrence is named by its date, whatever the value's type.
+      const LocalKey at =
+          series.isDate ? change.recurrenceIdDay * kSecondsPerDay : change.recurrenceIdKey;
+      if (series.isDate || change.recurrenceIdIsDate) {
+        replacedDays.push_back(DayOf(at));
       } else {
-        replaced.push_back(change.recurrenceIdKey);
+        replaced.push_back(at);
       }
       if (change.thisAndFuture) {
-        const std::int64_t shift =
-            std::clamp<std::int64_t>(change.startKey - change.recurrenceIdKey,
-                                     -kMaxRangeShiftSeconds, kMaxRangeShiftSeconds);
-        ranges.push_back({change.recurrenceIdKey, shift, c.id, change.cancelled});
+        const std::int64_t shift = std::clamp<std::int64_t>(
+            change.startKey - at, -kMaxRangeShiftSeconds, kMaxRangeShiftSeconds);
+        ranges.push_back({at, shift, c.id, change.cancelled});
         widenEarlier = std::max(widenEarlier, shift);
         widenLater = std::max(widenLater, -shift);
       }
@@ -117,10 +119,12 @@ void ExpandSeries(std::uint32_t id, const ParsedEvent& series,
 
 void AddChangedOccurrence(std::uint32_t id, const ParsedEvent& change, const ParsedEvent* series,
                           LocalKey from, LocalKey until, std::vector<Occurrence>* out) {
-  if (series != nullptr && series->usable &&
-      (Contains(series->exdates, change.recurrenceIdKey) ||
-       Contains(series->exdateDays, DayOf(change.recurrenceIdKey)))) {
-    return;
+  if (series != nullptr && series->usable) {
+    const std::int64_t day =
+        series->isDate ? change.recurrenceIdDay : DayOf(change.recurrenceIdKey);
+    if (Contains(series->exdates, change.recurrenceIdKey) || Contains(series->exdateDays, day)) {
+      return;
+    }
   }
   if (change.startKey >= from && change.startKey < until) {
     out->push_back({change.startKey, id, id});

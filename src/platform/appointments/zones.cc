@@ -105,12 +105,44 @@ Zone CalendarZones::Resolve(const std::string& name) {
   return zone;
 }
 
-bool TimeToKey(const icaltimetype& t, const Zone& zone, LocalKey* key) {
-  if (t.month < 1 || t.month > 12 || t.day < 1 || t.day > DaysInMonthOfYear(t.year, t.month) ||
-      (!t.is_date && (t.hour < 0 || t.hour > 23 || t.minute < 0 || t.minute > 59 || t.second < 0 ||
-                      t.second > 60))) {
-    return false;
+Zone CalendarZones::Own() {
+  if (ownKnown_) return own_;
+  ownKnown_ = true;
+  own_ = Zone{TimeKind::kUtc, icaltimezone_get_utc_timezone()};
+  // An X-WR-TIMEZONE that names no zone known here gives way to the first VTIMEZONE.
+  for (const std::string* name : {&calendarZone_, zones_.empty() ? nullptr : &zones_[0].tzid}) {
+    if (name == nullptr || name->empty()) continue;
+    const Zone zone = Find(name->c_str());
+    if (zone.kind == TimeKind::kZoned || zone.kind == TimeKind::kUtc) {
+      own_ = zone;
+      break;
+    }
   }
+  return own_;
+}
+
+std::int64_t CalendarZones::OwnDayOfUtc(const icaltimetype& utc) {
+  const WallSeconds wall =
+      MakeLocalKey(utc.year, utc.month, utc.day, utc.hour, utc.minute, utc.second);
+  const Zone own = Own();
+  if (own.kind != TimeKind::kZoned) return DayOf(wall);
+  icaltimetype t = utc;
+  t.zone = icaltimezone_get_utc_timezone();
+  int isDaylight = 0;
+  const int offset = icaltimezone_get_utc_offset_of_utc_time(own.zone, &t, &isDaylight);
+  icalerror_clear_errno();
+  return DayOf(wall + offset);
+}
+
+bool IsCalendarTime(const icaltimetype& t) {
+  return t.month >= 1 && t.month <= 12 && t.day >= 1 &&
+         t.day <= DaysInMonthOfYear(t.year, t.month) &&
+         (t.is_date || (t.hour >= 0 && t.hour <= 23 && t.minute >= 0 && t.minute <= 59 &&
+                        t.second >= 0 && t.second <= 60));
+}
+
+bool TimeToKey(const icaltimetype& t, const Zone& zone, LocalKey* key) {
+  if (!IsCalendarTime(t)) return false;
   const WallSeconds wall = t.is_date
                                ? MakeLocalKey(t.year, t.month, t.day, 0, 0, 0)
                                : MakeLocalKey(t.year, t.month, t.day, t.hour, t.minute, t.second);

@@ -4,6 +4,7 @@
 
 #include <libical/ical.h>
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -27,24 +28,37 @@ struct Zone {
 // The zones one calendar file names, each resolved at its first use and kept.
 class CalendarZones {
  public:
-  CalendarZones(std::string_view text, std::vector<ScannedZone> zones)
-      : text_(text), zones_(std::move(zones)) {}
+  // `calendarZone`: the calendar's X-WR-TIMEZONE, if any.
+  CalendarZones(std::string_view text, std::vector<ScannedZone> zones, std::string calendarZone)
+      : text_(text), zones_(std::move(zones)), calendarZone_(std::move(calendarZone)) {}
 
   // The zone a TZID names: the file's own VTIMEZONE of that name, else a system zone; floating
   // when neither is known.
   Zone Find(const char* tzid);
+
+  // The calendar's own zone: its X-WR-TIMEZONE, else the zone of its first VTIMEZONE, else UTC.
+  Zone Own();
+
+  // The day (since 1970) a UTC time falls on in the calendar's own zone.
+  std::int64_t OwnDayOfUtc(const icaltimetype& utc);
 
  private:
   Zone Resolve(const std::string& name);
 
   std::string_view text_;
   std::vector<ScannedZone> zones_;
+  std::string calendarZone_;
+  bool ownKnown_ = false;
+  Zone own_;
   std::vector<ZonePtr> owned_;
   std::unordered_map<std::string, Zone> byTzid_;
 };
 
-// A time of `zone` (or UTC when it says so itself) as local time. False for a date that is not
-// in the calendar (30 February) or a time beyond the day.
+// Whether a time's fields make a date of the calendar (not 30 February) and a time of the day.
+bool IsCalendarTime(const icaltimetype& t);
+
+// A time of `zone` (or UTC when it says so itself) as local time; false when it is no
+// calendar time.
 bool TimeToKey(const icaltimetype& t, const Zone& zone, LocalKey* key);
 
 // A wall-clock time of `zone` as local time; dates and floating times stand as they are.

@@ -2,11 +2,14 @@
 // occurrence gives; and the first pass over calendar text must find events and bound them.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/appointments/ical_recurrence.h"
 #include "platform/appointments/ics_scan.h"
+#include "platform/appointments/recurrence_rule.h"
 #include "platform/local_time.h"
 
 namespace wendalore {
@@ -14,6 +17,99 @@ namespace {
 
 WallSeconds Wall(int y, int mo, int d, int h = 0, int mi = 0, int s = 0) {
   return MakeLocalKey(y, mo, d, h, mi, s);
+}
+
+// A rule as "FREQ count until interval wkst BY...", or "none".
+std::string Describe(const RecurrenceRule& r) {
+  static const char* const kFreq[] = {"none",  "SECONDLY", "MINUTELY", "HOURLY",
+                                      "DAILY", "WEEKLY",   "MONTHLY",  "YEARLY"};
+  static const char* const kDays[] = {"?", "SU", "MO", "TU", "WE", "TH", "FR", "SA"};
+  std::string text = kFreq[static_cast<int>(r.freq)];
+  if (r.freq == Frequency::kNone) return text;
+  if (r.count != 0) text += " count=" + std::to_string(r.count);
+  if (r.hasUntil) {
+    char until[32];
+    std::snprintf(until, sizeof until,
+                  r.until.isDate ? "%04d%02d%02d" : "%04d%02d%02dT%02d%02d%02d", r.until.year,
+                  r.until.month, r.until.day, r.until.hour, r.until.minute, r.until.second);
+    text += std::string(" until=") + until + (r.until.isUtc ? "Z" : "");
+  }
+  if (r.interval != 1) text += " interval=" + std::to_string(r.interval);
+  if (r.weekStart != kMonday) text += std::string(" wkst=") + kDays[r.weekStart];
+  if (!r.byDay.empty()) {
+    text += " byday=";
+    for (const short d : r.byDay) {
+      if (DayEntryOrdinal(d) != 0) text += std::to_string(DayEntryOrdinal(d));
+      text += std::string(kDays[DayEntryWeekday(d)]) + ",";
+    }
+    text.pop_back();
+  }
+  const std::pair<const char*, const std::vector<short>*> lists[] = {{"bymonthday", &r.byMonthDay},
+                                                                     {"bymonth", &r.byMonth},
+                                                                     {"byhour", &r.byHour},
+                                                                     {"byweekno", &r.byWeekNo}};
+  for (const auto& [name, list] : lists) {
+    if (list->empty()) continue;
+    text += std::string(" ") + name + "=";
+    for (const short v : *list) text += std::to_string(v) + ",";
+    text.pop_back();
+  }
+  return text;
+}
+
+// The one reader of RRULE values: libical's readings, blanks and all, but for COUNT.
+TEST(AppointmentRecurrenceTest, ReadsRulesAsLibicalDoesButForCount) {
+  const struct {
+    const char* text;
+    const char* expected;
+  } cases[] = {
+      {"FREQ=WEEKLY;INTERVAL=2;BYDAY=MO,FR", "WEEKLY interval=2 byday=MO,FR"},
+      {"freq=daily;count=4", "DAILY count=4"},
+      {" FREQ=DAILY;COUNT=3\t", "DAILY count=3"},
+      {"FREQ=WEEKLY;BYDAY=MO, FR", "WEEKLY byday=MO,FR"},  // as Outlook writes it
+      {"FREQ=MONTHLY;BYDAY=2 TH", "MONTHLY byday=2TH"},
+      {"FREQ=MONTHLY;BYDAY=255SU", "MONTHLY byday=-1SU"},  // Novell's last Sunday
+      {"FREQ=WEEKLY;BYDAY=MO,SU;WKST=SU", "WEEKLY wkst=SU byday=SU,MO"},
+      {"FREQ=MONTHLY;BYMONTHDAY=-1,15", "MONTHLY bymonthday=-1,15"},
+      {"FREQ=YEARLY;BYMONTH=13", "YEARLY bymonth=13"},
+      {"FREQ=YEARLY;BYWEEKNO=-1,53;BYDAY=TH", "YEARLY byday=TH byweekno=-1,53"},
+      {"FREQ=DAILY;BYHOUR=9,", "DAILY byhour=9,0"},
+      {"FREQ=DAILY;COUNT=10abc", "DAILY count=10"},
+      {"FREQ=DAILY;;COUNT=3", "DAILY"},  // an empty part ends the rule
+      {"FREQ=DAILY;COUNT=3;", "DAILY count=3"},
+      {"FREQ=WEEKLY;UNTIL=20240101T000000Z", "WEEKLY until=20240101T000000Z"},
+      {"FREQ=WEEKLY;UNTIL=20240101", "WEEKLY until=20240101"},
+      {"FREQ=WEEKLY;UNTIL=2024-01-01", "WEEKLY until=20240101"},
+      // A COUNT below 1 says nothing; COUNT may stand beside UNTIL.
+      {"FREQ=WEEKLY;COUNT=-1", "WEEKLY"},
+      {"FREQ=WEEKLY;COUNT=0;INTERVAL=4", "WEEKLY interval=4"},
+      {"FREQ=WEEKLY;UNTIL=20240331;COUNT=-1;INTERVAL=4;BYDAY=MO",
+       "WEEKLY until=20240331 interval=4 byday=MO"},
+      {"FREQ=WEEKLY;COUNT=5;UNTIL=20240101", "WEEKLY count=5 until=20240101"},
+      {"FREQ=WEEKLY;UNTIL=20240101;COUNT=5", "WEEKLY count=5 until=20240101"},
+      // What spoils a rule.
+      {"FREQ=WEEKLY;COUNT=3;COUNT=4", "none"},
+      {"FREQ=WEEKLY;UNTL=20191023", "none"},
+      {"FREQ=WEEKLY; COUNT=3", "none"},
+      {"FREQ=WEEKLY;FREQ=DAILY", "none"},
+      {"FREQ=FORTNIGHTLY", "none"},
+      {"INTERVAL=2", "none"},
+      {"FREQ=DAILY;INTERVAL=0", "none"},
+      {"FREQ=WEEKLY;BYDAY=XX", "none"},
+      {"FREQ=WEEKLY;BYDAY=MO;BYDAY=TU", "none"},
+      {"FREQ=MONTHLY;BYMONTHDAY=0", "none"},
+      {"FREQ=MONTHLY;BYMONTHDAY=32", "none"},
+      {"FREQ=DAILY;BYHOUR=24", "none"},
+      {"FREQ=WEEKLY;UNTIL=20240101T0000", "none"},
+      {"FREQ=WEEKLY;WKST=XX", "none"},
+      {"", "none"},
+  };
+  RecurrenceRule rule;
+  for (const auto& c : cases) {
+    const bool read = ReadRecurrenceRule(c.text, &rule);
+    EXPECT_EQ(Describe(rule), c.expected) << c.text;
+    EXPECT_EQ(read, std::string(c.expected) != "none") << c.text;
+  }
 }
 
 TEST(AppointmentRecurrenceTest, JumpingToTheWindowMatchesWalkingFromTheStart) {
@@ -103,6 +199,8 @@ TEST(AppointmentRecurrenceTest, EndlessAndAbsurdRulesStayBounded) {
       {"FREQ=MONTHLY;BYMONTHDAY=31;BYMONTH=4", Wall(2020, 1, 1)},
       {"FREQ=MONTHLY;COUNT=2000000000;BYDAY=5SU", Wall(2020, 1, 1)},
       {"FREQ=DAILY", Wall(9999, 12, 31)},
+      {"FREQ=YEARLY;COUNT=2000000000;BYWEEKNO=53;BYDAY=TH", Wall(2020, 1, 1)},
+      {"FREQ=YEARLY;BYWEEKNO=54", Wall(2020, 1, 1)},  // no year has a week 54
   };
   for (const auto& c : cases) {
     std::vector<WallSeconds> out;
@@ -181,8 +279,22 @@ TEST(AppointmentScanTest, FindsEventsOfCalendarsOnly) {
   EXPECT_EQ(scan.zones[0].tzid, "Far");
   EXPECT_GE(scan.largestOffsetSeconds, 14 * 3600);
 
-  EXPECT_FALSE(
-      ScanCalendarText("BEGIN:VEVENT\r\nDTSTART:20240101T000000\r\nEND:VEVENT\r\n").isCalendar);
+  // Bare events and zones are read as if a VCALENDAR held them.
+  const ScannedCalendar bare = ScanCalendarText(
+      "BEGIN:VEVENT\r\nDTSTART:20240101T000000\r\nEND:VEVENT\r\n"
+      "BEGIN:VTIMEZONE\r\nTZID:Z\r\nEND:VTIMEZONE\r\n"
+      "BEGIN:VEVENT\r\nDTSTART:20240102T000000\r\nEND:VEVENT\r\n");
+  EXPECT_TRUE(bare.isCalendar);
+  ASSERT_EQ(bare.events.size(), 2u);
+  EXPECT_EQ(bare.events[1].first, Wall(2024, 1, 2));
+  ASSERT_EQ(bare.zones.size(), 1u);
+  EXPECT_EQ(ScanCalendarText("BEGIN:VTIMEZONE\r\nTZID:Z\r\nEND:VTIMEZONE\r\n"
+                             "BEGIN:VEVENT\r\nDTSTART:20240101T000000\r\nEND:VEVENT\r\n")
+                .events.size(),
+            1u);
+  EXPECT_FALSE(ScanCalendarText("BEGIN:VTODO\r\nBEGIN:VEVENT\r\nDTSTART:20240101T000000\r\n"
+                                "END:VEVENT\r\nEND:VTODO\r\n")
+                   .isCalendar);
   EXPECT_FALSE(ScanCalendarText(std::string("\0\x01\x02"
                                             "BEGIN:VCALENDAR",
                                             18))

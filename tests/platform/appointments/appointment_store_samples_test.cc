@@ -142,6 +142,43 @@ TEST(AppointmentStoreSamplesTest, MovedDeletedAndCancelledOccurrences) {
   for (const auto& c : cases) ExpectOccurrences(c);
 }
 
+// Outlook's all-day series: changes named by the start of their day in Outlook's zone, an
+// UNTIL that is the start of the last day in UTC; read alike from every zone.
+TEST(AppointmentStoreSamplesTest, OutlookAllDaySeriesReadAlikeEverywhere) {
+  for (const char* zone : {"UTC", "America/New_York", "Europe/London", "Pacific/Auckland"}) {
+    const SampleCase cases[] = {
+        {"issue_28_rrule_with_UTC_endinginZ.ics",
+         zone,
+         "2020/04/01 0:00",
+         "2020/04/30 23:59",
+         {"2020-04-02 00:00 Refuse black bin", "2020-04-09 00:00 Blue Recycle bin",
+          "2020-04-17 00:00 Refuse black bin", "2020-04-23 00:00 Blue Recycle bin",
+          "2020-04-30 00:00 Refuse black bin"}},
+        {"issue_28_rrule_with_UTC_endinginZ.ics",
+         zone,
+         "2020/09/01 0:00",
+         "2020/10/31 23:59",
+         {"2020-09-04 00:00 Refuse black bin", "2020-09-10 00:00 Blue Recycle bin",
+          "2020-09-17 00:00 Refuse black bin", "2020-09-24 00:00 Blue Recycle bin"}},
+        // RECURRENCE-ID 20200921T000000Z names 21 September in the calendar's zone, UTC.
+        {"issue_36_recurrence_ID_format.ics",
+         zone,
+         "2020/09/19 0:00",
+         "2020/09/22 23:59",
+         {"2020-09-21 00:00 Modified event 2"}},
+        // COUNT=-1 beside UNTIL, from a wiki's export.
+        {"issue_128_only_first_event.ics",
+         zone,
+         "2023/10/01 0:00",
+         "2024/04/30 23:59",
+         {"2023-10-02 00:00 test123", "2023-10-30 00:00 test123", "2023-11-27 00:00 test123",
+          "2023-12-25 00:00 test123", "2024-01-22 00:00 test123", "2024-02-19 00:00 test123",
+          "2024-03-18 00:00 test123"}},
+    };
+    for (const auto& c : cases) ExpectOccurrences(c);
+  }
+}
+
 TEST(AppointmentStoreSamplesTest, RulesDatesAndPeriods) {
   const SampleCase cases[] = {
       // RDATE periods and an EXDATE in the series' own zone.
