@@ -147,6 +147,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzz::WatchedInput watched;
   static const std::unique_ptr<Graphics> graphics = CreateGraphics();
+  static const std::unique_ptr<FileSystem> disk = CreatePosixFileSystem();
+  static const std::unique_ptr<XmlParser> xml = CreateXmlParser(*disk);
   static fuzz::MemoryFileSystem output;
   static const std::unique_ptr<ImageEncoderRegistry> encoders = CreateEncoderRegistry(output);
   static const bool whole = std::getenv("WENDALORE_FUZZ_WHOLE") != nullptr;
@@ -155,9 +157,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const std::string layout =
       Scratch().Write("layout.xml", std::string_view(reinterpret_cast<const char*>(data), size));
-  const std::unique_ptr<PictureLoader> pictures = CreatePictureLoader();
+  const std::unique_ptr<PictureLoader> pictures = CreatePictureLoader(*disk);
   const std::unique_ptr<AppointmentStore> store =
-      CreateCalendarFolderStore(Scratch().Directory() + "Calendar");
+      CreateCalendarFolderStore(*disk, Scratch().Directory() + "Calendar");
   if (!pictures || !store) std::abort();
 
   RunPaths paths;
@@ -167,6 +169,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   ElementRenderer renderer(services);
   FastRender render(renderer, whole);
   FixedClock clock;
-  ProcessLayoutFile(Utf8ToUtf16(layout), paths.baseDirectory, LibXmlParser(), clock, render);
+  ProcessLayoutFile(Utf8ToUtf16(layout), paths.baseDirectory, *xml, clock, render);
   return 0;
 }

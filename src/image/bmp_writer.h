@@ -12,7 +12,6 @@ namespace wendalore {
 // count) and its pixel memory, bottom row first, to the full path `path`. The file replaces an
 // earlier one at once and whole, or not at all; every failure is silent, and a path of more
 // than 259 units writes nothing.
-void WriteBmp(const Surface& surface, const std::u16string& path,
-              FileSystem& files = RealFileSystem());
+void WriteBmp(const Surface& surface, const std::u16string& path, FileSystem& files);
 
 }  // namespace wendalore

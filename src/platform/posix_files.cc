@@ -1,9 +1,12 @@
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
+#include <new>
 #include <vector>
 
 #include "platform/files.h"
@@ -62,6 +65,58 @@ class PosixFile final : public File {
   FileDescriptor fd_;
 };
 
+struct DirCloser {
+  void operator()(DIR* dir) const { ::closedir(dir); }
+};
+
+class HeapMemory final : public FileBytes::Memory {
+ public:
+  explicit HeapMemory(std::size_t size) : bytes_(std::make_unique_for_overwrite<char[]>(size)) {}
+  char* data() { return bytes_.get(); }
+
+ private:
+  std::unique_ptr<char[]> bytes_;
+};
+
+class MappedMemory final : public FileBytes::Memory {
+ public:
+  MappedMemory(void* start, std::size_t length) : start_(start), length_(length) {}
+  ~MappedMemory() override { ::munmap(start_, length_); }
+  char* data() { return static_cast<char*>(start_); }
+
+ private:
+  void* start_;
+  std::size_t length_;
+};
+
+constexpr std::size_t kHugePage = std::size_t{2} << 20;
+
+// Memory for `size` bytes and where it begins. Large files go to memory mapped for them (huge
+// pages where the system has them), which takes a fraction of the page faults of ordinary
+// allocation.
+std::pair<std::unique_ptr<FileBytes::Memory>, char*> Allocate(std::size_t size) {
+  if (size >= 2 * kHugePage) {
+    const std::size_t length = (size + kHugePage) & ~(kHugePage - 1);
+    void* mapped =
+        ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped != MAP_FAILED) {
+      ::madvise(mapped, length, MADV_HUGEPAGE);
+      auto memory = std::make_unique<MappedMemory>(mapped, length);
+      char* data = memory->data();
+      return {std::move(memory), data};
+    }
+  }
+  auto memory = std::make_unique<HeapMemory>(size + 1);
+  char* data = memory->data();
+  return {std::move(memory), data};
+}
+
+FileKind KindOf(const struct stat& info) {
+  if (S_ISREG(info.st_mode)) return FileKind::kRegular;
+  if (S_ISDIR(info.st_mode)) return FileKind::kFolder;
+  return FileKind::kOther;
+}
+
 class PosixFileSystem final : public FileSystem {
  public:
   std::unique_ptr<File> Open(const std::string& path, FileOpenMode mode) override {
@@ -97,13 +152,64 @@ class PosixFileSystem final : public FileSystem {
   bool WriteAtomically(const std::string& path, std::string_view bytes) override {
     return WriteFileAtomically(path, bytes);
   }
+
+  bool ReadWhole(const std::string& path, std::size_t maxBytes, FileBytes* bytes) override {
+    if (path.empty()) return false;
+    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (fd.get() < 0) return false;
+    struct stat info {};
+    if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0 ||
+        static_cast<std::uint64_t>(info.st_size) > maxBytes) {
+      return false;
+    }
+    const auto size = static_cast<std::size_t>(info.st_size);
+    try {
+      auto [memory, data] = Allocate(size);
+      // A file that shrinks meanwhile gives what it still holds; one that grows, its old size.
+      std::size_t filled = 0;
+      while (filled < size) {
+        const ssize_t n = ::read(fd.get(), data + filled, size - filled);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        if (n == 0) break;
+        filled += static_cast<std::size_t>(n);
+      }
+      *bytes = FileBytes(std::move(memory), std::string_view(data, filled));
+      return true;
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
+  }
+
+  FileStatus Status(const std::string& path) override {
+    FileStatus status;
+    struct stat info {};
+    if (path.empty() || ::stat(path.c_str(), &info) != 0) return status;
+    status.kind = KindOf(info);
+    status.identity = {static_cast<std::uint64_t>(info.st_dev),
+                       static_cast<std::uint64_t>(info.st_ino)};
+    status.size = info.st_size < 0 ? 0 : static_cast<std::uint64_t>(info.st_size);
+    return status;
+  }
+
+  bool ListFolder(const std::string& path, std::size_t maxNames,
+                  std::vector<std::string>* names) override {
+    names->clear();
+    if (path.empty()) return false;
+    std::unique_ptr<DIR, DirCloser> dir(::opendir(path.c_str()));
+    if (!dir) return false;
+    while (names->size() < maxNames) {
+      const dirent* entry = ::readdir(dir.get());
+      if (!entry) break;
+      const std::string_view name(entry->d_name);
+      if (name != "." && name != "..") names->emplace_back(name);
+    }
+    return true;
+  }
 };
 
 }  // namespace
 
-FileSystem& RealFileSystem() {
-  static PosixFileSystem files;
-  return files;
-}
+std::unique_ptr<FileSystem> CreatePosixFileSystem() { return std::make_unique<PosixFileSystem>(); }
 
 }  // namespace wendalore

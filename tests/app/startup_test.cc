@@ -73,11 +73,13 @@ class WmainTest : public ::testing::Test {
     std::vector<const char16_t*> argv;
     for (const auto& a : args) argv.push_back(a.c_str());
     argv.push_back(nullptr);
-    RunServices services{program_, RealFileSystem(), LibXmlParser(), clock_, render_, vocabulary_};
+    RunServices services{program_, *files_, *xml_, clock_, render_, vocabulary_};
     return wmain(static_cast<int>(args.size()), argv.data(), paths_, services);
   }
 
   TempFolder folder_;
+  const std::unique_ptr<FileSystem> files_ = CreatePosixFileSystem();
+  const std::unique_ptr<XmlParser> xml_ = CreateXmlParser(*files_);
   FixedProgram program_;
   SteppingClock clock_{SYSTEMTIME{2008, 2, 0, 24, 0, 0, 0, 0}};
   RecordingRender render_;

@@ -32,11 +32,12 @@ std::unique_ptr<Surface> MakeTwoByThree() {
 class ImageBmpWriterTest : public ::testing::Test {
  protected:
   TempFolder folder_;
+  const std::unique_ptr<FileSystem> files_ = CreatePosixFileSystem();
 };
 
 TEST_F(ImageBmpWriterTest, LaysTheFileOutByteForByte) {
   auto surface = MakeTwoByThree();
-  WriteBmp(*surface, folder_.WidePath("out.bmp"));
+  WriteBmp(*surface, folder_.WidePath("out.bmp"), *files_);
   const std::string file = TempFolder::Read(folder_ / "out.bmp");
   const unsigned char expected[78] = {
       'B',  'M',  0x4E, 0,    0,    0,    0,    0,    0,    0,  // "BM", 78 bytes, reserved
@@ -58,7 +59,7 @@ TEST_F(ImageBmpWriterTest, LaysTheFileOutByteForByte) {
 
 TEST_F(ImageBmpWriterTest, WrittenFileReadsBackAsTheSurface) {
   auto surface = MakeTwoByThree();
-  WriteBmp(*surface, folder_.WidePath("out.bmp"));
+  WriteBmp(*surface, folder_.WidePath("out.bmp"), *files_);
   const auto picture = DecodePicture(TempFolder::Read(folder_ / "out.bmp"));
   ASSERT_TRUE(picture);
   ASSERT_EQ(picture->Width(), 2);
@@ -78,7 +79,7 @@ TEST_F(ImageBmpWriterTest, ReplacesAnEarlierFileOrLeavesItWhole) {
     const char* name;
     FileSystem* files;
     bool replaced;
-  } cases[] = {{"write succeeds", &RealFileSystem(), true}, {"write fails", &failing, false}};
+  } cases[] = {{"write succeeds", files_.get(), true}, {"write fails", &failing, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     folder_.Write("out.bmp", "earlier picture");
@@ -93,7 +94,7 @@ TEST_F(ImageBmpWriterTest, PathsOfMoreThan259UnitsWriteNothing) {
   for (std::size_t length : {259u, 260u}) {
     SCOPED_TRACE(length);
     const std::string path = stem + std::string(length - stem.size(), 'b');
-    WriteBmp(*MakeTwoByThree(), Utf8ToUtf16(path));
+    WriteBmp(*MakeTwoByThree(), Utf8ToUtf16(path), *files_);
     EXPECT_EQ(std::filesystem::exists(path), length <= 259);
   }
 }

@@ -56,7 +56,8 @@ std::unique_ptr<Surface> MakeSurface(const std::vector<std::vector<std::uint32_t
 class ImagePngWriterTest : public ::testing::Test {
  protected:
   TempFolder folder_;
-  std::unique_ptr<ImageEncoderRegistry> registry_ = CreateEncoderRegistry();
+  const std::unique_ptr<FileSystem> files_ = CreatePosixFileSystem();
+  std::unique_ptr<ImageEncoderRegistry> registry_ = CreateEncoderRegistry(*files_);
 };
 
 TEST_F(ImagePngWriterTest, KeyPixelsBecomeTransparentWhiteAndOthersOpaqueTopRowFirst) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/text.h"
+#include "support/memory_files.h"
 #include "support/recording_render.h"
 #include "support/temp_folder.h"
 
@@ -20,8 +21,8 @@ class LayoutRunTest : public ::testing::Test {
     Run(folder_.Write(name, text), u"/nonexistent/");
   }
   void Run(const std::string& layoutPath, const std::u16string& baseDirectory) {
-    ProcessLayoutFile(std::u16string(layoutPath.begin(), layoutPath.end()), baseDirectory,
-                      LibXmlParser(), clock_, render_);
+    ProcessLayoutFile(std::u16string(layoutPath.begin(), layoutPath.end()), baseDirectory, *xml_,
+                      clock_, render_);
   }
   std::vector<ElementKind> Kinds() const {
     std::vector<ElementKind> kinds;
@@ -30,6 +31,8 @@ class LayoutRunTest : public ::testing::Test {
   }
 
   TempFolder folder_;
+  const std::unique_ptr<FileSystem> files_ = CreatePosixFileSystem();
+  const std::unique_ptr<XmlParser> xml_ = CreateXmlParser(*files_);
   SteppingClock clock_{SYSTEMTIME{2008, 2, 0, 24, 10, 0, 0, 0}};
   RecordingRender render_;
 };
@@ -221,8 +224,16 @@ TEST_F(LayoutRunTest, AnElementThatRunsOutOfMemoryIsSkipped) {
       "layout.xml",
       "<wendalore><Date file=\"a\"/><Date file=\"b\"/><Date file=\"c\"/></wendalore>");
   OutOfMemoryOnOne render(u"b");
-  ProcessLayoutFile(Utf8ToUtf16(path), u"/nonexistent/", LibXmlParser(), clock_, render);
+  ProcessLayoutFile(Utf8ToUtf16(path), u"/nonexistent/", *xml_, clock_, render);
   EXPECT_EQ(render.files, (std::vector<std::u16string>{u"a", u"c"}));
+}
+
+TEST_F(LayoutRunTest, ReadsTheDocumentThroughItsFileSystem) {
+  testing::MemoryFileSystem files;
+  files.files["/layouts/a.xml"] = "<wendalore><Date file=\"memory.png\"/></wendalore>";
+  ProcessLayoutFile(u"a.xml", u"/layouts/", *CreateXmlParser(files), clock_, render_);
+  ASSERT_EQ(render_.specs.size(), 1u);
+  EXPECT_EQ(render_.specs[0].file, u"memory.png");
 }
 
 }  // namespace

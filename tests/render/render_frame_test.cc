@@ -89,8 +89,9 @@ class RenderElementTest : public ::testing::Test {
 
   TempFolder folder_;
   std::unique_ptr<Graphics> graphics_ = CreateGraphics();
-  std::unique_ptr<PictureLoader> pictures_ = CreatePictureLoader();
-  std::unique_ptr<ImageEncoderRegistry> encoders_ = CreateEncoderRegistry();
+  const std::unique_ptr<FileSystem> files_ = CreatePosixFileSystem();
+  std::unique_ptr<PictureLoader> pictures_ = CreatePictureLoader(*files_);
+  std::unique_ptr<ImageEncoderRegistry> encoders_ = CreateEncoderRegistry(*files_);
   NoAppointmentsStore store_;
   RunPaths paths_;
   NameTables names_;

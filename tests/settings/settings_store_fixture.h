@@ -36,18 +36,21 @@ class SettingsFileTest : public ::testing::Test {
   std::string FileBytes() const { return testing::TempFolder::Read(FilePath()); }
 
   // Writes the settings file and loads a fresh store from it.
-  SettingsStore& Load(const std::string& bytes, FileSystem& files = RealFileSystem()) {
+  SettingsStore& Load(const std::string& bytes) { return Load(bytes, *files); }
+  SettingsStore& Load(const std::string& bytes, FileSystem& through) {
     folder.Write("Wendalore.ini", bytes);
-    return Reload(files);
+    return Reload(through);
   }
-  SettingsStore& Reload(FileSystem& files = RealFileSystem()) {
+  SettingsStore& Reload() { return Reload(*files); }
+  SettingsStore& Reload(FileSystem& through) {
     store.reset();
-    store = std::make_unique<SettingsStore>(WideFilePath().c_str(), files);
+    store = std::make_unique<SettingsStore>(WideFilePath().c_str(), through);
     EXPECT_EQ(store->LoadSettings(), S_OK);
     return *store;
   }
 
   testing::TempFolder folder;
+  const std::unique_ptr<FileSystem> files = CreatePosixFileSystem();
   std::unique_ptr<SettingsStore> store;
 };
 

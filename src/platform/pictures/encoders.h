@@ -82,6 +82,6 @@ class ImageEncoderRegistry {
 
 // The platform's encoders (PNG through libpng, MIME type "image/png"), writing through `files`,
 // which must outlive the registry.
-std::unique_ptr<ImageEncoderRegistry> CreateEncoderRegistry(FileSystem& files = RealFileSystem());
+std::unique_ptr<ImageEncoderRegistry> CreateEncoderRegistry(FileSystem& files);
 
 }  // namespace wendalore
