@@ -94,14 +94,14 @@ void KeepFast(ElementSpec& spec) {
 class FastRender final : public RenderStep {
  public:
   FastRender(RenderStep& target, bool whole) : target_(target), whole_(whole) {}
-  void RenderElement(const ElementSpec* spec, SYSTEMTIME& now) override {
-    if (whole_ || !spec) {
+  void RenderElement(const ElementSpec& spec, const SYSTEMTIME& now) override {
+    if (whole_) {
       target_.RenderElement(spec, now);
       return;
     }
-    ElementSpec fast = CloneElement(*spec);
+    ElementSpec fast = spec;
     KeepFast(fast);
-    target_.RenderElement(&fast, now);
+    target_.RenderElement(fast, now);
   }
 
  private:
@@ -165,8 +165,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   RunPaths paths;
   paths.baseDirectory = Utf8ToUtf16(Scratch().Directory());
   TextColors colors{RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255)};
-  RenderServices services{*graphics, *pictures, *encoders, *store, paths, Names(), colors};
-  ElementRenderer renderer(services);
+  ElementRenderer renderer(TextServices{*graphics, Names(), colors}, *pictures, *store, *encoders,
+                           paths);
   FastRender render(renderer, whole);
   FixedClock clock;
   ProcessLayoutFile(Utf8ToUtf16(layout), paths.baseDirectory, *xml, clock, render);

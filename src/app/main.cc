@@ -99,13 +99,11 @@ void Run(int argc, char** argv, wendalore::ProgramFile& program) {
       *files,
       programDirectory.empty() ? std::string() : Utf16ToUtf8(programDirectory) + "Calendar");
   if (!store) return;
-  AppointmentStore& appointments = *store;
 
   RunPaths paths;
   Vocabulary vocabulary;
-  RenderServices renderServices{*graphics, *pictures,        *encoders,        appointments,
-                                paths,     vocabulary.names, vocabulary.colors};
-  ElementRenderer render(renderServices);
+  ElementRenderer render(TextServices{*graphics, vocabulary.names, vocabulary.colors}, *pictures,
+                         *store, *encoders, paths);
   RunServices services{program, *files, *xml, *clock, render, vocabulary};
   wmain(argc, wideArgv.data(), paths, services);
 }

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <string>
 #include <variant>
@@ -79,8 +78,8 @@ struct ElementSpec {
   std::int32_t marginx = 0;
   std::int32_t marginy = 0;
   std::variant<HeaderFields, CalendarFields, DateFields> fields;
-  std::vector<IconRule> icons;     // Icon children in document order; Calendar records only
-  std::unique_ptr<FontSpec> font;  // the last Font child
+  std::vector<IconRule> icons;   // Icon children in document order; Calendar records only
+  std::optional<FontSpec> font;  // the last Font child
 
   HeaderFields& header() { return std::get<HeaderFields>(fields); }
   const HeaderFields& header() const { return std::get<HeaderFields>(fields); }
@@ -89,23 +88,5 @@ struct ElementSpec {
   DateFields& date() { return std::get<DateFields>(fields); }
   const DateFields& date() const { return std::get<DateFields>(fields); }
 };
-
-// A deep copy of a record, font included.
-inline ElementSpec CloneElement(const ElementSpec& spec) {
-  ElementSpec copy;
-  copy.kind = spec.kind;
-  copy.x = spec.x;
-  copy.y = spec.y;
-  copy.file = spec.file;
-  copy.path = spec.path;
-  copy.width = spec.width;
-  copy.height = spec.height;
-  copy.marginx = spec.marginx;
-  copy.marginy = spec.marginy;
-  copy.fields = spec.fields;
-  copy.icons = spec.icons;
-  if (spec.font) copy.font = std::make_unique<FontSpec>(*spec.font);
-  return copy;
-}
 
 }  // namespace wendalore

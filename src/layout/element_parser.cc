@@ -12,12 +12,11 @@ bool IsWideSpace(char16_t c) {
   return c == u' ' || c == u'\t' || c == u'\n' || c == u'\v' || c == u'\f' || c == u'\r';
 }
 
-std::unique_ptr<ElementSpec> ParseElement(XmlNode& node, ElementKind kind) {
+std::optional<ElementSpec> ParseElement(XmlNode& node, ElementKind kind) {
   std::unique_ptr<XmlAttributes> attributes;
-  if (FAILED(node.GetAttributes(&attributes)) || !attributes) return nullptr;
+  if (FAILED(node.GetAttributes(&attributes)) || !attributes) return std::nullopt;
 
-  std::unique_ptr<ElementSpec> spec(new (std::nothrow) ElementSpec);
-  if (!spec) return nullptr;
+  std::optional<ElementSpec> spec(std::in_place);
   spec->kind = kind;
   switch (kind) {
     case kCalendarHeaderKind:
@@ -100,17 +99,13 @@ std::int32_t WideTextToLong(std::u16string_view text) {
   return static_cast<std::int32_t>(value > kMax ? kMax : value);
 }
 
-std::unique_ptr<ElementSpec> ParseHeaderElement(XmlNode& node) {
+std::optional<ElementSpec> ParseHeaderElement(XmlNode& node) {
   return ParseElement(node, kCalendarHeaderKind);
 }
-std::unique_ptr<ElementSpec> ParseCalendarElement(XmlNode& node) {
+std::optional<ElementSpec> ParseCalendarElement(XmlNode& node) {
   return ParseElement(node, kCalendarKind);
 }
-std::unique_ptr<ElementSpec> ParseDateElement(XmlNode& node) {
-  return ParseElement(node, kDateKind);
-}
-
-void FreeElement(std::unique_ptr<ElementSpec> spec) { spec.reset(); }
+std::optional<ElementSpec> ParseDateElement(XmlNode& node) { return ParseElement(node, kDateKind); }
 
 void ParseCommonAttributes(XmlAttributes& attributes, ElementSpec& spec) {
   spec.x = ReadIntAttribute(attributes, u"x");
@@ -195,15 +190,14 @@ OptionalColor ReadColorAttribute(XmlAttributes& attributes, std::u16string_view 
   return color;
 }
 
-std::unique_ptr<FontSpec> ParseFont(XmlAttributes& attributes) {
-  std::unique_ptr<FontSpec> font(new (std::nothrow) FontSpec);
-  if (!font) return nullptr;
-  font->face = ReadStringAttribute(attributes, u"font");
-  font->size = ReadIntAttribute(attributes, u"size");
+FontSpec ParseFont(XmlAttributes& attributes) {
+  FontSpec font;
+  font.face = ReadStringAttribute(attributes, u"font");
+  font.size = ReadIntAttribute(attributes, u"size");
   // The weights are 700 for "normal" and 900 for "bold", heavier than the usual pair.
-  font->weight = 700;
+  font.weight = 700;
   const OwnedString weight = ReadStringAttribute(attributes, u"weight");
-  if (weight && *weight == u"bold") font->weight = 900;
+  if (weight && *weight == u"bold") font.weight = 900;
   return font;
 }
 

@@ -2,7 +2,7 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
+#include <optional>
 #include <string_view>
 
 #include "layout/element.h"
@@ -10,13 +10,10 @@
 
 namespace wendalore {
 
-// Each gives a new record of its kind, or null when the element's attribute map cannot be had.
-std::unique_ptr<ElementSpec> ParseHeaderElement(XmlNode& node);
-std::unique_ptr<ElementSpec> ParseCalendarElement(XmlNode& node);
-std::unique_ptr<ElementSpec> ParseDateElement(XmlNode& node);
-
-// Releases a record with everything it owns; nothing for null.
-void FreeElement(std::unique_ptr<ElementSpec> spec);
+// Each gives a new record of its kind, or none when the element's attribute map cannot be had.
+std::optional<ElementSpec> ParseHeaderElement(XmlNode& node);
+std::optional<ElementSpec> ParseCalendarElement(XmlNode& node);
+std::optional<ElementSpec> ParseDateElement(XmlNode& node);
 
 void ParseCommonAttributes(XmlAttributes& attributes, ElementSpec& spec);
 HRESULT ParseChildElements(XmlNode& node, ElementSpec& spec);
@@ -27,7 +24,7 @@ OwnedString ReadStringAttribute(XmlAttributes& attributes, std::u16string_view n
 HorizontalAlign ReadHorizontalAlign(XmlAttributes& attributes, std::u16string_view name);
 VerticalAlign ReadVerticalAlign(XmlAttributes& attributes, std::u16string_view name);
 OptionalColor ReadColorAttribute(XmlAttributes& attributes, std::u16string_view name);
-std::unique_ptr<FontSpec> ParseFont(XmlAttributes& attributes);
+FontSpec ParseFont(XmlAttributes& attributes);
 void ParseIconRule(XmlAttributes& attributes, ElementSpec& spec);
 
 // Decimal text as _wtol reads it: leading white space, an optional sign, digits up to the first

@@ -27,10 +27,11 @@ std::int32_t BoxOffset(std::int32_t code, std::int32_t cellLength, std::int32_t 
 
 }  // namespace
 
-std::unique_ptr<Surface> RenderCalendar(const ElementSpec& spec, RenderServices& services,
-                                        SYSTEMTIME& now) {
+std::unique_ptr<Surface> RenderCalendar(const ElementSpec& spec, const TextServices& text,
+                                        const PictureFiles& pictures,
+                                        AppointmentStore& appointments, const SYSTEMTIME& now) {
   const CalendarFields& fields = spec.calendar();
-  MergeElementColors(services.colors, fields.color, fields.saturdaycolor, fields.sundaycolor);
+  MergeElementColors(text.colors, fields.color, fields.saturdaycolor, fields.sundaycolor);
 
   const std::int32_t rasterx = fields.rasterx;
   const std::int32_t rastery = fields.rastery;
@@ -39,8 +40,8 @@ std::unique_ptr<Surface> RenderCalendar(const ElementSpec& spec, RenderServices&
   const std::int32_t height =
       SurfaceLength(spec.height, Wrap32(7 * std::int64_t{rastery}), spec.marginy);
 
-  DrawingFrame frame(services.graphics, spec.font.get());
-  std::unique_ptr<Surface> surface = CreateSurface(services.graphics, width, height);
+  DrawingFrame frame(text.graphics, spec.font);
+  std::unique_ptr<Surface> surface = Surface::Create(width, height);
   if (!surface) return nullptr;
   frame.Attach(*surface);
   DrawingContext& dc = frame.dc();
@@ -53,19 +54,20 @@ std::unique_ptr<Surface> RenderCalendar(const ElementSpec& spec, RenderServices&
     dc.SetTextColor(color.value);
     RECT cell = CellRect(surfaceRect, Wrap32(spec.marginx + std::int64_t{c} * rasterx),
                          spec.marginy, rasterx, rastery);
-    dc.DrawText(services.names.shortWeekdayNames[c], &cell, DT_SINGLELINE | DT_BOTTOM | DT_RIGHT);
+    dc.DrawText(text.names.shortWeekdayNames[c], &cell, DT_SINGLELINE | DT_BOTTOM | DT_RIGHT);
   }
 
   const PackedDate today =
       PackDate(static_cast<std::int16_t>(now.wMonth), static_cast<std::int16_t>(now.wDay),
                static_cast<std::int16_t>(now.wYear));
-  if (fields.offset != 0) ShiftMonths(&now, fields.offset);
+  SYSTEMTIME shown = now;
+  if (fields.offset != 0) ShiftMonths(&shown, fields.offset);
   PackedDate current =
-      PackDate(static_cast<std::int16_t>(now.wMonth), 1, static_cast<std::int16_t>(now.wYear));
+      PackDate(static_cast<std::int16_t>(shown.wMonth), 1, static_cast<std::int16_t>(shown.wYear));
   std::int16_t column = DayOfWeek(PackedMonth(current), 1, PackedYear(current));
   std::int32_t rowTop = Wrap32(std::int64_t{spec.marginy} + rastery);
   const std::int16_t days =
-      DaysInMonth(static_cast<std::int16_t>(now.wMonth), static_cast<std::int16_t>(now.wYear));
+      DaysInMonth(static_cast<std::int16_t>(shown.wMonth), static_cast<std::int16_t>(shown.wYear));
 
   RECT numberBox = surfaceRect;
   dc.DrawText(u"88", &numberBox, DT_CALCRECT | DT_SINGLELINE);
@@ -84,18 +86,13 @@ std::unique_ptr<Surface> RenderCalendar(const ElementSpec& spec, RenderServices&
     if (current == today && fields.todaycolor.notGiven == 0) {
       dc.SetTextColor(fields.todaycolor.value);
     } else {
-      SelectDayColor(dc, services.colors, month, day, year);
+      SelectDayColor(dc, text.colors, month, day, year);
     }
     dc.DrawText(DayText(day), &box, DT_SINGLELINE | DT_RIGHT);
 
     if (current == today && fields.todayimage) {
-      std::int32_t pictureWidth = 0;
-      std::int32_t pictureHeight = 0;
-      ImageFileSize(services, *fields.todayimage, &pictureWidth, &pictureHeight);
-      const RECT cell = CellRect(surfaceRect, cellLeft, rowTop, rasterx, rastery);
-      DrawImageFile(services, dc, Wrap32(cell.left + (std::int64_t{rasterx} - pictureWidth) / 2),
-                    Wrap32(cell.top + (std::int64_t{rastery} - pictureHeight) / 2),
-                    *fields.todayimage);
+      DrawPictureCentred(pictures, dc, cellLeft, rowTop, rasterx, rastery, 0, 0,
+                         *fields.todayimage);
     }
 
     AddDays(&current, 1);
@@ -105,7 +102,7 @@ std::unique_ptr<Surface> RenderCalendar(const ElementSpec& spec, RenderServices&
     }
   }
 
-  DrawAppointmentIcons(dc, spec, surfaceRect, now, days, services);
+  DrawAppointmentIcons(dc, spec, surfaceRect, shown, days, appointments, pictures);
   frame.Detach();
   return surface;
 }

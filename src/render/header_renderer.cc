@@ -36,21 +36,22 @@ std::int32_t SurfaceLength(std::int32_t given, std::int32_t measured, std::int32
   return static_cast<std::int32_t>(length);
 }
 
-std::unique_ptr<Surface> RenderHeader(const ElementSpec& spec, RenderServices& services,
-                                      SYSTEMTIME& now) {
+std::unique_ptr<Surface> RenderHeader(const ElementSpec& spec, const TextServices& services,
+                                      const SYSTEMTIME& now) {
   const HeaderFields& fields = spec.header();
-  if (fields.offset != 0) ShiftMonths(&now, fields.offset);
+  SYSTEMTIME shown = now;
+  if (fields.offset != 0) ShiftMonths(&shown, fields.offset);
 
   char16_t text[kTextCapacity];
-  FormatDatePattern(fields.format ? fields.format->c_str() : nullptr, now, services.names, text,
+  FormatDatePattern(fields.format ? fields.format->c_str() : nullptr, shown, services.names, text,
                     kTextCapacity);
 
-  DrawingFrame frame(services.graphics, spec.font.get());
+  DrawingFrame frame(services.graphics, spec.font);
   const RECT extent = MeasureText(frame.dc(), text);
   const std::int32_t width = SurfaceLength(spec.width, extent.right, spec.marginx);
   const std::int32_t height = SurfaceLength(spec.height, extent.bottom, spec.marginy);
 
-  std::unique_ptr<Surface> surface = CreateSurface(services.graphics, width, height);
+  std::unique_ptr<Surface> surface = Surface::Create(width, height);
   if (!surface) return nullptr;
   frame.Attach(*surface);
 
@@ -63,12 +64,12 @@ std::unique_ptr<Surface> RenderHeader(const ElementSpec& spec, RenderServices& s
   return surface;
 }
 
-std::unique_ptr<Surface> RenderDate(const ElementSpec& spec, RenderServices& services,
-                                    SYSTEMTIME& now) {
+std::unique_ptr<Surface> RenderDate(const ElementSpec& spec, const TextServices& services,
+                                    const SYSTEMTIME& now) {
   const DateFields& fields = spec.date();
   MergeElementColors(services.colors, fields.color, fields.saturdaycolor, fields.sundaycolor);
 
-  DrawingFrame frame(services.graphics, spec.font.get());
+  DrawingFrame frame(services.graphics, spec.font);
   const char16_t* pattern = fields.format ? fields.format->c_str() : nullptr;
   char16_t text[kTextCapacity];
   FormatDatePattern(pattern, kMeasuringDate, services.names, text, kTextCapacity);
@@ -77,7 +78,7 @@ std::unique_ptr<Surface> RenderDate(const ElementSpec& spec, RenderServices& ser
   const std::int32_t height = SurfaceLength(spec.height, extent.bottom, spec.marginy);
   FormatDatePattern(pattern, now, services.names, text, kTextCapacity);
 
-  std::unique_ptr<Surface> surface = CreateSurface(services.graphics, width, height);
+  std::unique_ptr<Surface> surface = Surface::Create(width, height);
   if (!surface) return nullptr;
   frame.Attach(*surface);
 

@@ -29,28 +29,21 @@ std::u16string OutputPathFor(const ElementSpec& spec, const std::u16string& base
 
 }  // namespace
 
-void RenderElement(const ElementSpec* spec, RenderServices& services, SYSTEMTIME& now) {
-  if (!spec) return;
+void ElementRenderer::RenderElement(const ElementSpec& spec, const SYSTEMTIME& now) {
   std::unique_ptr<Surface> surface;
-  switch (spec->kind) {
+  switch (spec.kind) {
     case kCalendarHeaderKind:
-      surface = RenderHeader(*spec, services, now);
+      surface = RenderHeader(spec, text_, now);
       break;
     case kCalendarKind:
-      surface = RenderCalendar(*spec, services, now);
+      surface = RenderCalendar(spec, text_, pictures_, appointments_, now);
       break;
     case kDateKind:
-      surface = RenderDate(*spec, services, now);
+      surface = RenderDate(spec, text_, now);
       break;
   }
-  services.paths.outputPath = OutputPathFor(*spec, services.paths.baseDirectory);
-  if (surface && !services.paths.outputPath.empty()) {
-    WritePng(*surface, services.paths.outputPath, services.encoders);
-  }
-}
-
-std::unique_ptr<Surface> CreateSurface(Graphics&, std::int32_t width, std::int32_t height) {
-  return Surface::Create(width, height);
+  paths_.outputPath = OutputPathFor(spec, paths_.baseDirectory);
+  if (surface && !paths_.outputPath.empty()) WritePng(*surface, paths_.outputPath, encoders_);
 }
 
 void FillBackground(DrawingContext& dc, const RECT& rect) {
@@ -71,7 +64,7 @@ LogFont ElementLogFont(const FontSpec& font) {
   return logFont;
 }
 
-std::unique_ptr<Font> CreateElementFont(Graphics& graphics, const FontSpec* font) {
+std::unique_ptr<Font> CreateElementFont(Graphics& graphics, const std::optional<FontSpec>& font) {
   if (!font) return nullptr;
   return graphics.CreateFontIndirect(ElementLogFont(*font));
 }
@@ -129,27 +122,18 @@ std::u16string ResolvePictureName(const std::u16string& baseDirectory, const std
   return FitsPathBuffer(full) ? full : std::u16string();
 }
 
-void ImageFileSize(RenderServices& services, const std::u16string& name, std::int32_t* width,
-                   std::int32_t* height) {
-  const std::u16string full = ResolvePictureName(services.paths.baseDirectory, name);
+void DrawPictureCentred(const PictureFiles& pictures, DrawingContext& dc, std::int32_t left,
+                        std::int32_t top, std::int32_t width, std::int32_t height, std::int32_t dx,
+                        std::int32_t dy, const std::u16string& name) {
+  const std::u16string full = ResolvePictureName(pictures.baseDirectory, name);
   if (full.empty()) return;
-  const Picture* picture = services.pictures.Load(full);
+  const Picture* picture = pictures.loader.Load(full);
   if (!picture) return;
-  if (width) *width = picture->Width();
-  if (height) *height = picture->Height();
+  dc.DrawPicture(*picture, Wrap32(left + (std::int64_t{width} - picture->Width()) / 2 + dx),
+                 Wrap32(top + (std::int64_t{height} - picture->Height()) / 2 + dy));
 }
 
-void DrawImageFile(RenderServices& services, DrawingContext& dc, std::int32_t x, std::int32_t y,
-                   const std::u16string& name) {
-  const std::u16string full = ResolvePictureName(services.paths.baseDirectory, name);
-  if (full.empty()) return;
-  // A picture whose size cannot be read is not drawn at all.
-  const Picture* picture = services.pictures.Load(full);
-  if (!picture) return;
-  dc.DrawPicture(*picture, x, y);
-}
-
-DrawingFrame::DrawingFrame(Graphics& graphics, const FontSpec* font)
+DrawingFrame::DrawingFrame(Graphics& graphics, const std::optional<FontSpec>& font)
     : dc_(graphics.CreateCompatibleDC()), font_(CreateElementFont(graphics, font)) {
   if (font_) previousFont_ = dc_->SelectFont(font_.get());
 }

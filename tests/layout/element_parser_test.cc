@@ -68,7 +68,7 @@ class FakeNode final : public XmlNode {
   std::size_t index_;
 };
 
-std::unique_ptr<ElementSpec> Parse(const FakeNodeData& element) {
+std::optional<ElementSpec> Parse(const FakeNodeData& element) {
   const std::vector<FakeNodeData> holder{element};
   FakeNode node(holder, 0);
   if (element.name == u"Calendar") return ParseCalendarElement(node);

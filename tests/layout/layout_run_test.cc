@@ -205,27 +205,15 @@ TEST_F(LayoutRunTest, AttributeTextOfAnySize) {
   EXPECT_EQ(render_.specs[0].width, 2147483647);
 }
 
-// Runs out of memory on the element whose file is `failing`, records the others.
-class OutOfMemoryOnOne final : public RenderStep {
- public:
-  explicit OutOfMemoryOnOne(std::u16string failing) : failing_(std::move(failing)) {}
-  void RenderElement(const ElementSpec* spec, SYSTEMTIME&) override {
-    if (spec->file == failing_) throw std::bad_alloc();
-    files.push_back(*spec->file);
-  }
-  std::vector<std::u16string> files;
-
- private:
-  std::u16string failing_;
-};
-
 TEST_F(LayoutRunTest, AnElementThatRunsOutOfMemoryIsSkipped) {
   const std::string path = folder_.Write(
       "layout.xml",
       "<wendalore><Date file=\"a\"/><Date file=\"b\"/><Date file=\"c\"/></wendalore>");
-  OutOfMemoryOnOne render(u"b");
-  ProcessLayoutFile(Utf8ToUtf16(path), u"/nonexistent/", *xml_, clock_, render);
-  EXPECT_EQ(render.files, (std::vector<std::u16string>{u"a", u"c"}));
+  render_.outOfMemoryOn.emplace(u"b");
+  ProcessLayoutFile(Utf8ToUtf16(path), u"/nonexistent/", *xml_, clock_, render_);
+  ASSERT_EQ(render_.specs.size(), 2u);
+  EXPECT_EQ(render_.specs[0].file, u"a");
+  EXPECT_EQ(render_.specs[1].file, u"c");
 }
 
 TEST_F(LayoutRunTest, ReadsTheDocumentThroughItsFileSystem) {

@@ -59,14 +59,14 @@ TEST(AppointmentIconsTest, CategoryClause) {
 TEST(AppointmentIconsTest, ContainsText) {
   struct {
     std::u16string text, pattern;
-    int expected;
+    bool expected;
   } cases[] = {
-      {u"Weekly meeting", u"meeting", 1},
-      {u"Meeting at noon", u"meeting", 0},
-      {u"anything", u"", 1},
-      {u"", u"", 1},
-      {u"", u"x", 0},
-      {u"\u4F1A\u8B70\u5BA4", u"\u8B70", 1},
+      {u"Weekly meeting", u"meeting", true},
+      {u"Meeting at noon", u"meeting", false},
+      {u"anything", u"", true},
+      {u"", u"", true},
+      {u"", u"x", false},
+      {u"\u4F1A\u8B70\u5BA4", u"\u8B70", true},
   };
   for (const auto& c : cases) EXPECT_EQ(ContainsText(c.text, c.pattern), c.expected);
 }
@@ -100,7 +100,9 @@ class IconPassTest : public ::testing::Test {
     rule.centery = cy;
     spec_.icons.push_back(rule);
   }
-  std::unique_ptr<Surface> Render(SYSTEMTIME now) { return RenderCalendar(spec_, services_, now); }
+  std::unique_ptr<Surface> Render(SYSTEMTIME now) {
+    return RenderCalendar(spec_, text_, pictureFiles_, store_, now);
+  }
   // Whether the 4 x 4 block at (x, y), counted from the picture's top, holds `pixel` throughout.
   static bool IconAt(const Surface& s, int x, int y, std::uint32_t pixel) {
     for (int dy = 0; dy < 4; ++dy) {
@@ -125,7 +127,8 @@ class IconPassTest : public ::testing::Test {
   RunPaths paths_;
   NameTables names_;
   TextColors colors_;
-  RenderServices services_{*graphics_, *pictures_, *encoders_, store_, paths_, names_, colors_};
+  TextServices text_{*graphics_, names_, colors_};
+  PictureFiles pictureFiles_{*pictures_, paths_.baseDirectory};
   ElementSpec spec_;
 };
 

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "image/png_writer.h"
-#include "platform/appointments/appointments.h"
 #include "platform/pictures/encoders.h"
+#include "support/fake_appointment_store.h"
 #include "support/png_file.h"
 #include "support/temp_folder.h"
 
@@ -16,20 +16,6 @@ using testing::Rgba;
 using testing::TempFolder;
 
 std::u16string Wide(const std::string& s) { return std::u16string(s.begin(), s.end()); }
-
-class NoAppointmentsStore final : public AppointmentStore {
- public:
-  HRESULT Logon() override { return S_OK; }
-  void Logoff() override {}
-  HRESULT Find(std::u16string_view, Appointment*, bool* found) override {
-    *found = false;
-    return S_OK;
-  }
-  HRESULT FindNext(Appointment*, bool* found) override {
-    *found = false;
-    return S_OK;
-  }
-};
 
 TEST(RenderFrameTest, AlignmentFlags) {
   struct {
@@ -83,8 +69,7 @@ class RenderElementTest : public ::testing::Test {
     return spec;
   }
   void Render(const ElementSpec& spec) {
-    SYSTEMTIME now{2008, 2, 0, 24, 0, 0, 0, 0};
-    RenderElement(&spec, services_, now);
+    render_.RenderElement(spec, {2008, 2, 0, 24, 0, 0, 0, 0});
   }
 
   TempFolder folder_;
@@ -92,11 +77,12 @@ class RenderElementTest : public ::testing::Test {
   const std::unique_ptr<FileSystem> files_ = CreatePosixFileSystem();
   std::unique_ptr<PictureLoader> pictures_ = CreatePictureLoader(*files_);
   std::unique_ptr<ImageEncoderRegistry> encoders_ = CreateEncoderRegistry(*files_);
-  NoAppointmentsStore store_;
+  FakeAppointmentStore store_;
   RunPaths paths_;
   NameTables names_;
   TextColors colors_;
-  RenderServices services_{*graphics_, *pictures_, *encoders_, store_, paths_, names_, colors_};
+  ElementRenderer render_{TextServices{*graphics_, names_, colors_}, *pictures_, store_, *encoders_,
+                          paths_};
 };
 
 TEST_F(RenderElementTest, OutputPathRules) {
@@ -138,7 +124,6 @@ TEST_F(RenderElementTest, NoSurfaceWritesNoFile) {
   Render(spec);  // no cells: a surface of zero size
   EXPECT_FALSE(std::filesystem::exists(folder_ / "none.png"));
   EXPECT_FALSE(std::filesystem::exists(folder_ / "grid.png"));
-  RenderElement(nullptr, services_, *std::make_unique<SYSTEMTIME>());
 }
 
 TEST_F(RenderElementTest, TextAndPictureOnOneSurface) {
@@ -148,10 +133,10 @@ TEST_F(RenderElementTest, TextAndPictureOnOneSurface) {
   pixels[1] = 0x000000FFu;
   const Picture picture(4, 3, pixels);
 
-  std::unique_ptr<Surface> surface = CreateSurface(*graphics_, 40, 20);
+  std::unique_ptr<Surface> surface = Surface::Create(40, 20);
   ASSERT_TRUE(surface);
   {
-    DrawingFrame frame(*graphics_, nullptr);
+    DrawingFrame frame(*graphics_, std::nullopt);
     frame.Attach(*surface);
     frame.dc().SetTextColor(RGB(200, 0, 0));
     RECT rect{0, 0, 30, 20};

@@ -1,6 +1,10 @@
-// A render step that keeps a copy of every element it is handed, with the time it came with.
+// A render step that keeps a copy of every element it is handed, with the time it came with, and
+// runs out of memory on demand.
 #pragma once
 
+#include <new>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "layout/element.h"
@@ -11,12 +15,15 @@ namespace wendalore::testing {
 
 class RecordingRender final : public RenderStep {
  public:
-  void RenderElement(const ElementSpec* spec, SYSTEMTIME& now) override {
-    specs.push_back(CloneElement(*spec));
+  void RenderElement(const ElementSpec& spec, const SYSTEMTIME& now) override {
+    if (outOfMemoryOn && spec.file == outOfMemoryOn) throw std::bad_alloc();
+    specs.push_back(spec);
     times.push_back(now);
   }
   std::vector<ElementSpec> specs;
   std::vector<SYSTEMTIME> times;
+  // The element whose file this is is not kept: rendering it throws std::bad_alloc.
+  std::optional<std::u16string> outOfMemoryOn;
 };
 
 // A clock that starts at a fixed time and moves one second on at every reading.
