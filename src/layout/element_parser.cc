@@ -1,16 +1,12 @@
 #include "layout/element_parser.h"
 
-#include <limits>
 #include <new>
 
 #include "calendar/vocabulary.h"
+#include "platform/int32.h"
 
 namespace wendalore {
 namespace {
-
-bool IsWideSpace(char16_t c) {
-  return c == u' ' || c == u'\t' || c == u'\n' || c == u'\v' || c == u'\f' || c == u'\r';
-}
 
 std::optional<ElementSpec> ParseElement(XmlNode& node, ElementKind kind) {
   std::unique_ptr<XmlAttributes> attributes;
@@ -79,26 +75,6 @@ HRESULT ChildAttributes(XmlNode& child, std::unique_ptr<XmlAttributes>* attribut
 
 }  // namespace
 
-std::int32_t WideTextToLong(std::u16string_view text) {
-  std::size_t i = 0;
-  while (i < text.size() && IsWideSpace(text[i])) ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == u'+' || text[i] == u'-')) {
-    negative = text[i] == u'-';
-    ++i;
-  }
-  // Accumulate as a negative number so that the most negative value fits, then saturate.
-  constexpr std::int64_t kMin = std::numeric_limits<std::int32_t>::min();
-  constexpr std::int64_t kMax = std::numeric_limits<std::int32_t>::max();
-  std::int64_t value = 0;
-  for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i) {
-    value = value * 10 + (text[i] - u'0');
-    if (value > kMax + 1) value = kMax + 1;
-  }
-  if (negative) return static_cast<std::int32_t>(-value < kMin ? kMin : -value);
-  return static_cast<std::int32_t>(value > kMax ? kMax : value);
-}
-
 std::optional<ElementSpec> ParseHeaderElement(XmlNode& node) {
   return ParseElement(node, kCalendarHeaderKind);
 }
@@ -154,7 +130,7 @@ HRESULT ParseChildElements(XmlNode& node, ElementSpec& spec) {
 
 std::int32_t ReadIntAttribute(XmlAttributes& attributes, std::u16string_view name) {
   const OwnedString text = ReadStringAttribute(attributes, name);
-  return text ? WideTextToLong(*text) : 0;
+  return text ? ReadDecimal32(std::u16string_view(*text)) : 0;
 }
 
 OwnedString ReadStringAttribute(XmlAttributes& attributes, std::u16string_view name) {

@@ -18,7 +18,8 @@ std::optional<ElementSpec> ParseDateElement(XmlNode& node);
 void ParseCommonAttributes(XmlAttributes& attributes, ElementSpec& spec);
 HRESULT ParseChildElements(XmlNode& node, ElementSpec& spec);
 
-// Attribute readers: absent or unreadable attributes give the type's empty value.
+// Attribute readers: absent or unreadable attributes give the type's empty value. Integers are
+// read as ReadDecimal32 reads them.
 std::int32_t ReadIntAttribute(XmlAttributes& attributes, std::u16string_view name);
 OwnedString ReadStringAttribute(XmlAttributes& attributes, std::u16string_view name);
 HorizontalAlign ReadHorizontalAlign(XmlAttributes& attributes, std::u16string_view name);
@@ -26,9 +27,5 @@ VerticalAlign ReadVerticalAlign(XmlAttributes& attributes, std::u16string_view n
 OptionalColor ReadColorAttribute(XmlAttributes& attributes, std::u16string_view name);
 FontSpec ParseFont(XmlAttributes& attributes);
 void ParseIconRule(XmlAttributes& attributes, ElementSpec& spec);
-
-// Decimal text as _wtol reads it: leading white space, an optional sign, digits up to the first
-// other character; no digits give 0. Values beyond the 32-bit range saturate.
-std::int32_t WideTextToLong(std::u16string_view text);
 
 }  // namespace wendalore

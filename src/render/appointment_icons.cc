@@ -1,9 +1,9 @@
 #include "render/appointment_icons.h"
 
 #include "calendar/dates.h"
+#include "platform/int32.h"
 #include "platform/locale.h"
 #include "platform/text.h"
-#include "render/calendar_renderer.h"
 
 namespace wendalore {
 namespace {

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "calendar/dates.h"
+#include "platform/int32.h"
 #include "render/appointment_icons.h"
 #include "render/day_color.h"
 #include "render/header_renderer.h"

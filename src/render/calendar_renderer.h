@@ -15,9 +15,4 @@ std::unique_ptr<Surface> RenderCalendar(const ElementSpec& spec, const TextServi
                                         const PictureFiles& pictures,
                                         AppointmentStore& appointments, const SYSTEMTIME& now);
 
-// 32-bit pixel arithmetic that wraps instead of overflowing, for layouts with absurd values.
-constexpr std::int32_t Wrap32(std::int64_t value) {
-  return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(value)));
-}
-
 }  // namespace wendalore

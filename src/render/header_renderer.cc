@@ -1,9 +1,8 @@
 #include "render/header_renderer.h"
 
-#include <limits>
-
 #include "calendar/date_pattern.h"
 #include "calendar/dates.h"
+#include "platform/int32.h"
 #include "render/day_color.h"
 
 namespace wendalore {
@@ -19,21 +18,14 @@ RECT MeasureText(DrawingContext& dc, const char16_t* text) {
 }
 
 RECT TextRect(const ElementSpec& spec, std::int32_t width, std::int32_t height) {
-  return RECT{spec.marginx, spec.marginy,
-              static_cast<std::int32_t>(std::int64_t{width} - spec.marginx),
-              static_cast<std::int32_t>(std::int64_t{height} - spec.marginy)};
+  return RECT{spec.marginx, spec.marginy, Wrap32(std::int64_t{width} - spec.marginx),
+              Wrap32(std::int64_t{height} - spec.marginy)};
 }
 
 }  // namespace
 
 std::int32_t SurfaceLength(std::int32_t given, std::int32_t measured, std::int32_t margin) {
-  const std::int64_t length =
-      std::int64_t{given != 0 ? given : measured} + 2 * std::int64_t{margin};
-  if (length > std::numeric_limits<std::int32_t>::max())
-    return std::numeric_limits<std::int32_t>::max();
-  if (length < std::numeric_limits<std::int32_t>::min())
-    return std::numeric_limits<std::int32_t>::min();
-  return static_cast<std::int32_t>(length);
+  return Saturate32(std::int64_t{given != 0 ? given : measured} + 2 * std::int64_t{margin});
 }
 
 std::unique_ptr<Surface> RenderHeader(const ElementSpec& spec, const TextServices& services,

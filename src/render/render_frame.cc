@@ -1,15 +1,13 @@
 #include "render/render_frame.h"
 
 #include "image/png_writer.h"
+#include "platform/int32.h"
 #include "platform/text.h"
 #include "render/calendar_renderer.h"
 #include "render/header_renderer.h"
 
 namespace wendalore {
 namespace {
-
-// The face of element fonts without a face name; resolved to the installed Japanese gothic face.
-constexpr std::u16string_view kDefaultFaceName = u"\uFF2D\uFF33 \u30B4\u30B7\u30C3\u30AF";
 
 std::u16string OutputPathFor(const ElementSpec& spec, const std::u16string& baseDirectory) {
   if (!spec.file) return {};
@@ -47,7 +45,7 @@ void ElementRenderer::RenderElement(const ElementSpec& spec, const SYSTEMTIME& n
 }
 
 void FillBackground(DrawingContext& dc, const RECT& rect) {
-  dc.FillRect(rect, TransparentKey);
+  dc.FillRect(rect, kTransparentKey);
   dc.SetBkModeTransparent();
 }
 
@@ -106,14 +104,11 @@ std::uint32_t AlignmentFlags(std::int32_t horizontal, std::uint32_t horizontalDe
 RECT CellRect(const RECT& base, std::int32_t dx, std::int32_t dy, std::int32_t width,
               std::int32_t height) {
   // Wrapping arithmetic: hostile layouts may give any 32-bit values.
-  const auto add = [](std::int32_t a, std::int32_t b) {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
-  };
   RECT cell;
-  cell.left = add(base.left, dx);
-  cell.top = add(base.top, dy);
-  cell.right = add(cell.left, width);
-  cell.bottom = add(cell.top, height);
+  cell.left = Wrap32(std::int64_t{base.left} + dx);
+  cell.top = Wrap32(std::int64_t{base.top} + dy);
+  cell.right = Wrap32(std::int64_t{cell.left} + width);
+  cell.bottom = Wrap32(std::int64_t{cell.top} + height);
   return cell;
 }
 

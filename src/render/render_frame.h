@@ -20,9 +20,6 @@ namespace wendalore {
 class AppointmentStore;
 class ImageEncoderRegistry;
 
-// The colour that marks background pixels; they become transparent in the written picture.
-constexpr COLORREF TransparentKey = RGB(255, 0, 255);
-
 // What the renderers write text with; all of it lives for the whole run.
 struct TextServices {
   Graphics& graphics;  // the reference from which contexts and fonts are made
