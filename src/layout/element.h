@@ -18,9 +18,13 @@ enum ElementKind : std::int32_t {
   kDateKind = 2,
 };
 
-// Codes 0 none, 1 left or top, 2 center, 3 right or bottom.
-using HorizontalAlign = std::int32_t;
-using VerticalAlign = std::int32_t;
+// Placement along one axis; kNone when the attribute is absent or names no placement.
+enum class HorizontalAlign : std::int32_t { kNone, kLeft, kCenter, kRight };
+enum class VerticalAlign : std::int32_t { kNone, kTop, kCenter, kBottom };
+
+// The colours of a new record: given, as black. A kind's attributes are not read when its
+// element's children cannot be walked, and such a record draws in black.
+constexpr OptionalColor kRecordColor = RGB(0, 0, 0);
 
 using OwnedString = std::optional<std::u16string>;
 
@@ -40,33 +44,34 @@ struct IconRule {
 
 struct HeaderFields {
   OwnedString format;
-  OptionalColor color;
-  HorizontalAlign alignment = 0;
+  OptionalColor color = kRecordColor;
+  HorizontalAlign alignment = HorizontalAlign::kNone;
   std::int32_t offset = 0;
 };
 
 struct CalendarFields {
   std::int32_t rasterx = 0;
   std::int32_t rastery = 0;
-  HorizontalAlign dayAlign = 0;
-  VerticalAlign dayVAlign = 0;
-  OptionalColor color;
-  OptionalColor saturdaycolor;
-  OptionalColor sundaycolor;
-  OptionalColor todaycolor;
+  HorizontalAlign dayAlign = HorizontalAlign::kNone;
+  VerticalAlign dayVAlign = VerticalAlign::kNone;
+  OptionalColor color = kRecordColor;
+  OptionalColor saturdaycolor = kRecordColor;
+  OptionalColor sundaycolor = kRecordColor;
+  OptionalColor todaycolor = kRecordColor;
   OwnedString todayimage;
   std::int32_t offset = 0;
 };
 
 struct DateFields {
   OwnedString format;
-  OptionalColor color;
-  OptionalColor saturdaycolor;
-  OptionalColor sundaycolor;
-  HorizontalAlign alignment = 0;
+  OptionalColor color = kRecordColor;
+  OptionalColor saturdaycolor = kRecordColor;
+  OptionalColor sundaycolor = kRecordColor;
+  HorizontalAlign alignment = HorizontalAlign::kNone;
 };
 
-// A new record has every field zero: integers 0, strings null, colours "given" black.
+// A new record has every field zero: integers 0, strings null, no placement, colours
+// kRecordColor.
 struct ElementSpec {
   ElementKind kind = kCalendarHeaderKind;
   std::int32_t x = 0;

@@ -35,7 +35,7 @@ std::optional<ElementSpec> ParseElement(XmlNode& node, ElementKind kind) {
         f.format = ReadStringAttribute(a, u"format");
         f.color = ReadColorAttribute(a, u"color");
         f.alignment = ReadHorizontalAlign(a, u"alignment");
-        if (f.alignment == 0) f.alignment = ReadHorizontalAlign(a, u"align");
+        if (f.alignment == HorizontalAlign::kNone) f.alignment = ReadHorizontalAlign(a, u"align");
         f.offset = ReadIntAttribute(a, u"offset");
         break;
       }
@@ -58,7 +58,7 @@ std::optional<ElementSpec> ParseElement(XmlNode& node, ElementKind kind) {
         f.saturdaycolor = ReadColorAttribute(a, u"saturdaycolor");
         f.sundaycolor = ReadColorAttribute(a, u"sundaycolor");
         f.alignment = ReadHorizontalAlign(a, u"alignment");
-        if (f.alignment == 0) f.alignment = ReadHorizontalAlign(a, u"align");
+        if (f.alignment == HorizontalAlign::kNone) f.alignment = ReadHorizontalAlign(a, u"align");
         break;
       }
     }
@@ -141,29 +141,26 @@ OwnedString ReadStringAttribute(XmlAttributes& attributes, std::u16string_view n
 
 HorizontalAlign ReadHorizontalAlign(XmlAttributes& attributes, std::u16string_view name) {
   const OwnedString text = ReadStringAttribute(attributes, name);
-  if (!text) return 0;
-  if (*text == u"left") return 1;
-  if (*text == u"center") return 2;
-  if (*text == u"right") return 3;
-  return 0;
+  if (!text) return HorizontalAlign::kNone;
+  if (*text == u"left") return HorizontalAlign::kLeft;
+  if (*text == u"center") return HorizontalAlign::kCenter;
+  if (*text == u"right") return HorizontalAlign::kRight;
+  return HorizontalAlign::kNone;
 }
 
 VerticalAlign ReadVerticalAlign(XmlAttributes& attributes, std::u16string_view name) {
   const OwnedString text = ReadStringAttribute(attributes, name);
-  if (!text) return 0;
-  if (*text == u"top") return 1;
-  if (*text == u"center") return 2;
-  if (*text == u"bottom") return 3;
-  return 0;
+  if (!text) return VerticalAlign::kNone;
+  if (*text == u"top") return VerticalAlign::kTop;
+  if (*text == u"center") return VerticalAlign::kCenter;
+  if (*text == u"bottom") return VerticalAlign::kBottom;
+  return VerticalAlign::kNone;
 }
 
 OptionalColor ReadColorAttribute(XmlAttributes& attributes, std::u16string_view name) {
-  OptionalColor color{1, 0};
   const OwnedString text = ReadStringAttribute(attributes, name);
-  if (!text) return color;
-  color.notGiven = 0;
-  color.value = ScanColorText(*text);
-  return color;
+  if (!text) return std::nullopt;
+  return ScanColorText(*text);
 }
 
 FontSpec ParseFont(XmlAttributes& attributes) {

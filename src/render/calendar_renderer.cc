@@ -19,10 +19,12 @@ std::u16string DayText(int day) {
   return text;
 }
 
-// Offset of the day-number box inside its cell: left/top 0, centred, else right/bottom.
-std::int32_t BoxOffset(std::int32_t code, std::int32_t cellLength, std::int32_t boxLength) {
-  if (code == 1) return 0;
-  if (code == 2) return Wrap32((std::int64_t{cellLength} - boxLength) / 2);
+// Offset of the day-number box inside its cell: at the start (left, top), centred, or at the end
+// (right, bottom; also when no placement is given).
+std::int32_t BoxOffset(bool atStart, bool centred, std::int32_t cellLength,
+                       std::int32_t boxLength) {
+  if (atStart) return 0;
+  if (centred) return Wrap32((std::int64_t{cellLength} - boxLength) / 2);
   return Wrap32(std::int64_t{cellLength} - boxLength);
 }
 
@@ -52,7 +54,7 @@ std::unique_ptr<Surface> RenderCalendar(const ElementSpec& spec, const TextServi
   for (int c = 0; c < 7; ++c) {
     const OptionalColor& color =
         c == 0 ? fields.sundaycolor : (c == 6 ? fields.saturdaycolor : fields.color);
-    dc.SetTextColor(color.value);
+    dc.SetTextColor(color.value_or(RGB(0, 0, 0)));
     RECT cell = CellRect(surfaceRect, Wrap32(spec.marginx + std::int64_t{c} * rasterx),
                          spec.marginy, rasterx, rastery);
     dc.DrawText(text.names.shortWeekdayNames[c], &cell, DT_SINGLELINE | DT_BOTTOM | DT_RIGHT);
@@ -74,8 +76,10 @@ std::unique_ptr<Surface> RenderCalendar(const ElementSpec& spec, const TextServi
   dc.DrawText(u"88", &numberBox, DT_CALCRECT | DT_SINGLELINE);
   const std::int32_t numW = Wrap32(std::int64_t{numberBox.right} - numberBox.left);
   const std::int32_t numH = Wrap32(std::int64_t{numberBox.bottom} - numberBox.top);
-  const std::int32_t xOff = BoxOffset(fields.dayAlign, rasterx, numW);
-  const std::int32_t yOff = BoxOffset(fields.dayVAlign, rastery, numH);
+  const std::int32_t xOff = BoxOffset(fields.dayAlign == HorizontalAlign::kLeft,
+                                      fields.dayAlign == HorizontalAlign::kCenter, rasterx, numW);
+  const std::int32_t yOff = BoxOffset(fields.dayVAlign == VerticalAlign::kTop,
+                                      fields.dayVAlign == VerticalAlign::kCenter, rastery, numH);
 
   for (int n = 0; n < days; ++n) {
     const std::int32_t cellLeft = Wrap32(spec.marginx + std::int64_t{column} * rasterx);
@@ -84,8 +88,8 @@ std::unique_ptr<Surface> RenderCalendar(const ElementSpec& spec, const TextServi
     const std::int16_t month = PackedMonth(current);
     const std::int16_t day = PackedDay(current);
     const std::int16_t year = PackedYear(current);
-    if (current == today && fields.todaycolor.notGiven == 0) {
-      dc.SetTextColor(fields.todaycolor.value);
+    if (current == today && fields.todaycolor) {
+      dc.SetTextColor(*fields.todaycolor);
     } else {
       SelectDayColor(dc, text.colors, month, day, year);
     }

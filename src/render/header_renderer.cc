@@ -48,8 +48,8 @@ std::unique_ptr<Surface> RenderHeader(const ElementSpec& spec, const TextService
   frame.Attach(*surface);
 
   const std::uint32_t flags =
-      AlignmentFlags(fields.alignment, DT_LEFT, 0, DT_BOTTOM) | DT_SINGLELINE;
-  if (fields.color.notGiven == 0) frame.dc().SetTextColor(fields.color.value);
+      AlignmentFlags(fields.alignment, DT_LEFT, VerticalAlign::kNone, DT_BOTTOM) | DT_SINGLELINE;
+  if (fields.color) frame.dc().SetTextColor(*fields.color);
   RECT rect = TextRect(spec, width, height);
   frame.dc().DrawText(text, &rect, flags);
   frame.Detach();
@@ -75,7 +75,7 @@ std::unique_ptr<Surface> RenderDate(const ElementSpec& spec, const TextServices&
   frame.Attach(*surface);
 
   const std::uint32_t flags =
-      AlignmentFlags(fields.alignment, DT_LEFT, 0, DT_BOTTOM) | DT_SINGLELINE;
+      AlignmentFlags(fields.alignment, DT_LEFT, VerticalAlign::kNone, DT_BOTTOM) | DT_SINGLELINE;
   SelectDayColor(frame.dc(), services.colors, static_cast<std::int16_t>(now.wMonth),
                  static_cast<std::int16_t>(now.wDay), static_cast<std::int16_t>(now.wYear));
   RECT rect = TextRect(spec, width, height);

@@ -67,34 +67,34 @@ std::unique_ptr<Font> CreateElementFont(Graphics& graphics, const std::optional<
   return graphics.CreateFontIndirect(ElementLogFont(*font));
 }
 
-std::uint32_t AlignmentFlags(std::int32_t horizontal, std::uint32_t horizontalDefault,
-                             std::int32_t vertical, std::uint32_t verticalDefault) {
+std::uint32_t AlignmentFlags(HorizontalAlign horizontal, std::uint32_t horizontalDefault,
+                             VerticalAlign vertical, std::uint32_t verticalDefault) {
   std::uint32_t flags = 0;
   switch (horizontal) {
-    case 1:
+    case HorizontalAlign::kLeft:
       flags |= DT_LEFT;
       break;
-    case 2:
+    case HorizontalAlign::kCenter:
       flags |= DT_CENTER;
       break;
-    case 3:
+    case HorizontalAlign::kRight:
       flags |= DT_RIGHT;
       break;
-    default:
+    case HorizontalAlign::kNone:
       flags |= horizontalDefault;
       break;
   }
   switch (vertical) {
-    case 1:
+    case VerticalAlign::kTop:
       flags |= DT_TOP;
       break;
-    case 2:
+    case VerticalAlign::kCenter:
       flags |= DT_VCENTER;
       break;
-    case 3:
+    case VerticalAlign::kBottom:
       flags |= DT_BOTTOM;
       break;
-    default:
+    case VerticalAlign::kNone:
       flags |= verticalDefault;
       break;
   }

@@ -59,8 +59,9 @@ void FillBackground(DrawingContext& dc, const RECT& rect);
 // Null when there is no FontSpec or the font cannot be made.
 std::unique_ptr<Font> CreateElementFont(Graphics& graphics, const std::optional<FontSpec>& font);
 LogFont ElementLogFont(const FontSpec& font);
-std::uint32_t AlignmentFlags(std::int32_t horizontal, std::uint32_t horizontalDefault,
-                             std::int32_t vertical, std::uint32_t verticalDefault);
+// The DT_ flags of a placement, each axis taking its default flag when no placement is given.
+std::uint32_t AlignmentFlags(HorizontalAlign horizontal, std::uint32_t horizontalDefault,
+                             VerticalAlign vertical, std::uint32_t verticalDefault);
 RECT CellRect(const RECT& base, std::int32_t dx, std::int32_t dy, std::int32_t width,
               std::int32_t height);
 

@@ -18,18 +18,26 @@ using testing::TempFolder;
 std::u16string Wide(const std::string& s) { return std::u16string(s.begin(), s.end()); }
 
 TEST(RenderFrameTest, AlignmentFlags) {
+  using H = HorizontalAlign;
+  using V = VerticalAlign;
   struct {
-    std::int32_t horizontal, vertical;
+    H horizontal;
+    V vertical;
     std::uint32_t expected;
   } cases[] = {
-      {0, 0, DT_RIGHT | DT_BOTTOM}, {1, 1, DT_LEFT | DT_TOP},      {2, 2, DT_CENTER | DT_VCENTER},
-      {3, 3, DT_RIGHT | DT_BOTTOM}, {4, -1, DT_RIGHT | DT_BOTTOM}, {2, 0, DT_CENTER | DT_BOTTOM},
+      {H::kNone, V::kNone, DT_RIGHT | DT_BOTTOM},
+      {H::kLeft, V::kTop, DT_LEFT | DT_TOP},
+      {H::kCenter, V::kCenter, DT_CENTER | DT_VCENTER},
+      {H::kRight, V::kBottom, DT_RIGHT | DT_BOTTOM},
+      {H::kCenter, V::kNone, DT_CENTER | DT_BOTTOM},
+      {H::kNone, V::kTop, DT_RIGHT | DT_TOP},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(AlignmentFlags(c.horizontal, DT_RIGHT, c.vertical, DT_BOTTOM), c.expected)
-        << c.horizontal << "," << c.vertical;
+        << static_cast<int>(c.horizontal) << "," << static_cast<int>(c.vertical);
   }
-  EXPECT_EQ(AlignmentFlags(1, DT_LEFT, 0, DT_TOP), AlignmentFlags(0, DT_LEFT, 0, DT_TOP));
+  EXPECT_EQ(AlignmentFlags(H::kLeft, DT_LEFT, V::kNone, DT_TOP),
+            AlignmentFlags(H::kNone, DT_LEFT, V::kNone, DT_TOP));
 }
 
 TEST(RenderFrameTest, CellRectIgnoresTheBaseRectanglesFarEdges) {
@@ -63,7 +71,7 @@ class RenderElementTest : public ::testing::Test {
   ElementSpec Header(std::optional<std::u16string> file, std::optional<std::u16string> path) {
     ElementSpec spec;
     spec.kind = kCalendarHeaderKind;
-    spec.fields = HeaderFields{u"x", OptionalColor{1, 0}, 0, 0};
+    spec.fields = HeaderFields{u"x", std::nullopt, HorizontalAlign::kNone, 0};
     spec.file = std::move(file);
     spec.path = std::move(path);
     return spec;
