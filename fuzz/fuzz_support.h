@@ -1,5 +1,5 @@
-// What the fuzz targets share: a scratch folder, the in-memory file system of the tests, and a
-// watch on stdout/stderr, which library code must never write to.
+// What the fuzz targets share: the tests' scratch folder and in-memory file system, and a watch
+// on stdout/stderr, which library code must never write to.
 #pragma once
 
 #include <fcntl.h>
@@ -17,6 +17,7 @@
 
 #include "platform/files.h"
 #include "support/memory_files.h"
+#include "support/scratch_folder.h"
 
 // Present when a sanitizer is linked in; the replay of the normal build has none.
 extern "C" void __sanitizer_set_report_fd(void* fd) __attribute__((weak));
@@ -24,43 +25,7 @@ extern "C" void __sanitizer_set_report_fd(void* fd) __attribute__((weak));
 namespace wendalore::fuzz {
 
 using testing::MemoryFileSystem;
-
-// A temporary folder for the life of the process, removed at normal exit.
-class ScratchFolder {
- public:
-  ScratchFolder() {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "wendalore-fuzz-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) std::abort();
-    path_ = pattern;
-  }
-  ~ScratchFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  ScratchFolder(const ScratchFolder&) = delete;
-  ScratchFolder& operator=(const ScratchFolder&) = delete;
-
-  const std::filesystem::path& path() const { return path_; }
-  // The folder with its final '/'.
-  std::string Directory() const { return path_.string() + "/"; }
-
-  std::string Write(const std::string& relative, std::string_view bytes) const {
-    const std::filesystem::path file = path_ / relative;
-    std::filesystem::create_directories(file.parent_path());
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    return file.string();
-  }
-  void Copy(const std::filesystem::path& from, const std::string& relative) const {
-    const std::filesystem::path file = path_ / relative;
-    std::filesystem::create_directories(file.parent_path());
-    std::filesystem::copy_file(from, file, std::filesystem::copy_options::overwrite_existing);
-  }
-
- private:
-  std::filesystem::path path_;
-};
+using testing::ScratchFolder;
 
 // Sends stdout and stderr to a capture file, so that anything library code prints during an
 // input is caught: the input then ends with the captured text and an abort. Sanitizer reports

@@ -21,6 +21,7 @@
 #include "platform/pictures/pictures.h"
 #include "platform/text.h"
 #include "render/render_frame.h"
+#include "support/fake_services.h"
 
 #ifndef WENDALORE_SOURCE_DIR
 #error "WENDALORE_SOURCE_DIR must name the source tree"
@@ -37,11 +38,6 @@ fuzz::ScratchFolder& Scratch() {
   static fuzz::ScratchFolder folder;
   return folder;
 }
-
-class FixedClock final : public Clock {
- public:
-  SYSTEMTIME GetLocalTime() override { return SYSTEMTIME{2027, 3, 3, 10, 9, 41, 7, 0}; }
-};
 
 // The range [low, high] of a surface side, given the element's size, a measured length from 0
 // to `measured` and the margin, cut to the sides a surface may have; false when it is empty.
@@ -168,7 +164,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   ElementRenderer renderer(TextServices{*graphics, Names(), colors}, *pictures, *store, *encoders,
                            paths);
   FastRender render(renderer, whole);
-  FixedClock clock;
+  testing::SteppingClock clock(SYSTEMTIME{2027, 3, 3, 10, 9, 41, 7, 0});
   ProcessLayoutFile(Utf8ToUtf16(layout), paths.baseDirectory, *xml, clock, render);
   return 0;
 }

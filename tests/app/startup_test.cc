@@ -3,26 +3,19 @@
 #include <gtest/gtest.h>
 
 #include "calendar/vocabulary.h"
+#include "support/fake_services.h"
 #include "support/recording_render.h"
-#include "support/temp_folder.h"
+#include "support/scratch_folder.h"
 
 namespace wendalore {
 namespace {
 
+using testing::FixedProgram;
 using testing::RecordingRender;
+using testing::ScratchFolder;
 using testing::SteppingClock;
-using testing::TempFolder;
 
 std::u16string Wide(const std::string& s) { return std::u16string(s.begin(), s.end()); }
-
-class FixedProgram final : public ProgramFile {
- public:
-  explicit FixedProgram(std::u16string path) : path_(std::move(path)) {}
-  std::u16string GetModuleFileName() override { return path_; }
-
- private:
-  std::u16string path_;
-};
 
 TEST(StartupTest, FindFileNamePart) {
   struct {
@@ -77,7 +70,7 @@ class WmainTest : public ::testing::Test {
     return wmain(static_cast<int>(args.size()), argv.data(), paths_, services);
   }
 
-  TempFolder folder_;
+  ScratchFolder folder_;
   const std::unique_ptr<FileSystem> files_ = CreatePosixFileSystem();
   const std::unique_ptr<XmlParser> xml_ = CreateXmlParser(*files_);
   FixedProgram program_;

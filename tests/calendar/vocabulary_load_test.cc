@@ -7,12 +7,12 @@
 #include "calendar/vocabulary.h"
 #include "platform/text.h"
 #include "settings/settings_store.h"
-#include "support/temp_folder.h"
+#include "support/scratch_folder.h"
 
 namespace wendalore {
 namespace {
 
-using testing::TempFolder;
+using testing::ScratchFolder;
 
 enum class Slot { kShortWeekday, kLongWeekday, kShortMonth, kLongMonth };
 
@@ -96,7 +96,7 @@ class CalendarLoadVocabulary : public ::testing::Test {
     LoadVocabulary(store, names, colors);
   }
 
-  TempFolder folder;
+  ScratchFolder folder;
   const std::unique_ptr<FileSystem> files = CreatePosixFileSystem();
 };
 

@@ -10,13 +10,13 @@
 #include "platform/pictures/pictures.h"
 #include "platform/text.h"
 #include "support/fake_files.h"
-#include "support/temp_folder.h"
+#include "support/scratch_folder.h"
 
 namespace wendalore {
 namespace {
 
 using testing::FakeFileSystem;
-using testing::TempFolder;
+using testing::ScratchFolder;
 
 // A 2 x 3 surface: key background, drawn pixels on the top and bottom rows.
 std::unique_ptr<Surface> MakeTwoByThree() {
@@ -31,14 +31,14 @@ std::unique_ptr<Surface> MakeTwoByThree() {
 
 class ImageBmpWriterTest : public ::testing::Test {
  protected:
-  TempFolder folder_;
+  ScratchFolder folder_;
   const std::unique_ptr<FileSystem> files_ = CreatePosixFileSystem();
 };
 
 TEST_F(ImageBmpWriterTest, LaysTheFileOutByteForByte) {
   auto surface = MakeTwoByThree();
   WriteBmp(*surface, folder_.WidePath("out.bmp"), *files_);
-  const std::string file = TempFolder::Read(folder_ / "out.bmp");
+  const std::string file = ScratchFolder::Read(folder_ / "out.bmp");
   const unsigned char expected[78] = {
       'B',  'M',  0x4E, 0,    0,    0,    0,    0,    0,    0,  // "BM", 78 bytes, reserved
       0x36, 0,    0,    0,                                      // pixels at 54
@@ -60,7 +60,7 @@ TEST_F(ImageBmpWriterTest, LaysTheFileOutByteForByte) {
 TEST_F(ImageBmpWriterTest, WrittenFileReadsBackAsTheSurface) {
   auto surface = MakeTwoByThree();
   WriteBmp(*surface, folder_.WidePath("out.bmp"), *files_);
-  const auto picture = DecodePicture(TempFolder::Read(folder_ / "out.bmp"));
+  const auto picture = DecodePicture(ScratchFolder::Read(folder_ / "out.bmp"));
   ASSERT_TRUE(picture);
   ASSERT_EQ(picture->Width(), 2);
   ASSERT_EQ(picture->Height(), 3);
@@ -85,7 +85,7 @@ TEST_F(ImageBmpWriterTest, ReplacesAnEarlierFileOrLeavesItWhole) {
     folder_.Write("out.bmp", "earlier picture");
     WriteBmp(*MakeTwoByThree(), folder_.WidePath("out.bmp"), *c.files);
     EXPECT_EQ(folder_.Entries(), std::vector<std::string>{"out.bmp"});
-    EXPECT_EQ(TempFolder::Read(folder_ / "out.bmp").size(), c.replaced ? 78u : 15u);
+    EXPECT_EQ(ScratchFolder::Read(folder_ / "out.bmp").size(), c.replaced ? 78u : 15u);
   }
 }
 

@@ -3,16 +3,17 @@
 #include <gtest/gtest.h>
 
 #include "platform/text.h"
+#include "support/fake_services.h"
 #include "support/memory_files.h"
 #include "support/recording_render.h"
-#include "support/temp_folder.h"
+#include "support/scratch_folder.h"
 
 namespace wendalore {
 namespace {
 
 using testing::RecordingRender;
+using testing::ScratchFolder;
 using testing::SteppingClock;
-using testing::TempFolder;
 
 class LayoutRunTest : public ::testing::Test {
  protected:
@@ -30,7 +31,7 @@ class LayoutRunTest : public ::testing::Test {
     return kinds;
   }
 
-  TempFolder folder_;
+  ScratchFolder folder_;
   const std::unique_ptr<FileSystem> files_ = CreatePosixFileSystem();
   const std::unique_ptr<XmlParser> xml_ = CreateXmlParser(*files_);
   SteppingClock clock_{SYSTEMTIME{2008, 2, 0, 24, 10, 0, 0, 0}};

@@ -7,15 +7,15 @@
 #include <vector>
 
 #include "platform/files.h"
-#include "support/temp_folder.h"
+#include "support/scratch_folder.h"
 
 namespace wendalore {
 namespace {
 
-using testing::TempFolder;
+using testing::ScratchFolder;
 
 TEST(PosixFilesTest, ReadsOnlyRegularFiles) {
-  TempFolder folder;
+  ScratchFolder folder;
   const std::string file = folder.Write("a.txt", "abc");
   const std::string fifo = folder / "fifo";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
@@ -34,11 +34,11 @@ TEST(PosixFilesTest, ReadsOnlyRegularFiles) {
 }
 
 TEST(PosixFilesTest, WriteAtomicallyReplacesWholeOrNotAtAll) {
-  TempFolder folder;
+  ScratchFolder folder;
   const std::string target = folder.Write("out.png", "old");
   const std::unique_ptr<FileSystem> files = CreatePosixFileSystem();
   EXPECT_TRUE(files->WriteAtomically(target, "new contents"));
-  EXPECT_EQ(TempFolder::Read(target), "new contents");
+  EXPECT_EQ(ScratchFolder::Read(target), "new contents");
 
   EXPECT_FALSE(files->WriteAtomically(folder / "missing/out.png", "x"));
   // A folder in the way cannot be replaced; nothing is left behind beside it.
@@ -51,7 +51,7 @@ TEST(PosixFilesTest, WriteAtomicallyReplacesWholeOrNotAtAll) {
 }
 
 TEST(PosixFilesTest, ReadsWholeRegularFilesWithinTheLimit) {
-  TempFolder folder;
+  ScratchFolder folder;
   const std::string small = folder.Write("small.txt", "abc");
   const std::string empty = folder.Write("empty.txt", "");
   // Large enough for mapped memory.
@@ -86,7 +86,7 @@ TEST(PosixFilesTest, ReadsWholeRegularFilesWithinTheLimit) {
 }
 
 TEST(PosixFilesTest, StatusFollowsLinksAndTellsFilesApart) {
-  TempFolder folder;
+  ScratchFolder folder;
   const std::string a = folder.Write("a.txt", "12345");
   const std::string b = folder.Write("b.txt", "12345");
   std::filesystem::create_symlink(a, folder / "link.txt");
@@ -110,7 +110,7 @@ TEST(PosixFilesTest, StatusFollowsLinksAndTellsFilesApart) {
 }
 
 TEST(PosixFilesTest, ListsTheNamesOfAFolder) {
-  TempFolder folder;
+  ScratchFolder folder;
   for (const char* name : {"a", "b", "c", "d"}) folder.Write(std::string("in/") + name, "");
   std::filesystem::create_directory(folder / "in/sub");
   const std::unique_ptr<FileSystem> files = CreatePosixFileSystem();

@@ -5,25 +5,18 @@
 #include "image/png_writer.h"
 #include "platform/pictures/encoders.h"
 #include "render/calendar_renderer.h"
+#include "support/dates.h"
 #include "support/fake_appointment_store.h"
-#include "support/temp_folder.h"
+#include "support/scratch_folder.h"
 
 namespace wendalore {
 namespace {
 
-using testing::TempFolder;
+using testing::ScratchFolder;
 
 std::u16string Wide(const std::string& s) { return std::u16string(s.begin(), s.end()); }
 
-SYSTEMTIME At(int year, int month, int day, int hour = 12, int minute = 0) {
-  SYSTEMTIME t;
-  t.wYear = static_cast<std::uint16_t>(year);
-  t.wMonth = static_cast<std::uint16_t>(month);
-  t.wDay = static_cast<std::uint16_t>(day);
-  t.wHour = static_cast<std::uint16_t>(hour);
-  t.wMinute = static_cast<std::uint16_t>(minute);
-  return t;
-}
+using testing::At;
 
 TEST(AppointmentIconsTest, MonthRestrictionCoversTheShownMonth) {
   EXPECT_EQ(MonthRestriction(At(2008, 2, 17, 13, 45), 29),
@@ -118,7 +111,7 @@ class IconPassTest : public ::testing::Test {
     return n;
   }
 
-  TempFolder folder_;
+  ScratchFolder folder_;
   std::unique_ptr<Graphics> graphics_ = CreateGraphics();
   const std::unique_ptr<FileSystem> files_ = CreatePosixFileSystem();
   std::unique_ptr<PictureLoader> pictures_ = CreatePictureLoader(*files_);

@@ -6,14 +6,14 @@
 #include "platform/pictures/encoders.h"
 #include "support/fake_appointment_store.h"
 #include "support/png_file.h"
-#include "support/temp_folder.h"
+#include "support/scratch_folder.h"
 
 namespace wendalore {
 namespace {
 
 using testing::ReadPng;
 using testing::Rgba;
-using testing::TempFolder;
+using testing::ScratchFolder;
 
 std::u16string Wide(const std::string& s) { return std::u16string(s.begin(), s.end()); }
 
@@ -80,7 +80,7 @@ class RenderElementTest : public ::testing::Test {
     render_.RenderElement(spec, {2008, 2, 0, 24, 0, 0, 0, 0});
   }
 
-  TempFolder folder_;
+  ScratchFolder folder_;
   std::unique_ptr<Graphics> graphics_ = CreateGraphics();
   const std::unique_ptr<FileSystem> files_ = CreatePosixFileSystem();
   std::unique_ptr<PictureLoader> pictures_ = CreatePictureLoader(*files_);

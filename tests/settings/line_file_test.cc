@@ -7,14 +7,14 @@
 
 #include "settings/settings_test_support.h"
 #include "support/fake_files.h"
-#include "support/temp_folder.h"
+#include "support/scratch_folder.h"
 
 namespace wendalore {
 namespace {
 
 using settings_test::Visible;
 using testing::FakeFileSystem;
-using testing::TempFolder;
+using testing::ScratchFolder;
 
 struct ReadResult {
   std::vector<std::string> lines;
@@ -48,7 +48,7 @@ class SettingsLineFileTest : public ::testing::Test {
     return result;
   }
 
-  TempFolder folder;
+  ScratchFolder folder;
   const std::unique_ptr<FileSystem> files = CreatePosixFileSystem();
 };
 
@@ -217,7 +217,7 @@ TEST_F(SettingsLineFileTest, WritesEachLineWithCrLf) {
     EXPECT_EQ(file.WriteLineW(u"\u65E5=\U0001F600"), S_OK);
     EXPECT_EQ(file.WriteLineW(nullptr), S_OK);
   }
-  EXPECT_EQ(TempFolder::Read(path), "\r\n\r\nSun=Su\r\n\xE6\x97\xA5=\xF0\x9F\x98\x80\r\n\r\n");
+  EXPECT_EQ(ScratchFolder::Read(path), "\r\n\r\nSun=Su\r\n\xE6\x97\xA5=\xF0\x9F\x98\x80\r\n\r\n");
 }
 
 TEST_F(SettingsLineFileTest, WideWritesAreCutToTheBufferAtACharacterBoundary) {
@@ -230,7 +230,7 @@ TEST_F(SettingsLineFileTest, WideWritesAreCutToTheBufferAtACharacterBoundary) {
   }
   std::string expected;
   for (int i = 0; i < 85; ++i) expected += "\xE6\x97\xA5";
-  EXPECT_EQ(TempFolder::Read(path), expected + "\r\n");
+  EXPECT_EQ(ScratchFolder::Read(path), expected + "\r\n");
 }
 
 TEST_F(SettingsLineFileTest, OpenAlwaysOverwritesFromTheStartAndKeepsTheRest) {
@@ -240,13 +240,13 @@ TEST_F(SettingsLineFileTest, OpenAlwaysOverwritesFromTheStartAndKeepsTheRest) {
     ASSERT_EQ(file.Open(folder.WidePath("keep.txt").c_str(), ModeOpenAlways), S_OK);
     EXPECT_EQ(file.WriteLine("ab"), S_OK);
   }
-  EXPECT_EQ(TempFolder::Read(path), "ab\r\n456789");
+  EXPECT_EQ(ScratchFolder::Read(path), "ab\r\n456789");
   {
     LineFile file(*files);
     ASSERT_EQ(file.Open(folder.WidePath("new.txt").c_str(), ModeOpenAlways), S_OK);
     EXPECT_EQ(file.WriteLine("x"), S_OK);
   }
-  EXPECT_EQ(TempFolder::Read(folder / "new.txt"), "x\r\n");
+  EXPECT_EQ(ScratchFolder::Read(folder / "new.txt"), "x\r\n");
 }
 
 TEST_F(SettingsLineFileTest, RefusesWhatIsNotOpen) {

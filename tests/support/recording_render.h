@@ -9,7 +9,6 @@
 
 #include "layout/element.h"
 #include "layout/render_step.h"
-#include "platform/clock.h"
 
 namespace wendalore::testing {
 
@@ -24,22 +23,6 @@ class RecordingRender final : public RenderStep {
   std::vector<SYSTEMTIME> times;
   // The element whose file this is is not kept: rendering it throws std::bad_alloc.
   std::optional<std::u16string> outOfMemoryOn;
-};
-
-// A clock that starts at a fixed time and moves one second on at every reading.
-class SteppingClock final : public Clock {
- public:
-  explicit SteppingClock(SYSTEMTIME start) : now_(start) {}
-  SYSTEMTIME GetLocalTime() override {
-    ++readings;
-    SYSTEMTIME t = now_;
-    now_.wSecond = static_cast<std::uint16_t>((now_.wSecond + 1) % 60);
-    return t;
-  }
-  int readings = 0;
-
- private:
-  SYSTEMTIME now_;
 };
 
 }  // namespace wendalore::testing

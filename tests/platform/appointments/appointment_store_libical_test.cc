@@ -294,12 +294,12 @@ TEST_F(AppointmentStoreTest, SkipsFilesThatAreNotCalendarsAndReadsTheRest) {
                 "RRULE:FREQ=SOMETIMES;COUNT=x\r\nEXDATE:garbage\r\nRDATE:also garbage\r\n"
                 "END:VEVENT\r\nEND:VCALENDAR\r\n");
   folder_.Write("6-good.ics", OneEvent("good", "20080216T100000Z"));
-  testing::internal::CaptureStdout();
-  testing::internal::CaptureStderr();
+  ::testing::internal::CaptureStdout();
+  ::testing::internal::CaptureStderr();
   auto store = CreateCalendarFolderStore(*files_, folder_.str());
   const auto result = SearchMonth(*store, 2008, 2);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
   EXPECT_EQ(result.hr, S_OK);
   EXPECT_EQ(result.found, (Found{"2008-02-12 10:00 complete", "2008-02-14 10:00 bad zone block",
                                  "2008-02-15 10:00 bad rule", "2008-02-16 10:00 good"}));
@@ -424,13 +424,13 @@ TEST_F(AppointmentStoreTest, DamagedCalendarsNeverBreakASearch) {
       }
     }
     folder_.Write("damaged.ics", damaged);
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
+    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
     auto store = CreateCalendarFolderStore(*files_, folder_.str());
     const auto month = SearchMonth(*store, 2024, 9);
     const auto years = Search(*store, Restriction("2019/01/01 0:00", "2025/12/31 23:59"));
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << round;
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << round;
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "") << round;
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << round;
     EXPECT_EQ(month.hr, S_OK) << round;
     EXPECT_EQ(years.hr, S_OK) << round;
   }

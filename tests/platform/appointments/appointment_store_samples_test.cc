@@ -41,13 +41,13 @@ TEST(AppointmentStoreSamplesTest, EverySampleLoadsQuietlyOrIsSkipped) {
     ScratchFolder one;
     one.Copy(sample, sample.filename().string());
     all.Copy(sample, sample.filename().string());
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
+    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
     auto store = CreateCalendarFolderStore(*files, one.str());
     const auto month = SearchMonth(*store, 2019, 3);
     const auto decades = Search(*store, Restriction("2000/01/01 0:00", "2030/12/31 23:59"));
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << sample;
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << sample;
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "") << sample;
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << sample;
     EXPECT_EQ(month.hr, S_OK) << sample;
     EXPECT_EQ(decades.hr, S_OK) << sample;
     EXPECT_TRUE(std::is_sorted(decades.found.begin(), decades.found.end(),

@@ -7,16 +7,16 @@
 #include "platform/text.h"
 #include "support/imaging_pictures.h"
 #include "support/memory_files.h"
-#include "support/temp_folder.h"
+#include "support/scratch_folder.h"
 
 namespace wendalore {
 namespace {
 
-using testing::TempFolder;
+using testing::ScratchFolder;
 
 class PicturesLoaderTest : public ::testing::Test {
  protected:
-  TempFolder folder_;
+  ScratchFolder folder_;
   const std::unique_ptr<FileSystem> files_ = CreatePosixFileSystem();
   std::unique_ptr<PictureLoader> loader_ = CreatePictureLoader(*files_);
   const std::string png_ = MakePng({.width = 3, .height = 1, .rows = {"abcdefghi"}});
