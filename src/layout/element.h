@@ -12,11 +12,7 @@
 
 namespace wendalore {
 
-enum ElementKind : std::int32_t {
-  kCalendarHeaderKind = 0,
-  kCalendarKind = 1,
-  kDateKind = 2,
-};
+enum class ElementKind { kCalendarHeader, kCalendar, kDate };
 
 // Placement along one axis; kNone when the attribute is absent or names no placement.
 enum class HorizontalAlign : std::int32_t { kNone, kLeft, kCenter, kRight };
@@ -73,7 +69,7 @@ struct DateFields {
 // A new record has every field zero: integers 0, strings null, no placement, colours
 // kRecordColor.
 struct ElementSpec {
-  ElementKind kind = kCalendarHeaderKind;
+  ElementKind kind = ElementKind::kCalendarHeader;
   std::int32_t x = 0;
   std::int32_t y = 0;
   OwnedString file;

@@ -1,6 +1,7 @@
 #include "layout/element_parser.h"
 
 #include <new>
+#include <utility>
 
 #include "calendar/vocabulary.h"
 #include "platform/int32.h"
@@ -8,62 +9,68 @@
 namespace wendalore {
 namespace {
 
-std::optional<ElementSpec> ParseElement(XmlNode& node, ElementKind kind) {
+// The attributes a header and a date line share: the pattern, its colour and its placement,
+// from "alignment" or else "align".
+template <typename Fields>
+void ReadLineAttributes(XmlAttributes& a, Fields& f) {
+  f.format = ReadStringAttribute(a, u"format");
+  f.color = ReadColorAttribute(a, u"color");
+  f.alignment = ReadHorizontalAlign(a, u"alignment");
+  if (f.alignment == HorizontalAlign::kNone) f.alignment = ReadHorizontalAlign(a, u"align");
+}
+
+template <typename Fields>
+void ReadWeekendColors(XmlAttributes& a, Fields& f) {
+  f.saturdaycolor = ReadColorAttribute(a, u"saturdaycolor");
+  f.sundaycolor = ReadColorAttribute(a, u"sundaycolor");
+}
+
+void ReadHeaderFields(XmlAttributes& a, HeaderFields& f) {
+  ReadLineAttributes(a, f);
+  f.offset = ReadIntAttribute(a, u"offset");
+}
+
+void ReadCalendarFields(XmlAttributes& a, CalendarFields& f) {
+  f.rasterx = ReadIntAttribute(a, u"rasterx");
+  f.rastery = ReadIntAttribute(a, u"rastery");
+  f.color = ReadColorAttribute(a, u"color");
+  ReadWeekendColors(a, f);
+  f.todaycolor = ReadColorAttribute(a, u"todaycolor");
+  f.todayimage = ReadStringAttribute(a, u"todayimage");
+  f.offset = ReadIntAttribute(a, u"offset");
+}
+
+void ReadDateFields(XmlAttributes& a, DateFields& f) {
+  ReadLineAttributes(a, f);
+  ReadWeekendColors(a, f);
+}
+
+template <typename Fields>
+std::optional<ElementSpec> ParseElement(XmlNode& node, ElementKind kind,
+                                        void (*readFields)(XmlAttributes&, Fields&)) {
   std::unique_ptr<XmlAttributes> attributes;
   if (FAILED(node.GetAttributes(&attributes)) || !attributes) return std::nullopt;
 
   std::optional<ElementSpec> spec(std::in_place);
   spec->kind = kind;
-  switch (kind) {
-    case kCalendarHeaderKind:
-      spec->fields.emplace<HeaderFields>();
-      break;
-    case kCalendarKind:
-      spec->fields.emplace<CalendarFields>();
-      break;
-    case kDateKind:
-      spec->fields.emplace<DateFields>();
-      break;
-  }
-
+  Fields& fields = spec->fields.emplace<Fields>();
   ParseCommonAttributes(*attributes, *spec);
-  if (SUCCEEDED(ParseChildElements(node, *spec))) {
-    XmlAttributes& a = *attributes;
-    switch (kind) {
-      case kCalendarHeaderKind: {
-        HeaderFields& f = spec->header();
-        f.format = ReadStringAttribute(a, u"format");
-        f.color = ReadColorAttribute(a, u"color");
-        f.alignment = ReadHorizontalAlign(a, u"alignment");
-        if (f.alignment == HorizontalAlign::kNone) f.alignment = ReadHorizontalAlign(a, u"align");
-        f.offset = ReadIntAttribute(a, u"offset");
-        break;
-      }
-      case kCalendarKind: {
-        CalendarFields& f = spec->calendar();
-        f.rasterx = ReadIntAttribute(a, u"rasterx");
-        f.rastery = ReadIntAttribute(a, u"rastery");
-        f.color = ReadColorAttribute(a, u"color");
-        f.saturdaycolor = ReadColorAttribute(a, u"saturdaycolor");
-        f.sundaycolor = ReadColorAttribute(a, u"sundaycolor");
-        f.todaycolor = ReadColorAttribute(a, u"todaycolor");
-        f.todayimage = ReadStringAttribute(a, u"todayimage");
-        f.offset = ReadIntAttribute(a, u"offset");
-        break;
-      }
-      case kDateKind: {
-        DateFields& f = spec->date();
-        f.format = ReadStringAttribute(a, u"format");
-        f.color = ReadColorAttribute(a, u"color");
-        f.saturdaycolor = ReadColorAttribute(a, u"saturdaycolor");
-        f.sundaycolor = ReadColorAttribute(a, u"sundaycolor");
-        f.alignment = ReadHorizontalAlign(a, u"alignment");
-        if (f.alignment == HorizontalAlign::kNone) f.alignment = ReadHorizontalAlign(a, u"align");
-        break;
-      }
+  // A walk of the children that fails leaves the kind's own attributes unread.
+  if (SUCCEEDED(ParseChildElements(node, *spec))) readFields(*attributes, fields);
+  return spec;
+}
+
+// The placement an attribute names with the words of its axis; kNone for any other text.
+template <typename Align>
+Align ReadPlacement(XmlAttributes& attributes, std::u16string_view name,
+                    const std::pair<std::u16string_view, Align> (&words)[3]) {
+  const OwnedString text = ReadStringAttribute(attributes, name);
+  if (text) {
+    for (const auto& [word, align] : words) {
+      if (*text == word) return align;
     }
   }
-  return spec;
+  return Align::kNone;
 }
 
 // The attribute map of a child node; a failure, or a node without one, fails the walk.
@@ -76,12 +83,14 @@ HRESULT ChildAttributes(XmlNode& child, std::unique_ptr<XmlAttributes>* attribut
 }  // namespace
 
 std::optional<ElementSpec> ParseHeaderElement(XmlNode& node) {
-  return ParseElement(node, kCalendarHeaderKind);
+  return ParseElement(node, ElementKind::kCalendarHeader, ReadHeaderFields);
 }
 std::optional<ElementSpec> ParseCalendarElement(XmlNode& node) {
-  return ParseElement(node, kCalendarKind);
+  return ParseElement(node, ElementKind::kCalendar, ReadCalendarFields);
 }
-std::optional<ElementSpec> ParseDateElement(XmlNode& node) { return ParseElement(node, kDateKind); }
+std::optional<ElementSpec> ParseDateElement(XmlNode& node) {
+  return ParseElement(node, ElementKind::kDate, ReadDateFields);
+}
 
 void ParseCommonAttributes(XmlAttributes& attributes, ElementSpec& spec) {
   spec.x = ReadIntAttribute(attributes, u"x");
@@ -109,11 +118,11 @@ HRESULT ParseChildElements(XmlNode& node, ElementSpec& spec) {
       hr = ChildAttributes(*child, &attributes);
       if (FAILED(hr)) return hr;
       spec.font = ParseFont(*attributes);
-    } else if (spec.kind == kCalendarKind && name == u"Icon") {
+    } else if (spec.kind == ElementKind::kCalendar && name == u"Icon") {
       hr = ChildAttributes(*child, &attributes);
       if (FAILED(hr)) return hr;
       ParseIconRule(*attributes, spec);
-    } else if (spec.kind == kCalendarKind && name == u"Date") {
+    } else if (spec.kind == ElementKind::kCalendar && name == u"Date") {
       hr = ChildAttributes(*child, &attributes);
       if (FAILED(hr)) return hr;
       spec.calendar().dayAlign = ReadHorizontalAlign(*attributes, u"align");
@@ -140,21 +149,15 @@ OwnedString ReadStringAttribute(XmlAttributes& attributes, std::u16string_view n
 }
 
 HorizontalAlign ReadHorizontalAlign(XmlAttributes& attributes, std::u16string_view name) {
-  const OwnedString text = ReadStringAttribute(attributes, name);
-  if (!text) return HorizontalAlign::kNone;
-  if (*text == u"left") return HorizontalAlign::kLeft;
-  if (*text == u"center") return HorizontalAlign::kCenter;
-  if (*text == u"right") return HorizontalAlign::kRight;
-  return HorizontalAlign::kNone;
+  using H = HorizontalAlign;
+  return ReadPlacement<H>(attributes, name,
+                          {{u"left", H::kLeft}, {u"center", H::kCenter}, {u"right", H::kRight}});
 }
 
 VerticalAlign ReadVerticalAlign(XmlAttributes& attributes, std::u16string_view name) {
-  const OwnedString text = ReadStringAttribute(attributes, name);
-  if (!text) return VerticalAlign::kNone;
-  if (*text == u"top") return VerticalAlign::kTop;
-  if (*text == u"center") return VerticalAlign::kCenter;
-  if (*text == u"bottom") return VerticalAlign::kBottom;
-  return VerticalAlign::kNone;
+  using V = VerticalAlign;
+  return ReadPlacement<V>(attributes, name,
+                          {{u"top", V::kTop}, {u"center", V::kCenter}, {u"bottom", V::kBottom}});
 }
 
 OptionalColor ReadColorAttribute(XmlAttributes& attributes, std::u16string_view name) {

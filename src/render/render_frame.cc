@@ -30,13 +30,13 @@ std::u16string OutputPathFor(const ElementSpec& spec, const std::u16string& base
 void ElementRenderer::RenderElement(const ElementSpec& spec, const SYSTEMTIME& now) {
   std::unique_ptr<Surface> surface;
   switch (spec.kind) {
-    case kCalendarHeaderKind:
+    case ElementKind::kCalendarHeader:
       surface = RenderHeader(spec, text_, now);
       break;
-    case kCalendarKind:
+    case ElementKind::kCalendar:
       surface = RenderCalendar(spec, text_, pictures_, appointments_, now);
       break;
-    case kDateKind:
+    case ElementKind::kDate:
       surface = RenderDate(spec, text_, now);
       break;
   }

@@ -31,7 +31,7 @@ TEST(ElementParserTest, ChildlessElementKeepsItsOwnAttributes) {
                             {u"alignment", u"right"}},
                            {}});
   ASSERT_TRUE(spec);
-  EXPECT_EQ(spec->kind, kDateKind);
+  EXPECT_EQ(spec->kind, ElementKind::kDate);
   EXPECT_EQ(spec->file, u"d.png");
   EXPECT_EQ(spec->date().format, u"yyyy/MM/dd");
   EXPECT_EQ(spec->date().color, RGB(255, 0, 0));

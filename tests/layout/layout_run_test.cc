@@ -52,8 +52,8 @@ TEST_F(LayoutRunTest, WalksRecognisedElementsInDocumentOrder) {
   <Calendar file="c2.png"/>
   <Other><Date file="nested.png"/></Other>
 </wendalore>)");
-  EXPECT_EQ(Kinds(), (std::vector<ElementKind>{kCalendarHeaderKind, kDateKind, kCalendarKind,
-                                               kCalendarKind}));
+  EXPECT_EQ(Kinds(), (std::vector<ElementKind>{ElementKind::kCalendarHeader, ElementKind::kDate,
+                                               ElementKind::kCalendar, ElementKind::kCalendar}));
   ASSERT_EQ(render_.specs.size(), 4u);
   EXPECT_EQ(render_.specs[2].file, u"c1.png");
   EXPECT_EQ(render_.specs[3].file, u"c2.png");

@@ -70,7 +70,7 @@ class IconPassTest : public ::testing::Test {
     paths_.baseDirectory = Wide(folder_.path().string() + "/");
     WriteIcon("red.png", 0x00FF0000);
     WriteIcon("blue.png", 0x000000FF);
-    spec_.kind = kCalendarKind;
+    spec_.kind = ElementKind::kCalendar;
     spec_.marginx = 2;
     spec_.marginy = 3;
     CalendarFields fields;

@@ -70,7 +70,7 @@ class RenderElementTest : public ::testing::Test {
   // A header that draws "x".
   ElementSpec Header(std::optional<std::u16string> file, std::optional<std::u16string> path) {
     ElementSpec spec;
-    spec.kind = kCalendarHeaderKind;
+    spec.kind = ElementKind::kCalendarHeader;
     spec.fields = HeaderFields{u"x", std::nullopt, HorizontalAlign::kNone, 0};
     spec.file = std::move(file);
     spec.path = std::move(path);
@@ -126,7 +126,7 @@ TEST_F(RenderElementTest, NoSurfaceWritesNoFile) {
   ElementSpec spec = Header(u"none.png", std::nullopt);
   spec.width = -50;
   Render(spec);
-  spec.kind = kCalendarKind;
+  spec.kind = ElementKind::kCalendar;
   spec.fields = CalendarFields{};
   spec.file = u"grid.png";
   Render(spec);  // no cells: a surface of zero size

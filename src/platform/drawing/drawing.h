@@ -17,11 +17,11 @@ struct LogFont {
   std::int32_t lfWidth = 0;
   std::int32_t lfEscapement = 0;
   std::int32_t lfOrientation = 0;
-  std::int32_t lfWeight = 0;
+  std::int32_t lfWeight = 0;  // 700 bold, 900 black; 0 or less: 400
   std::uint8_t lfItalic = 0;
   std::uint8_t lfUnderline = 0;
   std::uint8_t lfStrikeOut = 0;
-  std::uint8_t lfCharSet = 0;
+  std::uint8_t lfCharSet = 0;  // DEFAULT_CHARSET for element fonts; not read
   std::uint8_t lfOutPrecision = 0;
   std::uint8_t lfClipPrecision = 0;
   std::uint8_t lfQuality = 0;
