@@ -11,43 +11,10 @@
 
 #include "platform/files.h"
 #include "platform/posix_atomic_write.h"
+#include "platform/posix_descriptor.h"
 
 namespace wendalore {
 namespace {
-
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  ~FileDescriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  int get() const { return fd_; }
-  // Closes now and reports whether the close succeeded.
-  bool Close() {
-    const int fd = fd_;
-    fd_ = -1;
-    return fd < 0 || ::close(fd) == 0;
-  }
-
- private:
-  int fd_;
-};
-
-bool WriteAll(int fd, const void* src, std::size_t size) {
-  const auto* p = static_cast<const char*>(src);
-  while (size > 0) {
-    const ssize_t n = ::write(fd, p, size);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    p += n;
-    size -= static_cast<std::size_t>(n);
-  }
-  return true;
-}
 
 class PosixFile final : public File {
  public:
@@ -59,14 +26,12 @@ class PosixFile final : public File {
       return n;
     }
   }
-  bool Write(const void* src, std::size_t size) override { return WriteAll(fd_.get(), src, size); }
+  bool Write(const void* src, std::size_t size) override {
+    return WriteAll(fd_.get(), std::string_view(static_cast<const char*>(src), size));
+  }
 
  private:
   FileDescriptor fd_;
-};
-
-struct DirCloser {
-  void operator()(DIR* dir) const { ::closedir(dir); }
 };
 
 class HeapMemory final : public FileBytes::Memory {
