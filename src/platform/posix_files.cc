@@ -99,19 +99,18 @@ class PosixFileSystem final : public FileSystem {
         flags |= O_WRONLY | O_CREAT;
         break;
     }
-    const int fd = ::open(path.c_str(), flags, 0666);
-    if (fd < 0) return nullptr;
+    FileDescriptor fd(::open(path.c_str(), flags, 0666));
+    if (fd.get() < 0) return nullptr;
     struct stat st {};
     // Only regular files are read: a FIFO, device or folder is treated as missing.
     const bool usable =
-        ::fstat(fd, &st) == 0 &&
+        ::fstat(fd.get(), &st) == 0 &&
         (mode == FileOpenMode::kReadExisting ? S_ISREG(st.st_mode) : !S_ISDIR(st.st_mode));
     if (!usable || (mode == FileOpenMode::kReadExisting &&
-                    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0)) {
-      ::close(fd);
+                    ::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK) != 0)) {
       return nullptr;
     }
-    return std::make_unique<PosixFile>(fd);
+    return std::make_unique<PosixFile>(fd.Release());
   }
 
   bool WriteAtomically(const std::string& path, std::string_view bytes) override {
@@ -120,6 +119,7 @@ class PosixFileSystem final : public FileSystem {
 
   bool ReadWhole(const std::string& path, std::size_t maxBytes, FileBytes* bytes) override {
     if (path.empty()) return false;
+    // Non-blocking for the open, so that a FIFO cannot stall the run; it is no regular file.
     FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (fd.get() < 0) return false;
     struct stat info {};
