@@ -135,7 +135,8 @@ std::size_t MonthRun(const std::string& folder) {
       u"[Start] >= \"2025/06/01 0:00\" AND [Start] <= \"2025/06/30 23:59\" ";
   static const std::u16string queries[] = {month, month + u"AND [Categories] = \"Work\" ",
                                            month + u"AND [Categories] = \"Birthday\" "};
-  auto store = wendalore::CreateCalendarFolderStore(folder);
+  const std::unique_ptr<wendalore::FileSystem> files = wendalore::CreatePosixFileSystem();
+  auto store = wendalore::CreateCalendarFolderStore(*files, folder);
   std::size_t matches = 0;
   if (store->Logon() == wendalore::S_OK) {
     for (const auto& query : queries) {

@@ -123,7 +123,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const std::string folder = Scratch().Directory() + "Calendar";
   Scratch().Write("Calendar/fuzz.ics", input);
-  const std::unique_ptr<AppointmentStore> store = CreateCalendarFolderStore(folder);
+  static const std::unique_ptr<FileSystem> disk = CreatePosixFileSystem();
+  const std::unique_ptr<AppointmentStore> store = CreateCalendarFolderStore(*disk, folder);
   if (!store || store->Logon() != S_OK) std::abort();
   for (int i = 0; i < searches; ++i) Search(*store, restrictions[i]);
   store->Logoff();

@@ -1,5 +1,5 @@
-// What the fuzz targets share: a scratch folder, a file system that keeps written files in
-// memory, and a watch on stdout/stderr, which library code must never write to.
+// What the fuzz targets share: the tests' scratch folder and in-memory file system, and a watch
+// on stdout/stderr, which library code must never write to.
 #pragma once
 
 #include <fcntl.h>
@@ -16,89 +16,16 @@
 #include <string_view>
 
 #include "platform/files.h"
+#include "support/memory_files.h"
+#include "support/scratch_folder.h"
 
 // Present when a sanitizer is linked in; the replay of the normal build has none.
 extern "C" void __sanitizer_set_report_fd(void* fd) __attribute__((weak));
 
 namespace wendalore::fuzz {
 
-// A temporary folder for the life of the process, removed at normal exit.
-class ScratchFolder {
- public:
-  ScratchFolder() {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "wendalore-fuzz-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) std::abort();
-    path_ = pattern;
-  }
-  ~ScratchFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  ScratchFolder(const ScratchFolder&) = delete;
-  ScratchFolder& operator=(const ScratchFolder&) = delete;
-
-  const std::filesystem::path& path() const { return path_; }
-  // The folder with its final '/'.
-  std::string Directory() const { return path_.string() + "/"; }
-
-  std::string Write(const std::string& relative, std::string_view bytes) const {
-    const std::filesystem::path file = path_ / relative;
-    std::filesystem::create_directories(file.parent_path());
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    return file.string();
-  }
-  void Copy(const std::filesystem::path& from, const std::string& relative) const {
-    const std::filesystem::path file = path_ / relative;
-    std::filesystem::create_directories(file.parent_path());
-    std::filesystem::copy_file(from, file, std::filesystem::copy_options::overwrite_existing);
-  }
-
- private:
-  std::filesystem::path path_;
-};
-
-// Files opened for reading come from `reads`; writes land in `written` and never reach a disk,
-// so that hostile paths cannot touch the machine.
-class MemoryFileSystem final : public FileSystem {
- public:
-  std::unique_ptr<File> Open(const std::string& path, FileOpenMode mode) override {
-    if (mode != FileOpenMode::kReadExisting) return std::make_unique<SinkFile>();
-    const auto found = reads.find(path);
-    if (found == reads.end()) return nullptr;
-    return std::make_unique<SourceFile>(found->second);
-  }
-  bool WriteAtomically(const std::string& path, std::string_view bytes) override {
-    if (path.empty() || path.back() == '/') return false;
-    written[path] = std::string(bytes);
-    return true;
-  }
-
-  std::map<std::string, std::string> reads;
-  std::map<std::string, std::string> written;
-
- private:
-  class SourceFile final : public File {
-   public:
-    explicit SourceFile(std::string_view bytes) : bytes_(bytes) {}
-    std::int64_t Read(void* dst, std::size_t size) override {
-      const std::size_t n = std::min(size, bytes_.size());
-      std::copy_n(bytes_.data(), n, static_cast<char*>(dst));
-      bytes_.remove_prefix(n);
-      return static_cast<std::int64_t>(n);
-    }
-    bool Write(const void*, std::size_t) override { return false; }
-
-   private:
-    std::string_view bytes_;
-  };
-  class SinkFile final : public File {
-   public:
-    std::int64_t Read(void*, std::size_t) override { return -1; }
-    bool Write(const void*, std::size_t) override { return true; }
-  };
-};
+using testing::MemoryFileSystem;
+using testing::ScratchFolder;
 
 // Sends stdout and stderr to a capture file, so that anything library code prints during an
 // input is caught: the input then ends with the captured text and an abort. Sanitizer reports

@@ -21,6 +21,7 @@
 #include "platform/pictures/pictures.h"
 #include "platform/text.h"
 #include "render/render_frame.h"
+#include "support/fake_services.h"
 
 #ifndef WENDALORE_SOURCE_DIR
 #error "WENDALORE_SOURCE_DIR must name the source tree"
@@ -37,11 +38,6 @@ fuzz::ScratchFolder& Scratch() {
   static fuzz::ScratchFolder folder;
   return folder;
 }
-
-class FixedClock final : public Clock {
- public:
-  SYSTEMTIME GetLocalTime() override { return SYSTEMTIME{2027, 3, 3, 10, 9, 41, 7, 0}; }
-};
 
 // The range [low, high] of a surface side, given the element's size, a measured length from 0
 // to `measured` and the margin, cut to the sides a surface may have; false when it is empty.
@@ -94,14 +90,14 @@ void KeepFast(ElementSpec& spec) {
 class FastRender final : public RenderStep {
  public:
   FastRender(RenderStep& target, bool whole) : target_(target), whole_(whole) {}
-  void RenderElement(const ElementSpec* spec, SYSTEMTIME& now) override {
-    if (whole_ || !spec) {
+  void RenderElement(const ElementSpec& spec, const SYSTEMTIME& now) override {
+    if (whole_) {
       target_.RenderElement(spec, now);
       return;
     }
-    ElementSpec fast = CloneElement(*spec);
+    ElementSpec fast = spec;
     KeepFast(fast);
-    target_.RenderElement(&fast, now);
+    target_.RenderElement(fast, now);
   }
 
  private:
@@ -147,6 +143,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzz::WatchedInput watched;
   static const std::unique_ptr<Graphics> graphics = CreateGraphics();
+  static const std::unique_ptr<FileSystem> disk = CreatePosixFileSystem();
+  static const std::unique_ptr<XmlParser> xml = CreateXmlParser(*disk);
   static fuzz::MemoryFileSystem output;
   static const std::unique_ptr<ImageEncoderRegistry> encoders = CreateEncoderRegistry(output);
   static const bool whole = std::getenv("WENDALORE_FUZZ_WHOLE") != nullptr;
@@ -155,18 +153,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const std::string layout =
       Scratch().Write("layout.xml", std::string_view(reinterpret_cast<const char*>(data), size));
-  const std::unique_ptr<PictureLoader> pictures = CreatePictureLoader();
+  const std::unique_ptr<PictureLoader> pictures = CreatePictureLoader(*disk);
   const std::unique_ptr<AppointmentStore> store =
-      CreateCalendarFolderStore(Scratch().Directory() + "Calendar");
+      CreateCalendarFolderStore(*disk, Scratch().Directory() + "Calendar");
   if (!pictures || !store) std::abort();
 
   RunPaths paths;
   paths.baseDirectory = Utf8ToUtf16(Scratch().Directory());
   TextColors colors{RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255)};
-  RenderServices services{*graphics, *pictures, *encoders, *store, paths, Names(), colors};
-  ElementRenderer renderer(services);
+  ElementRenderer renderer(TextServices{*graphics, Names(), colors}, *pictures, *store, *encoders,
+                           paths);
   FastRender render(renderer, whole);
-  FixedClock clock;
-  ProcessLayoutFile(Utf8ToUtf16(layout), paths.baseDirectory, LibXmlParser(), clock, render);
+  testing::SteppingClock clock(SYSTEMTIME{2027, 3, 3, 10, 9, 41, 7, 0});
+  ProcessLayoutFile(Utf8ToUtf16(layout), paths.baseDirectory, *xml, clock, render);
   return 0;
 }

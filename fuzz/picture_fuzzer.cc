@@ -35,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::unique_ptr<Surface> surface = Surface::Create(17, 13);
   const std::unique_ptr<DrawingContext> dc = graphics->CreateCompatibleDC();
   dc->SelectSurface(surface.get());
-  dc->FillRect(RECT{0, 0, 17, 13}, RGB(255, 0, 255));
+  dc->FillRect(RECT{0, 0, 17, 13}, kTransparentKey);
   dc->FillRect(RECT{0, 0, 8, 13}, RGB(10, 20, 30));
   const int x = static_cast<int>(size % 23) - 11;
   const int y = static_cast<int>(size % 19) - 9;

@@ -60,7 +60,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzz::WatchedInput watched;
   fuzz::MemoryFileSystem files;
-  files.reads[kPath] = std::string(reinterpret_cast<const char*>(data), size);
+  files.files[kPath] = std::string(reinterpret_cast<const char*>(data), size);
 
   SettingsStore store(kPath16, files);
   if (store.LoadSettings() != S_OK) std::abort();
@@ -103,7 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (store.SaveSettings() != S_OK) return 0;
   const auto saved = files.written.find(kPath);
   if (saved == files.written.end()) std::abort();
-  files.reads[kPath] = saved->second;
+  files.files[kPath] = saved->second;
   files.written.clear();
 
   SettingsStore again(kPath16, files);

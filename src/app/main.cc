@@ -9,25 +9,29 @@
 #include "calendar/vocabulary.h"
 #include "platform/appointments/appointments.h"
 #include "platform/appointments/libical_store.h"
+#include "platform/clock.h"
 #include "platform/drawing/drawing.h"
+#include "platform/files.h"
 #include "platform/pictures/encoders.h"
 #include "platform/pictures/pictures.h"
 #include "platform/process.h"
+#include "platform/program.h"
 #include "platform/text.h"
+#include "platform/xml.h"
 #include "render/render_frame.h"
 
 namespace {
 
 // The folder the settings and the calendar are read from, as the user would look for it.
-std::string ProgramFolder() {
+std::string ProgramFolder(wendalore::ProgramFile& program) {
   std::u16string directory;
-  wendalore::GetModuleDirectory(wendalore::RunningProgram(), &directory);
+  wendalore::GetModuleDirectory(program, &directory);
   return directory.empty() ? std::string("the program's own folder")
                            : wendalore::Utf16ToUtf8(directory);
 }
 
-std::string Usage() {
-  const std::string folder = ProgramFolder();
+std::string Usage(wendalore::ProgramFile& program) {
+  const std::string folder = ProgramFolder(program);
   return "Usage: wendalore LAYOUT\n"
          "       wendalore --help | --version\n"
          "\n"
@@ -53,10 +57,10 @@ std::string Usage() {
 }
 
 // A first argument of --help or --version asks a question; any other is a layout path.
-bool AnswerQuestion(const char* first) {
+bool AnswerQuestion(const char* first, wendalore::ProgramFile& program) {
   std::string answer;
   if (std::strcmp(first, "--help") == 0) {
-    answer = Usage();
+    answer = Usage(program);
   } else if (std::strcmp(first, "--version") == 0) {
     answer = "wendalore " WENDALORE_VERSION "\n";
   } else {
@@ -67,7 +71,7 @@ bool AnswerQuestion(const char* first) {
   return true;
 }
 
-void Run(int argc, char** argv) {
+void Run(int argc, char** argv, wendalore::ProgramFile& program) {
   using namespace wendalore;
   // Before any library is set up, so that none can print.
   const SettledProcess process;
@@ -80,26 +84,27 @@ void Run(int argc, char** argv) {
   // Nothing is set up without a layout to render.
   if (argc <= 1) return;
 
+  const std::unique_ptr<FileSystem> files = CreatePosixFileSystem();
+  const std::unique_ptr<Clock> clock = CreateSystemClock();
+  const std::unique_ptr<XmlParser> xml = CreateXmlParser(*files);
   const std::unique_ptr<Graphics> graphics = CreateGraphics();
-  const std::unique_ptr<PictureLoader> pictures = CreatePictureLoader();
-  const std::unique_ptr<ImageEncoderRegistry> encoders = CreateEncoderRegistry();
+  const std::unique_ptr<PictureLoader> pictures = CreatePictureLoader(*files);
+  const std::unique_ptr<ImageEncoderRegistry> encoders = CreateEncoderRegistry(*files);
   if (!graphics || !pictures || !encoders) return;
   // The user's calendar: the .ics files in the Calendar folder beside the program, read at the
   // first search.
   std::u16string programDirectory;
-  GetModuleDirectory(RunningProgram(), &programDirectory);
+  GetModuleDirectory(program, &programDirectory);
   const std::unique_ptr<AppointmentStore> store = CreateCalendarFolderStore(
+      *files,
       programDirectory.empty() ? std::string() : Utf16ToUtf8(programDirectory) + "Calendar");
   if (!store) return;
-  AppointmentStore& appointments = *store;
 
   RunPaths paths;
   Vocabulary vocabulary;
-  RenderServices renderServices{*graphics, *pictures,        *encoders,        appointments,
-                                paths,     vocabulary.names, vocabulary.colors};
-  ElementRenderer render(renderServices);
-  RunServices services{RunningProgram(), RealFileSystem(), LibXmlParser(),
-                       SystemClock(),    render,           vocabulary};
+  ElementRenderer render(TextServices{*graphics, vocabulary.names, vocabulary.colors}, *pictures,
+                         *store, *encoders, paths);
+  RunServices services{program, *files, *xml, *clock, render, vocabulary};
   wmain(argc, wideArgv.data(), paths, services);
 }
 
@@ -107,8 +112,9 @@ void Run(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   try {
-    if (argc > 1 && argv[1] && AnswerQuestion(argv[1])) return 0;
-    Run(argc, argv);
+    const std::unique_ptr<wendalore::ProgramFile> program = wendalore::CreateRunningProgramFile();
+    if (argc > 1 && argv[1] && AnswerQuestion(argv[1], *program)) return 0;
+    Run(argc, argv, *program);
   } catch (...) {
     // Every way out of a run is silent and ends with 0.
   }

@@ -1,15 +1,13 @@
 // A colour attribute of a layout element.
 #pragma once
 
-#include <cstdint>
+#include <optional>
 
 #include "platform/types.h"
 
 namespace wendalore {
 
-struct OptionalColor {
-  std::int32_t notGiven = 0;  // 1 when the attribute was absent
-  COLORREF value = 0;         // counts when notGiven is 0
-};
+// Empty when the attribute is absent.
+using OptionalColor = std::optional<COLORREF>;
 
 }  // namespace wendalore

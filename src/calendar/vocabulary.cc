@@ -52,9 +52,9 @@ COLORREF ScanColorText(std::u16string_view text) {
 
 void MergeElementColors(TextColors& colors, const OptionalColor& color,
                         const OptionalColor& saturdaycolor, const OptionalColor& sundaycolor) {
-  if (color.notGiven == 0) colors.normalColor = color.value;
-  colors.saturdayColor = saturdaycolor.notGiven == 0 ? saturdaycolor.value : colors.normalColor;
-  colors.holidayColor = sundaycolor.notGiven == 0 ? sundaycolor.value : colors.normalColor;
+  if (color) colors.normalColor = *color;
+  colors.saturdayColor = saturdaycolor.value_or(colors.normalColor);
+  colors.holidayColor = sundaycolor.value_or(colors.normalColor);
 }
 
 }  // namespace wendalore

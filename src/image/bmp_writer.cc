@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "platform/paths.h"
 #include "platform/text.h"
 
 namespace wendalore {
 namespace {
 
-constexpr std::size_t kMaxPathUnits = 259;
 constexpr std::uint32_t kFileHeaderBytes = 14;
 constexpr std::uint32_t kInfoHeaderBytes = 40;
 
@@ -25,7 +25,7 @@ void PutU32(std::string& out, std::uint32_t value) {
 }  // namespace
 
 void WriteBmp(const Surface& surface, const std::u16string& path, FileSystem& files) {
-  if (path.empty() || path.size() > kMaxPathUnits || surface.Bits() == nullptr) return;
+  if (path.empty() || !FitsPathBuffer(path) || surface.Bits() == nullptr) return;
   BitmapInfoHeader info = surface.Header();
   info.biCompression = 0;  // BI_RGB
   info.biClrUsed = 0;

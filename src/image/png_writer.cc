@@ -2,11 +2,12 @@
 
 #include <vector>
 
+#include "platform/paths.h"
+
 namespace wendalore {
 namespace {
 
-constexpr std::size_t kMaxPathUnits = 259;
-constexpr std::uint32_t kTransparentKeyPixel = 0x00FF00FF;
+constexpr std::uint32_t kKeyPixel = PixelOf(kTransparentKey);
 constexpr std::uint32_t kTransparentWhite = 0x00FFFFFF;
 
 }  // namespace
@@ -29,7 +30,7 @@ std::uint32_t PixelFormatForBits(int bitsPerPixel) {
 }
 
 void WritePng(Surface& surface, const std::u16string& path, ImageEncoderRegistry& registry) {
-  if (path.size() > kMaxPathUnits) return;
+  if (!FitsPathBuffer(path)) return;
   const BitmapInfoHeader& header = surface.Header();
   const std::int32_t width = header.biWidth;
   const std::int32_t height = header.biHeight;
@@ -68,7 +69,7 @@ void WritePng(Surface& surface, const std::u16string& path, ImageEncoderRegistry
   std::uint32_t* pixel = surface.Bits();
   std::uint32_t* const end = pixel + std::size_t(width) * std::size_t(height);
   for (; pixel != end; ++pixel) {
-    *pixel = *pixel == kTransparentKeyPixel ? kTransparentWhite : *pixel | 0xFF000000u;
+    *pixel = *pixel == kKeyPixel ? kTransparentWhite : *pixel | 0xFF000000u;
   }
 
   if (!encoder->PushPixelData(data)) return;

@@ -13,9 +13,9 @@ namespace wendalore {
 std::uint32_t PixelFormatForBits(int bitsPerPixel);
 
 // Writes `surface` to the full path `path` through the first encoder of `registry` whose MIME
-// type is "image/png". Pixels holding TransparentKey become transparent white, all others
+// type is "image/png". Pixels holding kTransparentKey become transparent white, all others
 // opaque; the conversion is done in place, so the surface's pixels are spent afterwards. Every
-// failure is silent; a path of more than 259 units writes nothing.
+// failure is silent; a path that does not fit a path buffer writes nothing.
 void WritePng(Surface& surface, const std::u16string& path, ImageEncoderRegistry& registry);
 
 }  // namespace wendalore

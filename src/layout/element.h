@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <string>
 #include <variant>
@@ -13,15 +12,15 @@
 
 namespace wendalore {
 
-enum ElementKind : std::int32_t {
-  kCalendarHeaderKind = 0,
-  kCalendarKind = 1,
-  kDateKind = 2,
-};
+enum class ElementKind { kCalendarHeader, kCalendar, kDate };
 
-// Codes 0 none, 1 left or top, 2 center, 3 right or bottom.
-using HorizontalAlign = std::int32_t;
-using VerticalAlign = std::int32_t;
+// Placement along one axis; kNone when the attribute is absent or names no placement.
+enum class HorizontalAlign : std::int32_t { kNone, kLeft, kCenter, kRight };
+enum class VerticalAlign : std::int32_t { kNone, kTop, kCenter, kBottom };
+
+// The colours of a new record: given, as black. A kind's attributes are not read when its
+// element's children cannot be walked, and such a record draws in black.
+constexpr OptionalColor kRecordColor = RGB(0, 0, 0);
 
 using OwnedString = std::optional<std::u16string>;
 
@@ -41,35 +40,36 @@ struct IconRule {
 
 struct HeaderFields {
   OwnedString format;
-  OptionalColor color;
-  HorizontalAlign alignment = 0;
+  OptionalColor color = kRecordColor;
+  HorizontalAlign alignment = HorizontalAlign::kNone;
   std::int32_t offset = 0;
 };
 
 struct CalendarFields {
   std::int32_t rasterx = 0;
   std::int32_t rastery = 0;
-  HorizontalAlign dayAlign = 0;
-  VerticalAlign dayVAlign = 0;
-  OptionalColor color;
-  OptionalColor saturdaycolor;
-  OptionalColor sundaycolor;
-  OptionalColor todaycolor;
+  HorizontalAlign dayAlign = HorizontalAlign::kNone;
+  VerticalAlign dayVAlign = VerticalAlign::kNone;
+  OptionalColor color = kRecordColor;
+  OptionalColor saturdaycolor = kRecordColor;
+  OptionalColor sundaycolor = kRecordColor;
+  OptionalColor todaycolor = kRecordColor;
   OwnedString todayimage;
   std::int32_t offset = 0;
 };
 
 struct DateFields {
   OwnedString format;
-  OptionalColor color;
-  OptionalColor saturdaycolor;
-  OptionalColor sundaycolor;
-  HorizontalAlign alignment = 0;
+  OptionalColor color = kRecordColor;
+  OptionalColor saturdaycolor = kRecordColor;
+  OptionalColor sundaycolor = kRecordColor;
+  HorizontalAlign alignment = HorizontalAlign::kNone;
 };
 
-// A new record has every field zero: integers 0, strings null, colours "given" black.
+// A new record has every field zero: integers 0, strings null, no placement, colours
+// kRecordColor.
 struct ElementSpec {
-  ElementKind kind = kCalendarHeaderKind;
+  ElementKind kind = ElementKind::kCalendarHeader;
   std::int32_t x = 0;
   std::int32_t y = 0;
   OwnedString file;
@@ -79,8 +79,8 @@ struct ElementSpec {
   std::int32_t marginx = 0;
   std::int32_t marginy = 0;
   std::variant<HeaderFields, CalendarFields, DateFields> fields;
-  std::vector<IconRule> icons;     // Icon children in document order; Calendar records only
-  std::unique_ptr<FontSpec> font;  // the last Font child
+  std::vector<IconRule> icons;   // Icon children in document order; Calendar records only
+  std::optional<FontSpec> font;  // the last Font child
 
   HeaderFields& header() { return std::get<HeaderFields>(fields); }
   const HeaderFields& header() const { return std::get<HeaderFields>(fields); }
@@ -89,23 +89,5 @@ struct ElementSpec {
   DateFields& date() { return std::get<DateFields>(fields); }
   const DateFields& date() const { return std::get<DateFields>(fields); }
 };
-
-// A deep copy of a record, font included.
-inline ElementSpec CloneElement(const ElementSpec& spec) {
-  ElementSpec copy;
-  copy.kind = spec.kind;
-  copy.x = spec.x;
-  copy.y = spec.y;
-  copy.file = spec.file;
-  copy.path = spec.path;
-  copy.width = spec.width;
-  copy.height = spec.height;
-  copy.marginx = spec.marginx;
-  copy.marginy = spec.marginy;
-  copy.fields = spec.fields;
-  copy.icons = spec.icons;
-  if (spec.font) copy.font = std::make_unique<FontSpec>(*spec.font);
-  return copy;
-}
 
 }  // namespace wendalore

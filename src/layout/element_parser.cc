@@ -1,74 +1,76 @@
 #include "layout/element_parser.h"
 
-#include <limits>
 #include <new>
+#include <utility>
 
 #include "calendar/vocabulary.h"
+#include "platform/int32.h"
 
 namespace wendalore {
 namespace {
 
-bool IsWideSpace(char16_t c) {
-  return c == u' ' || c == u'\t' || c == u'\n' || c == u'\v' || c == u'\f' || c == u'\r';
+// The attributes a header and a date line share: the pattern, its colour and its placement,
+// from "alignment" or else "align".
+template <typename Fields>
+void ReadLineAttributes(XmlAttributes& a, Fields& f) {
+  f.format = ReadStringAttribute(a, u"format");
+  f.color = ReadColorAttribute(a, u"color");
+  f.alignment = ReadHorizontalAlign(a, u"alignment");
+  if (f.alignment == HorizontalAlign::kNone) f.alignment = ReadHorizontalAlign(a, u"align");
 }
 
-std::unique_ptr<ElementSpec> ParseElement(XmlNode& node, ElementKind kind) {
+template <typename Fields>
+void ReadWeekendColors(XmlAttributes& a, Fields& f) {
+  f.saturdaycolor = ReadColorAttribute(a, u"saturdaycolor");
+  f.sundaycolor = ReadColorAttribute(a, u"sundaycolor");
+}
+
+void ReadHeaderFields(XmlAttributes& a, HeaderFields& f) {
+  ReadLineAttributes(a, f);
+  f.offset = ReadIntAttribute(a, u"offset");
+}
+
+void ReadCalendarFields(XmlAttributes& a, CalendarFields& f) {
+  f.rasterx = ReadIntAttribute(a, u"rasterx");
+  f.rastery = ReadIntAttribute(a, u"rastery");
+  f.color = ReadColorAttribute(a, u"color");
+  ReadWeekendColors(a, f);
+  f.todaycolor = ReadColorAttribute(a, u"todaycolor");
+  f.todayimage = ReadStringAttribute(a, u"todayimage");
+  f.offset = ReadIntAttribute(a, u"offset");
+}
+
+void ReadDateFields(XmlAttributes& a, DateFields& f) {
+  ReadLineAttributes(a, f);
+  ReadWeekendColors(a, f);
+}
+
+template <typename Fields>
+std::optional<ElementSpec> ParseElement(XmlNode& node, ElementKind kind,
+                                        void (*readFields)(XmlAttributes&, Fields&)) {
   std::unique_ptr<XmlAttributes> attributes;
-  if (FAILED(node.GetAttributes(&attributes)) || !attributes) return nullptr;
+  if (FAILED(node.GetAttributes(&attributes)) || !attributes) return std::nullopt;
 
-  std::unique_ptr<ElementSpec> spec(new (std::nothrow) ElementSpec);
-  if (!spec) return nullptr;
+  std::optional<ElementSpec> spec(std::in_place);
   spec->kind = kind;
-  switch (kind) {
-    case kCalendarHeaderKind:
-      spec->fields.emplace<HeaderFields>();
-      break;
-    case kCalendarKind:
-      spec->fields.emplace<CalendarFields>();
-      break;
-    case kDateKind:
-      spec->fields.emplace<DateFields>();
-      break;
-  }
-
+  Fields& fields = spec->fields.emplace<Fields>();
   ParseCommonAttributes(*attributes, *spec);
-  if (SUCCEEDED(ParseChildElements(node, *spec))) {
-    XmlAttributes& a = *attributes;
-    switch (kind) {
-      case kCalendarHeaderKind: {
-        HeaderFields& f = spec->header();
-        f.format = ReadStringAttribute(a, u"format");
-        f.color = ReadColorAttribute(a, u"color");
-        f.alignment = ReadHorizontalAlign(a, u"alignment");
-        if (f.alignment == 0) f.alignment = ReadHorizontalAlign(a, u"align");
-        f.offset = ReadIntAttribute(a, u"offset");
-        break;
-      }
-      case kCalendarKind: {
-        CalendarFields& f = spec->calendar();
-        f.rasterx = ReadIntAttribute(a, u"rasterx");
-        f.rastery = ReadIntAttribute(a, u"rastery");
-        f.color = ReadColorAttribute(a, u"color");
-        f.saturdaycolor = ReadColorAttribute(a, u"saturdaycolor");
-        f.sundaycolor = ReadColorAttribute(a, u"sundaycolor");
-        f.todaycolor = ReadColorAttribute(a, u"todaycolor");
-        f.todayimage = ReadStringAttribute(a, u"todayimage");
-        f.offset = ReadIntAttribute(a, u"offset");
-        break;
-      }
-      case kDateKind: {
-        DateFields& f = spec->date();
-        f.format = ReadStringAttribute(a, u"format");
-        f.color = ReadColorAttribute(a, u"color");
-        f.saturdaycolor = ReadColorAttribute(a, u"saturdaycolor");
-        f.sundaycolor = ReadColorAttribute(a, u"sundaycolor");
-        f.alignment = ReadHorizontalAlign(a, u"alignment");
-        if (f.alignment == 0) f.alignment = ReadHorizontalAlign(a, u"align");
-        break;
-      }
+  // A walk of the children that fails leaves the kind's own attributes unread.
+  if (SUCCEEDED(ParseChildElements(node, *spec))) readFields(*attributes, fields);
+  return spec;
+}
+
+// The placement an attribute names with the words of its axis; kNone for any other text.
+template <typename Align>
+Align ReadPlacement(XmlAttributes& attributes, std::u16string_view name,
+                    const std::pair<std::u16string_view, Align> (&words)[3]) {
+  const OwnedString text = ReadStringAttribute(attributes, name);
+  if (text) {
+    for (const auto& [word, align] : words) {
+      if (*text == word) return align;
     }
   }
-  return spec;
+  return Align::kNone;
 }
 
 // The attribute map of a child node; a failure, or a node without one, fails the walk.
@@ -80,37 +82,15 @@ HRESULT ChildAttributes(XmlNode& child, std::unique_ptr<XmlAttributes>* attribut
 
 }  // namespace
 
-std::int32_t WideTextToLong(std::u16string_view text) {
-  std::size_t i = 0;
-  while (i < text.size() && IsWideSpace(text[i])) ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == u'+' || text[i] == u'-')) {
-    negative = text[i] == u'-';
-    ++i;
-  }
-  // Accumulate as a negative number so that the most negative value fits, then saturate.
-  constexpr std::int64_t kMin = std::numeric_limits<std::int32_t>::min();
-  constexpr std::int64_t kMax = std::numeric_limits<std::int32_t>::max();
-  std::int64_t value = 0;
-  for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i) {
-    value = value * 10 + (text[i] - u'0');
-    if (value > kMax + 1) value = kMax + 1;
-  }
-  if (negative) return static_cast<std::int32_t>(-value < kMin ? kMin : -value);
-  return static_cast<std::int32_t>(value > kMax ? kMax : value);
+std::optional<ElementSpec> ParseHeaderElement(XmlNode& node) {
+  return ParseElement(node, ElementKind::kCalendarHeader, ReadHeaderFields);
 }
-
-std::unique_ptr<ElementSpec> ParseHeaderElement(XmlNode& node) {
-  return ParseElement(node, kCalendarHeaderKind);
+std::optional<ElementSpec> ParseCalendarElement(XmlNode& node) {
+  return ParseElement(node, ElementKind::kCalendar, ReadCalendarFields);
 }
-std::unique_ptr<ElementSpec> ParseCalendarElement(XmlNode& node) {
-  return ParseElement(node, kCalendarKind);
+std::optional<ElementSpec> ParseDateElement(XmlNode& node) {
+  return ParseElement(node, ElementKind::kDate, ReadDateFields);
 }
-std::unique_ptr<ElementSpec> ParseDateElement(XmlNode& node) {
-  return ParseElement(node, kDateKind);
-}
-
-void FreeElement(std::unique_ptr<ElementSpec> spec) { spec.reset(); }
 
 void ParseCommonAttributes(XmlAttributes& attributes, ElementSpec& spec) {
   spec.x = ReadIntAttribute(attributes, u"x");
@@ -138,11 +118,11 @@ HRESULT ParseChildElements(XmlNode& node, ElementSpec& spec) {
       hr = ChildAttributes(*child, &attributes);
       if (FAILED(hr)) return hr;
       spec.font = ParseFont(*attributes);
-    } else if (spec.kind == kCalendarKind && name == u"Icon") {
+    } else if (spec.kind == ElementKind::kCalendar && name == u"Icon") {
       hr = ChildAttributes(*child, &attributes);
       if (FAILED(hr)) return hr;
       ParseIconRule(*attributes, spec);
-    } else if (spec.kind == kCalendarKind && name == u"Date") {
+    } else if (spec.kind == ElementKind::kCalendar && name == u"Date") {
       hr = ChildAttributes(*child, &attributes);
       if (FAILED(hr)) return hr;
       spec.calendar().dayAlign = ReadHorizontalAlign(*attributes, u"align");
@@ -159,7 +139,7 @@ HRESULT ParseChildElements(XmlNode& node, ElementSpec& spec) {
 
 std::int32_t ReadIntAttribute(XmlAttributes& attributes, std::u16string_view name) {
   const OwnedString text = ReadStringAttribute(attributes, name);
-  return text ? WideTextToLong(*text) : 0;
+  return text ? ReadDecimal32(std::u16string_view(*text)) : 0;
 }
 
 OwnedString ReadStringAttribute(XmlAttributes& attributes, std::u16string_view name) {
@@ -169,41 +149,31 @@ OwnedString ReadStringAttribute(XmlAttributes& attributes, std::u16string_view n
 }
 
 HorizontalAlign ReadHorizontalAlign(XmlAttributes& attributes, std::u16string_view name) {
-  const OwnedString text = ReadStringAttribute(attributes, name);
-  if (!text) return 0;
-  if (*text == u"left") return 1;
-  if (*text == u"center") return 2;
-  if (*text == u"right") return 3;
-  return 0;
+  using H = HorizontalAlign;
+  return ReadPlacement<H>(attributes, name,
+                          {{u"left", H::kLeft}, {u"center", H::kCenter}, {u"right", H::kRight}});
 }
 
 VerticalAlign ReadVerticalAlign(XmlAttributes& attributes, std::u16string_view name) {
-  const OwnedString text = ReadStringAttribute(attributes, name);
-  if (!text) return 0;
-  if (*text == u"top") return 1;
-  if (*text == u"center") return 2;
-  if (*text == u"bottom") return 3;
-  return 0;
+  using V = VerticalAlign;
+  return ReadPlacement<V>(attributes, name,
+                          {{u"top", V::kTop}, {u"center", V::kCenter}, {u"bottom", V::kBottom}});
 }
 
 OptionalColor ReadColorAttribute(XmlAttributes& attributes, std::u16string_view name) {
-  OptionalColor color{1, 0};
   const OwnedString text = ReadStringAttribute(attributes, name);
-  if (!text) return color;
-  color.notGiven = 0;
-  color.value = ScanColorText(*text);
-  return color;
+  if (!text) return std::nullopt;
+  return ScanColorText(*text);
 }
 
-std::unique_ptr<FontSpec> ParseFont(XmlAttributes& attributes) {
-  std::unique_ptr<FontSpec> font(new (std::nothrow) FontSpec);
-  if (!font) return nullptr;
-  font->face = ReadStringAttribute(attributes, u"font");
-  font->size = ReadIntAttribute(attributes, u"size");
+FontSpec ParseFont(XmlAttributes& attributes) {
+  FontSpec font;
+  font.face = ReadStringAttribute(attributes, u"font");
+  font.size = ReadIntAttribute(attributes, u"size");
   // The weights are 700 for "normal" and 900 for "bold", heavier than the usual pair.
-  font->weight = 700;
+  font.weight = 700;
   const OwnedString weight = ReadStringAttribute(attributes, u"weight");
-  if (weight && *weight == u"bold") font->weight = 900;
+  if (weight && *weight == u"bold") font.weight = 900;
   return font;
 }
 

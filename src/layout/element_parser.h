@@ -2,7 +2,7 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
+#include <optional>
 #include <string_view>
 
 #include "layout/element.h"
@@ -10,28 +10,22 @@
 
 namespace wendalore {
 
-// Each gives a new record of its kind, or null when the element's attribute map cannot be had.
-std::unique_ptr<ElementSpec> ParseHeaderElement(XmlNode& node);
-std::unique_ptr<ElementSpec> ParseCalendarElement(XmlNode& node);
-std::unique_ptr<ElementSpec> ParseDateElement(XmlNode& node);
-
-// Releases a record with everything it owns; nothing for null.
-void FreeElement(std::unique_ptr<ElementSpec> spec);
+// Each gives a new record of its kind, or none when the element's attribute map cannot be had.
+std::optional<ElementSpec> ParseHeaderElement(XmlNode& node);
+std::optional<ElementSpec> ParseCalendarElement(XmlNode& node);
+std::optional<ElementSpec> ParseDateElement(XmlNode& node);
 
 void ParseCommonAttributes(XmlAttributes& attributes, ElementSpec& spec);
 HRESULT ParseChildElements(XmlNode& node, ElementSpec& spec);
 
-// Attribute readers: absent or unreadable attributes give the type's empty value.
+// Attribute readers: absent or unreadable attributes give the type's empty value. Integers are
+// read as ReadDecimal32 reads them.
 std::int32_t ReadIntAttribute(XmlAttributes& attributes, std::u16string_view name);
 OwnedString ReadStringAttribute(XmlAttributes& attributes, std::u16string_view name);
 HorizontalAlign ReadHorizontalAlign(XmlAttributes& attributes, std::u16string_view name);
 VerticalAlign ReadVerticalAlign(XmlAttributes& attributes, std::u16string_view name);
 OptionalColor ReadColorAttribute(XmlAttributes& attributes, std::u16string_view name);
-std::unique_ptr<FontSpec> ParseFont(XmlAttributes& attributes);
+FontSpec ParseFont(XmlAttributes& attributes);
 void ParseIconRule(XmlAttributes& attributes, ElementSpec& spec);
-
-// Decimal text as _wtol reads it: leading white space, an optional sign, digits up to the first
-// other character; no digits give 0. Values beyond the 32-bit range saturate.
-std::int32_t WideTextToLong(std::u16string_view text);
 
 }  // namespace wendalore

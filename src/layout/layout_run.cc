@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <new>
+#include <optional>
 
 #include "layout/element_parser.h"
 #include "platform/paths.h"
@@ -21,11 +22,11 @@ bool EqualsIgnoringCase(std::u16string_view a, std::u16string_view b) {
   return true;
 }
 
-std::unique_ptr<ElementSpec> ParseRecognised(const std::u16string& name, XmlNode& node) {
+std::optional<ElementSpec> ParseRecognised(const std::u16string& name, XmlNode& node) {
   if (EqualsIgnoringCase(name, u"CalendarHeader")) return ParseHeaderElement(node);
   if (EqualsIgnoringCase(name, u"Calendar")) return ParseCalendarElement(node);
   if (EqualsIgnoringCase(name, u"Date")) return ParseDateElement(node);
-  return nullptr;
+  return std::nullopt;
 }
 
 }  // namespace
@@ -48,12 +49,8 @@ void ProcessLayoutFile(const std::u16string& layoutPath, const std::u16string& b
     std::u16string name;
     if (FAILED(current->GetNodeName(&name))) return;
     try {
-      std::unique_ptr<ElementSpec> spec = ParseRecognised(name, *current);
-      if (spec) {
-        SYSTEMTIME now = clock.GetLocalTime();
-        render.RenderElement(spec.get(), now);
-        FreeElement(std::move(spec));
-      }
+      const std::optional<ElementSpec> spec = ParseRecognised(name, *current);
+      if (spec) render.RenderElement(*spec, clock.GetLocalTime());
     } catch (const std::bad_alloc&) {
       // A picture that cannot be made for want of memory is not written; the others still are.
     }

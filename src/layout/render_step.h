@@ -12,9 +12,8 @@ class RenderStep {
   RenderStep(const RenderStep&) = delete;
   RenderStep& operator=(const RenderStep&) = delete;
   virtual ~RenderStep() = default;
-  // Renders `spec` for the local time `now` (which the renderers may change) and writes its
-  // file. Reports nothing.
-  virtual void RenderElement(const ElementSpec* spec, SYSTEMTIME& now) = 0;
+  // Renders `spec` for the local time `now` and writes its file. Reports nothing.
+  virtual void RenderElement(const ElementSpec& spec, const SYSTEMTIME& now) = 0;
 };
 
 }  // namespace wendalore

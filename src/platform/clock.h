@@ -1,6 +1,8 @@
 // The local clock.
 #pragma once
 
+#include <memory>
+
 #include "platform/types.h"
 
 namespace wendalore {
@@ -15,6 +17,7 @@ class Clock {
   virtual SYSTEMTIME GetLocalTime() = 0;
 };
 
-Clock& SystemClock();
+// The machine's clock in the process's time zone.
+std::unique_ptr<Clock> CreateSystemClock();
 
 }  // namespace wendalore

@@ -1,11 +1,15 @@
-// Files: POSIX files behind a small interface, so that tests can make them fail on demand.
+// Files: the machine's file system behind a small interface, so that tests can make it fail on
+// demand. Every file the system reads or writes goes through it.
 #pragma once
 
+#include <compare>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace wendalore {
 
@@ -28,6 +32,58 @@ class File {
   virtual bool Write(const void* src, std::size_t size) = 0;
 };
 
+// Which file a path reaches: two paths that reach one file (through links) have equal
+// identities.
+struct FileIdentity {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  auto operator<=>(const FileIdentity&) const = default;
+};
+
+enum class FileKind { kMissing, kRegular, kFolder, kOther };
+
+// What a path names, links followed. kMissing also when it cannot be looked at.
+struct FileStatus {
+  FileKind kind = FileKind::kMissing;
+  FileIdentity identity;
+  std::uint64_t size = 0;
+};
+
+// The whole content of a file, in memory the value owns: a buffer, or for a large file memory
+// mapped for it.
+class FileBytes {
+ public:
+  // Memory of a file system's own kind, freed with the value.
+  class Memory {
+   public:
+    Memory() = default;
+    Memory(const Memory&) = delete;
+    Memory& operator=(const Memory&) = delete;
+    virtual ~Memory() = default;
+  };
+
+  FileBytes() = default;
+  // `bytes` lies inside `memory`.
+  FileBytes(std::unique_ptr<Memory> memory, std::string_view bytes)
+      : memory_(std::move(memory)), bytes_(bytes) {}
+  explicit FileBytes(std::string bytes) {
+    auto owned = std::make_unique<OwnedText>(std::move(bytes));
+    bytes_ = owned->text;
+    memory_ = std::move(owned);
+  }
+
+  std::string_view view() const { return bytes_; }
+
+ private:
+  struct OwnedText final : Memory {
+    explicit OwnedText(std::string bytes) : text(std::move(bytes)) {}
+    std::string text;
+  };
+
+  std::unique_ptr<Memory> memory_;
+  std::string_view bytes_;
+};
+
 class FileSystem {
  public:
   FileSystem() = default;
@@ -35,15 +91,25 @@ class FileSystem {
   FileSystem& operator=(const FileSystem&) = delete;
   virtual ~FileSystem() = default;
 
-  // Null when the file cannot be opened in that mode. `path` is UTF-8.
+  // Paths are UTF-8. Only regular files are read: a FIFO, device or folder counts as missing.
+
+  // Null when the file cannot be opened in that mode.
   virtual std::unique_ptr<File> Open(const std::string& path, FileOpenMode mode) = 0;
   // Writes `bytes` to a temporary file in the folder of `path` and renames it over `path`.
   // On failure the earlier file is left whole and no temporary file remains.
   virtual bool WriteAtomically(const std::string& path, std::string_view bytes) = 0;
+  // The whole content of the regular file `path` when it holds at most `maxBytes` bytes; false
+  // when it cannot be opened or read, is larger, or its memory cannot be had.
+  virtual bool ReadWhole(const std::string& path, std::size_t maxBytes, FileBytes* bytes) = 0;
+  virtual FileStatus Status(const std::string& path) = 0;
+  // The names in the folder `path`, without "." and "..", in the order the system keeps them;
+  // at most `maxNames` of them. False when it is no folder or cannot be read.
+  virtual bool ListFolder(const std::string& path, std::size_t maxNames,
+                          std::vector<std::string>* names) = 0;
 };
 
-// The POSIX file system of the machine; lives for the whole process.
-FileSystem& RealFileSystem();
+// The POSIX file system of the machine.
+std::unique_ptr<FileSystem> CreatePosixFileSystem();
 
 // Forwards every call to another file system, so that a test fake overrides only what it changes.
 class ForwardingFileSystem : public FileSystem {
@@ -54,6 +120,14 @@ class ForwardingFileSystem : public FileSystem {
   }
   bool WriteAtomically(const std::string& path, std::string_view bytes) override {
     return target_.WriteAtomically(path, bytes);
+  }
+  bool ReadWhole(const std::string& path, std::size_t maxBytes, FileBytes* bytes) override {
+    return target_.ReadWhole(path, maxBytes, bytes);
+  }
+  FileStatus Status(const std::string& path) override { return target_.Status(path); }
+  bool ListFolder(const std::string& path, std::size_t maxNames,
+                  std::vector<std::string>* names) override {
+    return target_.ListFolder(path, maxNames, names);
   }
 
  private:

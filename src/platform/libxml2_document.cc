@@ -50,19 +50,6 @@ void InitialiseLibXml() {
   (void)done;
 }
 
-bool ReadWholeFile(const std::string& path, std::string* bytes) {
-  std::unique_ptr<File> file = RealFileSystem().Open(path, FileOpenMode::kReadExisting);
-  if (!file) return false;
-  char chunk[65536];
-  for (;;) {
-    const std::int64_t n = file->Read(chunk, sizeof chunk);
-    if (n < 0) return false;
-    if (n == 0) return true;
-    bytes->append(chunk, static_cast<std::size_t>(n));
-    if (bytes->size() > kMaxLayoutBytes) return false;
-  }
-}
-
 // Attribute values keep their entity references and are expanded at every lookup, where
 // libxml2's guard against entity expansion does not reach: a short document of many references
 // to one large entity would expand to gigabytes. Documents whose attribute values expand to more
@@ -238,6 +225,8 @@ class LibXmlNode final : public XmlNode {
 
 class LibXmlDocument final : public XmlDocument {
  public:
+  explicit LibXmlDocument(FileSystem& files) : files_(files) {}
+
   bool Load(const std::u16string& path) override {
     doc_.reset();
     std::unique_ptr<xmlParserCtxt, ParserCtxtDeleter> ctxt(xmlNewParserCtxt());
@@ -245,10 +234,9 @@ class LibXmlDocument final : public XmlDocument {
     const int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
     // The document is read here and parsed from memory, so that the entity loader can refuse
     // every outside resource.
-    std::string bytes;
-    if (!ReadWholeFile(Utf16ToUtf8(path), &bytes) || bytes.size() > kMaxLayoutBytes) {
-      return false;
-    }
+    FileBytes file;
+    if (!files_.ReadWhole(Utf16ToUtf8(path), kMaxLayoutBytes, &file)) return false;
+    const std::string_view bytes = file.view();
     if (MostAttributesOfAnElement(bytes) > kMaxAttributesPerElement) return false;
     std::unique_ptr<xmlDoc, DocDeleter> doc(xmlCtxtReadMemory(
         ctxt.get(), bytes.data(), static_cast<int>(bytes.size()), nullptr, nullptr, options));
@@ -268,22 +256,26 @@ class LibXmlDocument final : public XmlDocument {
   }
 
  private:
+  FileSystem& files_;
   std::unique_ptr<xmlDoc, DocDeleter> doc_;
 };
 
-class LibXmlParserImpl final : public XmlParser {
+class LibXmlParser final : public XmlParser {
  public:
+  explicit LibXmlParser(FileSystem& files) : files_(files) {}
   std::unique_ptr<XmlDocument> CreateDocument() override {
     InitialiseLibXml();
-    return std::make_unique<LibXmlDocument>();
+    return std::make_unique<LibXmlDocument>(files_);
   }
+
+ private:
+  FileSystem& files_;
 };
 
 }  // namespace
 
-XmlParser& LibXmlParser() {
-  static LibXmlParserImpl parser;
-  return parser;
+std::unique_ptr<XmlParser> CreateXmlParser(FileSystem& files) {
+  return std::make_unique<LibXmlParser>(files);
 }
 
 }  // namespace wendalore

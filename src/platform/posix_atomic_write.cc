@@ -11,6 +11,8 @@
 #include <memory>
 #include <random>
 
+#include "platform/posix_descriptor.h"
+
 namespace wendalore {
 namespace {
 
@@ -22,42 +24,6 @@ constexpr std::string_view kSuffixCharacters =
 constexpr int kMaxLinkHops = 40;
 // A temporary file older than this is left over from a run that was killed.
 constexpr std::time_t kStaleSeconds = 60;
-
-class Descriptor {
- public:
-  explicit Descriptor(int fd = -1) : fd_(fd) {}
-  ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int get() const { return fd_; }
-  // Closes now and reports whether the close succeeded.
-  bool Close() {
-    const int fd = fd_;
-    fd_ = -1;
-    return fd < 0 || ::close(fd) == 0;
-  }
-
- private:
-  int fd_;
-};
-
-struct DirCloser {
-  void operator()(DIR* dir) const { ::closedir(dir); }
-};
-
-bool WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
-}
 
 std::string FolderOf(const std::string& path) {
   const std::size_t slash = path.rfind('/');
@@ -205,7 +171,7 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes) {
   ::umask(mask);
   const mode_t mode = destination.exists ? (destination.status.st_mode & 0777) : (0666 & ~mask);
   std::string name;
-  Descriptor fd(OpenTemporary(folder, target, 0600, &name));
+  FileDescriptor fd(OpenTemporary(folder, target, 0600, &name));
   if (fd.get() < 0) return false;
   if (destination.exists) {
     // Only a privileged process may give the file away; otherwise it stays the writer's.

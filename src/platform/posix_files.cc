@@ -1,50 +1,20 @@
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
+#include <new>
 #include <vector>
 
 #include "platform/files.h"
 #include "platform/posix_atomic_write.h"
+#include "platform/posix_descriptor.h"
 
 namespace wendalore {
 namespace {
-
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  ~FileDescriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  int get() const { return fd_; }
-  // Closes now and reports whether the close succeeded.
-  bool Close() {
-    const int fd = fd_;
-    fd_ = -1;
-    return fd < 0 || ::close(fd) == 0;
-  }
-
- private:
-  int fd_;
-};
-
-bool WriteAll(int fd, const void* src, std::size_t size) {
-  const auto* p = static_cast<const char*>(src);
-  while (size > 0) {
-    const ssize_t n = ::write(fd, p, size);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    p += n;
-    size -= static_cast<std::size_t>(n);
-  }
-  return true;
-}
 
 class PosixFile final : public File {
  public:
@@ -56,11 +26,61 @@ class PosixFile final : public File {
       return n;
     }
   }
-  bool Write(const void* src, std::size_t size) override { return WriteAll(fd_.get(), src, size); }
+  bool Write(const void* src, std::size_t size) override {
+    return WriteAll(fd_.get(), std::string_view(static_cast<const char*>(src), size));
+  }
 
  private:
   FileDescriptor fd_;
 };
+
+class HeapMemory final : public FileBytes::Memory {
+ public:
+  explicit HeapMemory(std::size_t size) : bytes_(std::make_unique_for_overwrite<char[]>(size)) {}
+  char* data() { return bytes_.get(); }
+
+ private:
+  std::unique_ptr<char[]> bytes_;
+};
+
+class MappedMemory final : public FileBytes::Memory {
+ public:
+  MappedMemory(void* start, std::size_t length) : start_(start), length_(length) {}
+  ~MappedMemory() override { ::munmap(start_, length_); }
+  char* data() { return static_cast<char*>(start_); }
+
+ private:
+  void* start_;
+  std::size_t length_;
+};
+
+constexpr std::size_t kHugePage = std::size_t{2} << 20;
+
+// Memory for `size` bytes and where it begins. Large files go to memory mapped for them (huge
+// pages where the system has them), which takes a fraction of the page faults of ordinary
+// allocation.
+std::pair<std::unique_ptr<FileBytes::Memory>, char*> Allocate(std::size_t size) {
+  if (size >= 2 * kHugePage) {
+    const std::size_t length = (size + kHugePage) & ~(kHugePage - 1);
+    void* mapped =
+        ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped != MAP_FAILED) {
+      ::madvise(mapped, length, MADV_HUGEPAGE);
+      auto memory = std::make_unique<MappedMemory>(mapped, length);
+      char* data = memory->data();
+      return {std::move(memory), data};
+    }
+  }
+  auto memory = std::make_unique<HeapMemory>(size + 1);
+  char* data = memory->data();
+  return {std::move(memory), data};
+}
+
+FileKind KindOf(const struct stat& info) {
+  if (S_ISREG(info.st_mode)) return FileKind::kRegular;
+  if (S_ISDIR(info.st_mode)) return FileKind::kFolder;
+  return FileKind::kOther;
+}
 
 class PosixFileSystem final : public FileSystem {
  public:
@@ -79,31 +99,82 @@ class PosixFileSystem final : public FileSystem {
         flags |= O_WRONLY | O_CREAT;
         break;
     }
-    const int fd = ::open(path.c_str(), flags, 0666);
-    if (fd < 0) return nullptr;
+    FileDescriptor fd(::open(path.c_str(), flags, 0666));
+    if (fd.get() < 0) return nullptr;
     struct stat st {};
     // Only regular files are read: a FIFO, device or folder is treated as missing.
     const bool usable =
-        ::fstat(fd, &st) == 0 &&
+        ::fstat(fd.get(), &st) == 0 &&
         (mode == FileOpenMode::kReadExisting ? S_ISREG(st.st_mode) : !S_ISDIR(st.st_mode));
     if (!usable || (mode == FileOpenMode::kReadExisting &&
-                    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0)) {
-      ::close(fd);
+                    ::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK) != 0)) {
       return nullptr;
     }
-    return std::make_unique<PosixFile>(fd);
+    return std::make_unique<PosixFile>(fd.Release());
   }
 
   bool WriteAtomically(const std::string& path, std::string_view bytes) override {
     return WriteFileAtomically(path, bytes);
   }
+
+  bool ReadWhole(const std::string& path, std::size_t maxBytes, FileBytes* bytes) override {
+    if (path.empty()) return false;
+    // Non-blocking for the open, so that a FIFO cannot stall the run; it is no regular file.
+    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (fd.get() < 0) return false;
+    struct stat info {};
+    if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0 ||
+        static_cast<std::uint64_t>(info.st_size) > maxBytes) {
+      return false;
+    }
+    const auto size = static_cast<std::size_t>(info.st_size);
+    try {
+      auto [memory, data] = Allocate(size);
+      // A file that shrinks meanwhile gives what it still holds; one that grows, its old size.
+      std::size_t filled = 0;
+      while (filled < size) {
+        const ssize_t n = ::read(fd.get(), data + filled, size - filled);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        if (n == 0) break;
+        filled += static_cast<std::size_t>(n);
+      }
+      *bytes = FileBytes(std::move(memory), std::string_view(data, filled));
+      return true;
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
+  }
+
+  FileStatus Status(const std::string& path) override {
+    FileStatus status;
+    struct stat info {};
+    if (path.empty() || ::stat(path.c_str(), &info) != 0) return status;
+    status.kind = KindOf(info);
+    status.identity = {static_cast<std::uint64_t>(info.st_dev),
+                       static_cast<std::uint64_t>(info.st_ino)};
+    status.size = info.st_size < 0 ? 0 : static_cast<std::uint64_t>(info.st_size);
+    return status;
+  }
+
+  bool ListFolder(const std::string& path, std::size_t maxNames,
+                  std::vector<std::string>* names) override {
+    names->clear();
+    if (path.empty()) return false;
+    std::unique_ptr<DIR, DirCloser> dir(::opendir(path.c_str()));
+    if (!dir) return false;
+    while (names->size() < maxNames) {
+      const dirent* entry = ::readdir(dir.get());
+      if (!entry) break;
+      const std::string_view name(entry->d_name);
+      if (name != "." && name != "..") names->emplace_back(name);
+    }
+    return true;
+  }
 };
 
 }  // namespace
 
-FileSystem& RealFileSystem() {
-  static PosixFileSystem files;
-  return files;
-}
+std::unique_ptr<FileSystem> CreatePosixFileSystem() { return std::make_unique<PosixFileSystem>(); }
 
 }  // namespace wendalore

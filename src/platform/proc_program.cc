@@ -29,9 +29,8 @@ class ProcProgramFile final : public ProgramFile {
 
 }  // namespace
 
-ProgramFile& RunningProgram() {
-  static ProcProgramFile program;
-  return program;
+std::unique_ptr<ProgramFile> CreateRunningProgramFile() {
+  return std::make_unique<ProcProgramFile>();
 }
 
 }  // namespace wendalore

@@ -1,6 +1,7 @@
 // The running program file.
 #pragma once
 
+#include <memory>
 #include <string>
 
 namespace wendalore {
@@ -15,7 +16,7 @@ class ProgramFile {
   virtual std::u16string GetModuleFileName() = 0;
 };
 
-// The program as /proc/self/exe names it; looked up once and kept for the run.
-ProgramFile& RunningProgram();
+// The running program as /proc/self/exe names it; looked up once and kept for the object's life.
+std::unique_ptr<ProgramFile> CreateRunningProgramFile();
 
 }  // namespace wendalore

@@ -7,7 +7,7 @@
 namespace wendalore {
 namespace {
 
-class SystemClockImpl final : public Clock {
+class SystemClock final : public Clock {
  public:
   SYSTEMTIME GetLocalTime() override {
     timeval now{};
@@ -30,9 +30,6 @@ class SystemClockImpl final : public Clock {
 
 }  // namespace
 
-Clock& SystemClock() {
-  static SystemClockImpl clock;
-  return clock;
-}
+std::unique_ptr<Clock> CreateSystemClock() { return std::make_unique<SystemClock>(); }
 
 }  // namespace wendalore

@@ -26,10 +26,10 @@ constexpr bool FAILED(HRESULT hr) { return hr < 0; }
 
 // Broken-down local time.
 struct SYSTEMTIME {
-  std::uint16_t wYear = 0;
-  std::uint16_t wMonth = 0;
-  std::uint16_t wDayOfWeek = 0;
-  std::uint16_t wDay = 0;
+  std::uint16_t wYear = 0;       // the full year
+  std::uint16_t wMonth = 0;      // 1 January ... 12 December
+  std::uint16_t wDayOfWeek = 0;  // 0 Sunday ... 6 Saturday
+  std::uint16_t wDay = 0;        // of the month, from 1
   std::uint16_t wHour = 0;
   std::uint16_t wMinute = 0;
   std::uint16_t wSecond = 0;

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/files.h"
 #include "platform/types.h"
 
 namespace wendalore {
@@ -61,6 +62,7 @@ class XmlParser {
 };
 
 // The libxml2 parser: strict well-formedness, no network, no DTD or external entity loading.
-XmlParser& LibXmlParser();
+// Documents are read through `files`, which must outlive the parser and its documents.
+std::unique_ptr<XmlParser> CreateXmlParser(FileSystem& files);
 
 }  // namespace wendalore

@@ -58,17 +58,23 @@ void SkipPast(CharacterReader& reader, std::string_view end) {
   }
 }
 
+// The next character outside a quoted text, quoted texts passed over whole; '\0' at the end.
+char NextUnquoted(CharacterReader& reader) {
+  while (!reader.AtEnd()) {
+    const char c = reader.Next();
+    if (c != '"' && c != '\'') return c;
+    while (!reader.AtEnd() && reader.Next() != c) {
+    }
+  }
+  return '\0';
+}
+
 // Passes over a declaration such as the document type, its internal subset and quoted texts.
 void SkipDeclaration(CharacterReader& reader) {
   int depth = 0;
-  char quote = 0;
   while (!reader.AtEnd()) {
-    const char c = reader.Next();
-    if (quote) {
-      if (c == quote) quote = 0;
-    } else if (c == '"' || c == '\'') {
-      quote = c;
-    } else if (c == '[') {
+    const char c = NextUnquoted(reader);
+    if (c == '[') {
       ++depth;
     } else if (c == ']') {
       --depth;
@@ -94,14 +100,9 @@ void SkipDeclaration(CharacterReader& reader) {
 // Counts the attributes of a start tag whose name has begun; stops after its '>'.
 std::size_t CountAttributes(CharacterReader& reader) {
   std::size_t count = 0;
-  char quote = 0;
   while (!reader.AtEnd()) {
-    const char c = reader.Next();
-    if (quote) {
-      if (c == quote) quote = 0;
-    } else if (c == '"' || c == '\'') {
-      quote = c;
-    } else if (c == '=') {
+    const char c = NextUnquoted(reader);
+    if (c == '=') {
       ++count;
     } else if (c == '>') {
       break;

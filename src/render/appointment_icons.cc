@@ -1,9 +1,9 @@
 #include "render/appointment_icons.h"
 
 #include "calendar/dates.h"
+#include "platform/int32.h"
 #include "platform/locale.h"
 #include "platform/text.h"
-#include "render/calendar_renderer.h"
 
 namespace wendalore {
 namespace {
@@ -63,27 +63,19 @@ std::u16string CategoryClause(const OwnedString& category) {
   return CutTo(std::move(text), kCategoryClauseCapacity);
 }
 
-HRESULT OpenAppointmentStore(AppointmentStore& store) { return store.Logon(); }
-
-int CloseAppointmentStore(AppointmentStore& store) {
-  store.Logoff();
-  return 0;
-}
-
-int ContainsText(std::u16string_view text, std::u16string_view pattern) {
-  return text.find(pattern) != std::u16string_view::npos ? 1 : 0;
+bool ContainsText(std::u16string_view text, std::u16string_view pattern) {
+  return text.find(pattern) != std::u16string_view::npos;
 }
 
 void DrawAppointmentIcons(DrawingContext& dc, const ElementSpec& spec, const RECT& surfaceRect,
-                          const SYSTEMTIME& shownMonth, std::int32_t days,
-                          RenderServices& services) {
-  AppointmentStore& store = services.appointments;
+                          const SYSTEMTIME& shownMonth, std::int32_t days, AppointmentStore& store,
+                          const PictureFiles& pictures) {
   // The store is closed on every way out once it was opened, also after a failed logon.
   struct Session {
     AppointmentStore& store;
-    ~Session() { CloseAppointmentStore(store); }
+    ~Session() { store.Logoff(); }
   } session{store};
-  if (FAILED(OpenAppointmentStore(store))) return;
+  if (FAILED(store.Logon())) return;
 
   const CalendarFields& fields = spec.calendar();
   const std::int32_t rasterx = fields.rasterx;
@@ -107,13 +99,8 @@ void DrawAppointmentIcons(DrawingContext& dc, const ElementSpec& spec, const REC
         const RECT cell =
             CellRect(surfaceRect, Wrap32(spec.marginx + std::int64_t{column} * rasterx),
                      Wrap32(spec.marginy + std::int64_t{row} * rastery), rasterx, rastery);
-        std::int32_t pictureWidth = 0;
-        std::int32_t pictureHeight = 0;
-        ImageFileSize(services, *rule.image, &pictureWidth, &pictureHeight);
-        DrawImageFile(services, dc,
-                      Wrap32(cell.left + (std::int64_t{rasterx} - pictureWidth) / 2 + rule.centerx),
-                      Wrap32(cell.top + (std::int64_t{rastery} - pictureHeight) / 2 + rule.centery),
-                      *rule.image);
+        DrawPictureCentred(pictures, dc, cell.left, cell.top, rasterx, rastery, rule.centerx,
+                           rule.centery, *rule.image);
       }
       if (FAILED(store.FindNext(&item, &found))) return;
     }

@@ -19,17 +19,15 @@ std::u16string MonthRestriction(const SYSTEMTIME& shownMonth, std::int32_t days)
 // Empty for no category or "all"; else the clause, with a '"' in the category doubled.
 std::u16string CategoryClause(const OwnedString& category);
 
-HRESULT OpenAppointmentStore(AppointmentStore& store);
-int CloseAppointmentStore(AppointmentStore& store);
-// 1 when `pattern` occurs in `text` as a run of UTF-16 units, compared exactly; an empty
+// Whether `pattern` occurs in `text` as a run of UTF-16 units, compared exactly; an empty
 // pattern occurs everywhere.
-int ContainsText(std::u16string_view text, std::u16string_view pattern);
+bool ContainsText(std::u16string_view text, std::u16string_view pattern);
 
 // For each icon rule in order, searches the store for the shown month's appointments of the
 // rule's category and draws the rule's picture centred on the day cell of each one whose subject
 // contains the rule's subject. Every failure ends the pass silently.
 void DrawAppointmentIcons(DrawingContext& dc, const ElementSpec& spec, const RECT& surfaceRect,
-                          const SYSTEMTIME& shownMonth, std::int32_t days,
-                          RenderServices& services);
+                          const SYSTEMTIME& shownMonth, std::int32_t days, AppointmentStore& store,
+                          const PictureFiles& pictures);
 
 }  // namespace wendalore

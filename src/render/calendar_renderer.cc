@@ -3,6 +3,7 @@
 #include <string>
 
 #include "calendar/dates.h"
+#include "platform/int32.h"
 #include "render/appointment_icons.h"
 #include "render/day_color.h"
 #include "render/header_renderer.h"
@@ -18,19 +19,22 @@ std::u16string DayText(int day) {
   return text;
 }
 
-// Offset of the day-number box inside its cell: left/top 0, centred, else right/bottom.
-std::int32_t BoxOffset(std::int32_t code, std::int32_t cellLength, std::int32_t boxLength) {
-  if (code == 1) return 0;
-  if (code == 2) return Wrap32((std::int64_t{cellLength} - boxLength) / 2);
+// Offset of the day-number box inside its cell: at the start (left, top), centred, or at the end
+// (right, bottom; also when no placement is given).
+std::int32_t BoxOffset(bool atStart, bool centred, std::int32_t cellLength,
+                       std::int32_t boxLength) {
+  if (atStart) return 0;
+  if (centred) return Wrap32((std::int64_t{cellLength} - boxLength) / 2);
   return Wrap32(std::int64_t{cellLength} - boxLength);
 }
 
 }  // namespace
 
-std::unique_ptr<Surface> RenderCalendar(const ElementSpec& spec, RenderServices& services,
-                                        SYSTEMTIME& now) {
+std::unique_ptr<Surface> RenderCalendar(const ElementSpec& spec, const TextServices& text,
+                                        const PictureFiles& pictures,
+                                        AppointmentStore& appointments, const SYSTEMTIME& now) {
   const CalendarFields& fields = spec.calendar();
-  MergeElementColors(services.colors, fields.color, fields.saturdaycolor, fields.sundaycolor);
+  MergeElementColors(text.colors, fields.color, fields.saturdaycolor, fields.sundaycolor);
 
   const std::int32_t rasterx = fields.rasterx;
   const std::int32_t rastery = fields.rastery;
@@ -39,8 +43,8 @@ std::unique_ptr<Surface> RenderCalendar(const ElementSpec& spec, RenderServices&
   const std::int32_t height =
       SurfaceLength(spec.height, Wrap32(7 * std::int64_t{rastery}), spec.marginy);
 
-  DrawingFrame frame(services.graphics, spec.font.get());
-  std::unique_ptr<Surface> surface = CreateSurface(services.graphics, width, height);
+  DrawingFrame frame(text.graphics, spec.font);
+  std::unique_ptr<Surface> surface = Surface::Create(width, height);
   if (!surface) return nullptr;
   frame.Attach(*surface);
   DrawingContext& dc = frame.dc();
@@ -50,29 +54,32 @@ std::unique_ptr<Surface> RenderCalendar(const ElementSpec& spec, RenderServices&
   for (int c = 0; c < 7; ++c) {
     const OptionalColor& color =
         c == 0 ? fields.sundaycolor : (c == 6 ? fields.saturdaycolor : fields.color);
-    dc.SetTextColor(color.value);
+    dc.SetTextColor(color.value_or(RGB(0, 0, 0)));
     RECT cell = CellRect(surfaceRect, Wrap32(spec.marginx + std::int64_t{c} * rasterx),
                          spec.marginy, rasterx, rastery);
-    dc.DrawText(services.names.shortWeekdayNames[c], &cell, DT_SINGLELINE | DT_BOTTOM | DT_RIGHT);
+    dc.DrawText(text.names.shortWeekdayNames[c], &cell, DT_SINGLELINE | DT_BOTTOM | DT_RIGHT);
   }
 
   const PackedDate today =
       PackDate(static_cast<std::int16_t>(now.wMonth), static_cast<std::int16_t>(now.wDay),
                static_cast<std::int16_t>(now.wYear));
-  if (fields.offset != 0) ShiftMonths(&now, fields.offset);
+  SYSTEMTIME shown = now;
+  if (fields.offset != 0) ShiftMonths(&shown, fields.offset);
   PackedDate current =
-      PackDate(static_cast<std::int16_t>(now.wMonth), 1, static_cast<std::int16_t>(now.wYear));
+      PackDate(static_cast<std::int16_t>(shown.wMonth), 1, static_cast<std::int16_t>(shown.wYear));
   std::int16_t column = DayOfWeek(PackedMonth(current), 1, PackedYear(current));
   std::int32_t rowTop = Wrap32(std::int64_t{spec.marginy} + rastery);
   const std::int16_t days =
-      DaysInMonth(static_cast<std::int16_t>(now.wMonth), static_cast<std::int16_t>(now.wYear));
+      DaysInMonth(static_cast<std::int16_t>(shown.wMonth), static_cast<std::int16_t>(shown.wYear));
 
   RECT numberBox = surfaceRect;
   dc.DrawText(u"88", &numberBox, DT_CALCRECT | DT_SINGLELINE);
   const std::int32_t numW = Wrap32(std::int64_t{numberBox.right} - numberBox.left);
   const std::int32_t numH = Wrap32(std::int64_t{numberBox.bottom} - numberBox.top);
-  const std::int32_t xOff = BoxOffset(fields.dayAlign, rasterx, numW);
-  const std::int32_t yOff = BoxOffset(fields.dayVAlign, rastery, numH);
+  const std::int32_t xOff = BoxOffset(fields.dayAlign == HorizontalAlign::kLeft,
+                                      fields.dayAlign == HorizontalAlign::kCenter, rasterx, numW);
+  const std::int32_t yOff = BoxOffset(fields.dayVAlign == VerticalAlign::kTop,
+                                      fields.dayVAlign == VerticalAlign::kCenter, rastery, numH);
 
   for (int n = 0; n < days; ++n) {
     const std::int32_t cellLeft = Wrap32(spec.marginx + std::int64_t{column} * rasterx);
@@ -81,21 +88,16 @@ std::unique_ptr<Surface> RenderCalendar(const ElementSpec& spec, RenderServices&
     const std::int16_t month = PackedMonth(current);
     const std::int16_t day = PackedDay(current);
     const std::int16_t year = PackedYear(current);
-    if (current == today && fields.todaycolor.notGiven == 0) {
-      dc.SetTextColor(fields.todaycolor.value);
+    if (current == today && fields.todaycolor) {
+      dc.SetTextColor(*fields.todaycolor);
     } else {
-      SelectDayColor(dc, services.colors, month, day, year);
+      SelectDayColor(dc, text.colors, month, day, year);
     }
     dc.DrawText(DayText(day), &box, DT_SINGLELINE | DT_RIGHT);
 
     if (current == today && fields.todayimage) {
-      std::int32_t pictureWidth = 0;
-      std::int32_t pictureHeight = 0;
-      ImageFileSize(services, *fields.todayimage, &pictureWidth, &pictureHeight);
-      const RECT cell = CellRect(surfaceRect, cellLeft, rowTop, rasterx, rastery);
-      DrawImageFile(services, dc, Wrap32(cell.left + (std::int64_t{rasterx} - pictureWidth) / 2),
-                    Wrap32(cell.top + (std::int64_t{rastery} - pictureHeight) / 2),
-                    *fields.todayimage);
+      DrawPictureCentred(pictures, dc, cellLeft, rowTop, rasterx, rastery, 0, 0,
+                         *fields.todayimage);
     }
 
     AddDays(&current, 1);
@@ -105,7 +107,7 @@ std::unique_ptr<Surface> RenderCalendar(const ElementSpec& spec, RenderServices&
     }
   }
 
-  DrawAppointmentIcons(dc, spec, surfaceRect, now, days, services);
+  DrawAppointmentIcons(dc, spec, surfaceRect, shown, days, appointments, pictures);
   frame.Detach();
   return surface;
 }

@@ -1,9 +1,8 @@
 #include "render/header_renderer.h"
 
-#include <limits>
-
 #include "calendar/date_pattern.h"
 #include "calendar/dates.h"
+#include "platform/int32.h"
 #include "render/day_color.h"
 
 namespace wendalore {
@@ -19,56 +18,50 @@ RECT MeasureText(DrawingContext& dc, const char16_t* text) {
 }
 
 RECT TextRect(const ElementSpec& spec, std::int32_t width, std::int32_t height) {
-  return RECT{spec.marginx, spec.marginy,
-              static_cast<std::int32_t>(std::int64_t{width} - spec.marginx),
-              static_cast<std::int32_t>(std::int64_t{height} - spec.marginy)};
+  return RECT{spec.marginx, spec.marginy, Wrap32(std::int64_t{width} - spec.marginx),
+              Wrap32(std::int64_t{height} - spec.marginy)};
 }
 
 }  // namespace
 
 std::int32_t SurfaceLength(std::int32_t given, std::int32_t measured, std::int32_t margin) {
-  const std::int64_t length =
-      std::int64_t{given != 0 ? given : measured} + 2 * std::int64_t{margin};
-  if (length > std::numeric_limits<std::int32_t>::max())
-    return std::numeric_limits<std::int32_t>::max();
-  if (length < std::numeric_limits<std::int32_t>::min())
-    return std::numeric_limits<std::int32_t>::min();
-  return static_cast<std::int32_t>(length);
+  return Saturate32(std::int64_t{given != 0 ? given : measured} + 2 * std::int64_t{margin});
 }
 
-std::unique_ptr<Surface> RenderHeader(const ElementSpec& spec, RenderServices& services,
-                                      SYSTEMTIME& now) {
+std::unique_ptr<Surface> RenderHeader(const ElementSpec& spec, const TextServices& services,
+                                      const SYSTEMTIME& now) {
   const HeaderFields& fields = spec.header();
-  if (fields.offset != 0) ShiftMonths(&now, fields.offset);
+  SYSTEMTIME shown = now;
+  if (fields.offset != 0) ShiftMonths(&shown, fields.offset);
 
   char16_t text[kTextCapacity];
-  FormatDatePattern(fields.format ? fields.format->c_str() : nullptr, now, services.names, text,
+  FormatDatePattern(fields.format ? fields.format->c_str() : nullptr, shown, services.names, text,
                     kTextCapacity);
 
-  DrawingFrame frame(services.graphics, spec.font.get());
+  DrawingFrame frame(services.graphics, spec.font);
   const RECT extent = MeasureText(frame.dc(), text);
   const std::int32_t width = SurfaceLength(spec.width, extent.right, spec.marginx);
   const std::int32_t height = SurfaceLength(spec.height, extent.bottom, spec.marginy);
 
-  std::unique_ptr<Surface> surface = CreateSurface(services.graphics, width, height);
+  std::unique_ptr<Surface> surface = Surface::Create(width, height);
   if (!surface) return nullptr;
   frame.Attach(*surface);
 
   const std::uint32_t flags =
-      AlignmentFlags(fields.alignment, DT_LEFT, 0, DT_BOTTOM) | DT_SINGLELINE;
-  if (fields.color.notGiven == 0) frame.dc().SetTextColor(fields.color.value);
+      AlignmentFlags(fields.alignment, DT_LEFT, VerticalAlign::kNone, DT_BOTTOM) | DT_SINGLELINE;
+  if (fields.color) frame.dc().SetTextColor(*fields.color);
   RECT rect = TextRect(spec, width, height);
   frame.dc().DrawText(text, &rect, flags);
   frame.Detach();
   return surface;
 }
 
-std::unique_ptr<Surface> RenderDate(const ElementSpec& spec, RenderServices& services,
-                                    SYSTEMTIME& now) {
+std::unique_ptr<Surface> RenderDate(const ElementSpec& spec, const TextServices& services,
+                                    const SYSTEMTIME& now) {
   const DateFields& fields = spec.date();
   MergeElementColors(services.colors, fields.color, fields.saturdaycolor, fields.sundaycolor);
 
-  DrawingFrame frame(services.graphics, spec.font.get());
+  DrawingFrame frame(services.graphics, spec.font);
   const char16_t* pattern = fields.format ? fields.format->c_str() : nullptr;
   char16_t text[kTextCapacity];
   FormatDatePattern(pattern, kMeasuringDate, services.names, text, kTextCapacity);
@@ -77,12 +70,12 @@ std::unique_ptr<Surface> RenderDate(const ElementSpec& spec, RenderServices& ser
   const std::int32_t height = SurfaceLength(spec.height, extent.bottom, spec.marginy);
   FormatDatePattern(pattern, now, services.names, text, kTextCapacity);
 
-  std::unique_ptr<Surface> surface = CreateSurface(services.graphics, width, height);
+  std::unique_ptr<Surface> surface = Surface::Create(width, height);
   if (!surface) return nullptr;
   frame.Attach(*surface);
 
   const std::uint32_t flags =
-      AlignmentFlags(fields.alignment, DT_LEFT, 0, DT_BOTTOM) | DT_SINGLELINE;
+      AlignmentFlags(fields.alignment, DT_LEFT, VerticalAlign::kNone, DT_BOTTOM) | DT_SINGLELINE;
   SelectDayColor(frame.dc(), services.colors, static_cast<std::int16_t>(now.wMonth),
                  static_cast<std::int16_t>(now.wDay), static_cast<std::int16_t>(now.wYear));
   RECT rect = TextRect(spec, width, height);

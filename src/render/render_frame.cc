@@ -1,15 +1,13 @@
 #include "render/render_frame.h"
 
 #include "image/png_writer.h"
+#include "platform/int32.h"
 #include "platform/text.h"
 #include "render/calendar_renderer.h"
 #include "render/header_renderer.h"
 
 namespace wendalore {
 namespace {
-
-// The face of element fonts without a face name; resolved to the installed Japanese gothic face.
-constexpr std::u16string_view kDefaultFaceName = u"\uFF2D\uFF33 \u30B4\u30B7\u30C3\u30AF";
 
 std::u16string OutputPathFor(const ElementSpec& spec, const std::u16string& baseDirectory) {
   if (!spec.file) return {};
@@ -29,32 +27,25 @@ std::u16string OutputPathFor(const ElementSpec& spec, const std::u16string& base
 
 }  // namespace
 
-void RenderElement(const ElementSpec* spec, RenderServices& services, SYSTEMTIME& now) {
-  if (!spec) return;
+void ElementRenderer::RenderElement(const ElementSpec& spec, const SYSTEMTIME& now) {
   std::unique_ptr<Surface> surface;
-  switch (spec->kind) {
-    case kCalendarHeaderKind:
-      surface = RenderHeader(*spec, services, now);
+  switch (spec.kind) {
+    case ElementKind::kCalendarHeader:
+      surface = RenderHeader(spec, text_, now);
       break;
-    case kCalendarKind:
-      surface = RenderCalendar(*spec, services, now);
+    case ElementKind::kCalendar:
+      surface = RenderCalendar(spec, text_, pictures_, appointments_, now);
       break;
-    case kDateKind:
-      surface = RenderDate(*spec, services, now);
+    case ElementKind::kDate:
+      surface = RenderDate(spec, text_, now);
       break;
   }
-  services.paths.outputPath = OutputPathFor(*spec, services.paths.baseDirectory);
-  if (surface && !services.paths.outputPath.empty()) {
-    WritePng(*surface, services.paths.outputPath, services.encoders);
-  }
-}
-
-std::unique_ptr<Surface> CreateSurface(Graphics&, std::int32_t width, std::int32_t height) {
-  return Surface::Create(width, height);
+  paths_.outputPath = OutputPathFor(spec, paths_.baseDirectory);
+  if (surface && !paths_.outputPath.empty()) WritePng(*surface, paths_.outputPath, encoders_);
 }
 
 void FillBackground(DrawingContext& dc, const RECT& rect) {
-  dc.FillRect(rect, TransparentKey);
+  dc.FillRect(rect, kTransparentKey);
   dc.SetBkModeTransparent();
 }
 
@@ -71,39 +62,39 @@ LogFont ElementLogFont(const FontSpec& font) {
   return logFont;
 }
 
-std::unique_ptr<Font> CreateElementFont(Graphics& graphics, const FontSpec* font) {
+std::unique_ptr<Font> CreateElementFont(Graphics& graphics, const std::optional<FontSpec>& font) {
   if (!font) return nullptr;
   return graphics.CreateFontIndirect(ElementLogFont(*font));
 }
 
-std::uint32_t AlignmentFlags(std::int32_t horizontal, std::uint32_t horizontalDefault,
-                             std::int32_t vertical, std::uint32_t verticalDefault) {
+std::uint32_t AlignmentFlags(HorizontalAlign horizontal, std::uint32_t horizontalDefault,
+                             VerticalAlign vertical, std::uint32_t verticalDefault) {
   std::uint32_t flags = 0;
   switch (horizontal) {
-    case 1:
+    case HorizontalAlign::kLeft:
       flags |= DT_LEFT;
       break;
-    case 2:
+    case HorizontalAlign::kCenter:
       flags |= DT_CENTER;
       break;
-    case 3:
+    case HorizontalAlign::kRight:
       flags |= DT_RIGHT;
       break;
-    default:
+    case HorizontalAlign::kNone:
       flags |= horizontalDefault;
       break;
   }
   switch (vertical) {
-    case 1:
+    case VerticalAlign::kTop:
       flags |= DT_TOP;
       break;
-    case 2:
+    case VerticalAlign::kCenter:
       flags |= DT_VCENTER;
       break;
-    case 3:
+    case VerticalAlign::kBottom:
       flags |= DT_BOTTOM;
       break;
-    default:
+    case VerticalAlign::kNone:
       flags |= verticalDefault;
       break;
   }
@@ -113,14 +104,11 @@ std::uint32_t AlignmentFlags(std::int32_t horizontal, std::uint32_t horizontalDe
 RECT CellRect(const RECT& base, std::int32_t dx, std::int32_t dy, std::int32_t width,
               std::int32_t height) {
   // Wrapping arithmetic: hostile layouts may give any 32-bit values.
-  const auto add = [](std::int32_t a, std::int32_t b) {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
-  };
   RECT cell;
-  cell.left = add(base.left, dx);
-  cell.top = add(base.top, dy);
-  cell.right = add(cell.left, width);
-  cell.bottom = add(cell.top, height);
+  cell.left = Wrap32(std::int64_t{base.left} + dx);
+  cell.top = Wrap32(std::int64_t{base.top} + dy);
+  cell.right = Wrap32(std::int64_t{cell.left} + width);
+  cell.bottom = Wrap32(std::int64_t{cell.top} + height);
   return cell;
 }
 
@@ -129,27 +117,18 @@ std::u16string ResolvePictureName(const std::u16string& baseDirectory, const std
   return FitsPathBuffer(full) ? full : std::u16string();
 }
 
-void ImageFileSize(RenderServices& services, const std::u16string& name, std::int32_t* width,
-                   std::int32_t* height) {
-  const std::u16string full = ResolvePictureName(services.paths.baseDirectory, name);
+void DrawPictureCentred(const PictureFiles& pictures, DrawingContext& dc, std::int32_t left,
+                        std::int32_t top, std::int32_t width, std::int32_t height, std::int32_t dx,
+                        std::int32_t dy, const std::u16string& name) {
+  const std::u16string full = ResolvePictureName(pictures.baseDirectory, name);
   if (full.empty()) return;
-  const Picture* picture = services.pictures.Load(full);
+  const Picture* picture = pictures.loader.Load(full);
   if (!picture) return;
-  if (width) *width = picture->Width();
-  if (height) *height = picture->Height();
+  dc.DrawPicture(*picture, Wrap32(left + (std::int64_t{width} - picture->Width()) / 2 + dx),
+                 Wrap32(top + (std::int64_t{height} - picture->Height()) / 2 + dy));
 }
 
-void DrawImageFile(RenderServices& services, DrawingContext& dc, std::int32_t x, std::int32_t y,
-                   const std::u16string& name) {
-  const std::u16string full = ResolvePictureName(services.paths.baseDirectory, name);
-  if (full.empty()) return;
-  // A picture whose size cannot be read is not drawn at all.
-  const Picture* picture = services.pictures.Load(full);
-  if (!picture) return;
-  dc.DrawPicture(*picture, x, y);
-}
-
-DrawingFrame::DrawingFrame(Graphics& graphics, const FontSpec* font)
+DrawingFrame::DrawingFrame(Graphics& graphics, const std::optional<FontSpec>& font)
     : dc_(graphics.CreateCompatibleDC()), font_(CreateElementFont(graphics, font)) {
   if (font_) previousFont_ = dc_->SelectFont(font_.get());
 }

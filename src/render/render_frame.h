@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "calendar/vocabulary.h"
@@ -19,62 +20,65 @@ namespace wendalore {
 class AppointmentStore;
 class ImageEncoderRegistry;
 
-// The colour that marks background pixels; they become transparent in the written picture.
-constexpr COLORREF TransparentKey = RGB(255, 0, 255);
-
-// What the renderers draw with and write to; all of it lives for the whole run.
-struct RenderServices {
-  Graphics& graphics;  // the reference from which contexts, fonts and surfaces are made
-  PictureLoader& pictures;
-  ImageEncoderRegistry& encoders;
-  AppointmentStore& appointments;
-  RunPaths& paths;  // baseDirectory is read, outputPath set for every element
+// What the renderers write text with; all of it lives for the whole run.
+struct TextServices {
+  Graphics& graphics;  // the reference from which contexts and fonts are made
   const NameTables& names;
-  TextColors& colors;
+  TextColors& colors;  // merged by Calendar and Date elements, in force for the ones after
 };
 
-// Renders `spec` with its kind's renderer, writes the picture to the element's output path and
-// deletes the surface.
-void RenderElement(const ElementSpec* spec, RenderServices& services, SYSTEMTIME& now);
+// The picture files a layout names, resolved against the base directory and read by the loader.
+struct PictureFiles {
+  PictureLoader& loader;
+  const std::u16string& baseDirectory;
+};
 
-// The render step of the layout run.
+// The render step of the layout run: renders each element with its kind's renderer and writes
+// the picture to the element's output path. Everything it is given lives for the whole run.
 class ElementRenderer final : public RenderStep {
  public:
-  explicit ElementRenderer(RenderServices& services) : services_(services) {}
-  void RenderElement(const ElementSpec* spec, SYSTEMTIME& now) override {
-    wendalore::RenderElement(spec, services_, now);
-  }
+  // `paths`: baseDirectory is read, outputPath set for every element.
+  ElementRenderer(const TextServices& text, PictureLoader& pictures, AppointmentStore& appointments,
+                  ImageEncoderRegistry& encoders, RunPaths& paths)
+      : text_(text),
+        pictures_{pictures, paths.baseDirectory},
+        appointments_(appointments),
+        encoders_(encoders),
+        paths_(paths) {}
+  void RenderElement(const ElementSpec& spec, const SYSTEMTIME& now) override;
 
  private:
-  RenderServices& services_;
+  TextServices text_;
+  PictureFiles pictures_;
+  AppointmentStore& appointments_;
+  ImageEncoderRegistry& encoders_;
+  RunPaths& paths_;
 };
 
-std::unique_ptr<Surface> CreateSurface(Graphics& graphics, std::int32_t width, std::int32_t height);
 void FillBackground(DrawingContext& dc, const RECT& rect);
 // Null when there is no FontSpec or the font cannot be made.
-std::unique_ptr<Font> CreateElementFont(Graphics& graphics, const FontSpec* font);
+std::unique_ptr<Font> CreateElementFont(Graphics& graphics, const std::optional<FontSpec>& font);
 LogFont ElementLogFont(const FontSpec& font);
-std::uint32_t AlignmentFlags(std::int32_t horizontal, std::uint32_t horizontalDefault,
-                             std::int32_t vertical, std::uint32_t verticalDefault);
+// The DT_ flags of a placement, each axis taking its default flag when no placement is given.
+std::uint32_t AlignmentFlags(HorizontalAlign horizontal, std::uint32_t horizontalDefault,
+                             VerticalAlign vertical, std::uint32_t verticalDefault);
 RECT CellRect(const RECT& base, std::int32_t dx, std::int32_t dy, std::int32_t width,
               std::int32_t height);
 
 // A picture name resolved against the base directory; empty when the result would not fit.
 std::u16string ResolvePictureName(const std::u16string& baseDirectory, const std::u16string& name);
-// Sets *width and *height (each when not null) to the picture's size; leaves them as they were
-// when the picture cannot be loaded.
-void ImageFileSize(RenderServices& services, const std::u16string& name, std::int32_t* width,
-                   std::int32_t* height);
-// Draws the picture at its own size with its top-left corner at (x, y).
-void DrawImageFile(RenderServices& services, DrawingContext& dc, std::int32_t x, std::int32_t y,
-                   const std::u16string& name);
+// Draws the picture `name` at its own size centred on a cell of `width` x `height` whose top-left
+// corner is (left, top), moved by (dx, dy). Nothing when the picture cannot be loaded.
+void DrawPictureCentred(const PictureFiles& pictures, DrawingContext& dc, std::int32_t left,
+                        std::int32_t top, std::int32_t width, std::int32_t height, std::int32_t dx,
+                        std::int32_t dy, const std::u16string& name);
 
 // The drawing frame of a renderer: a memory context with the element font selected; a surface
 // once Attach gives it one. The destructor puts back and deletes what it holds, in the order
 // font, surface, context.
 class DrawingFrame {
  public:
-  DrawingFrame(Graphics& graphics, const FontSpec* font);
+  DrawingFrame(Graphics& graphics, const std::optional<FontSpec>& font);
   ~DrawingFrame();
   DrawingFrame(const DrawingFrame&) = delete;
   DrawingFrame& operator=(const DrawingFrame&) = delete;

@@ -28,7 +28,7 @@ void AppendLine(std::string& out, std::string_view text);
 // without its line end. Opened once, used in one direction, closed by Close or the destructor.
 class LineFile {
  public:
-  explicit LineFile(FileSystem& files = RealFileSystem());
+  explicit LineFile(FileSystem& files);
   ~LineFile();
   LineFile(const LineFile&) = delete;
   LineFile& operator=(const LineFile&) = delete;

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <limits>
 #include <string_view>
 
 #include "platform/files.h"
+#include "platform/int32.h"
 #include "platform/text.h"
 #include "settings/line_file.h"
 
@@ -49,21 +49,6 @@ SettingsText DupIntText(std::int32_t number) {
   SettingsText text = std::make_unique<char[]>(kIntTextSize);
   std::snprintf(text.get(), kIntTextSize, "%d", static_cast<int>(number));
   return text;
-}
-
-// As atoi, except that a number beyond the 32-bit range gives the nearest end of the range.
-std::int32_t ParseInt(const char* text) {
-  while (*text == ' ' || (*text >= '\t' && *text <= '\r')) ++text;
-  const bool negative = *text == '-';
-  if (*text == '-' || *text == '+') ++text;
-  std::int64_t magnitude = 0;
-  constexpr std::int64_t kLimit = std::int64_t{std::numeric_limits<std::int32_t>::max()} + 1;
-  for (; *text >= '0' && *text <= '9'; ++text) {
-    magnitude = std::min(magnitude * 10 + (*text - '0'), kLimit);
-  }
-  const std::int64_t number = negative ? -magnitude : magnitude;
-  return static_cast<std::int32_t>(std::clamp<std::int64_t>(
-      number, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
 }
 
 std::string_view TrimSpaces(std::string_view text) {
@@ -178,7 +163,7 @@ std::int32_t SettingsStore::GetInt(const char* section, const char* key,
   const int index = Find(section, key);
   if (index < 0) return fallback;
   const SettingsEntry& row = rows[index];
-  return row.value ? ParseInt(row.value.get()) : 0;
+  return row.value ? ReadDecimal32(std::string_view(row.value.get())) : 0;
 }
 
 int SettingsStore::GetString(const char* section, const char* key, char* dst, int size,

@@ -6,12 +6,10 @@
 #include <optional>
 #include <string>
 
+#include "platform/files.h"
 #include "platform/types.h"
 
 namespace wendalore {
-
-class FileSystem;
-FileSystem& RealFileSystem();
 
 // An owned zero-terminated UTF-8 text; null stands for an empty text, which is never stored.
 using SettingsText = std::unique_ptr<char[]>;
@@ -33,7 +31,7 @@ constexpr int SettingsLineSize = 256;
 
 class SettingsStore {
  public:
-  explicit SettingsStore(const char16_t* path, FileSystem& files = RealFileSystem());
+  SettingsStore(const char16_t* path, FileSystem& files);
   ~SettingsStore();
   SettingsStore(const SettingsStore&) = delete;
   SettingsStore& operator=(const SettingsStore&) = delete;

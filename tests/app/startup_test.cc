@@ -3,26 +3,19 @@
 #include <gtest/gtest.h>
 
 #include "calendar/vocabulary.h"
+#include "support/fake_services.h"
 #include "support/recording_render.h"
-#include "support/temp_folder.h"
+#include "support/scratch_folder.h"
 
 namespace wendalore {
 namespace {
 
+using testing::FixedProgram;
 using testing::RecordingRender;
+using testing::ScratchFolder;
 using testing::SteppingClock;
-using testing::TempFolder;
 
 std::u16string Wide(const std::string& s) { return std::u16string(s.begin(), s.end()); }
-
-class FixedProgram final : public ProgramFile {
- public:
-  explicit FixedProgram(std::u16string path) : path_(std::move(path)) {}
-  std::u16string GetModuleFileName() override { return path_; }
-
- private:
-  std::u16string path_;
-};
 
 TEST(StartupTest, FindFileNamePart) {
   struct {
@@ -73,11 +66,13 @@ class WmainTest : public ::testing::Test {
     std::vector<const char16_t*> argv;
     for (const auto& a : args) argv.push_back(a.c_str());
     argv.push_back(nullptr);
-    RunServices services{program_, RealFileSystem(), LibXmlParser(), clock_, render_, vocabulary_};
+    RunServices services{program_, *files_, *xml_, clock_, render_, vocabulary_};
     return wmain(static_cast<int>(args.size()), argv.data(), paths_, services);
   }
 
-  TempFolder folder_;
+  ScratchFolder folder_;
+  const std::unique_ptr<FileSystem> files_ = CreatePosixFileSystem();
+  const std::unique_ptr<XmlParser> xml_ = CreateXmlParser(*files_);
   FixedProgram program_;
   SteppingClock clock_{SYSTEMTIME{2008, 2, 0, 24, 0, 0, 0, 0}};
   RecordingRender render_;

@@ -10,6 +10,7 @@
 
 #include "calendar/dates.h"
 #include "platform/text.h"
+#include "support/dates.h"
 
 namespace wendalore {
 namespace {
@@ -23,10 +24,7 @@ void SetName(char16_t (&slot)[Size], std::u16string_view name) {
 }
 
 SYSTEMTIME Date(int year, int month, int day) {
-  SYSTEMTIME st;
-  st.wYear = static_cast<std::uint16_t>(year);
-  st.wMonth = static_cast<std::uint16_t>(month);
-  st.wDay = static_cast<std::uint16_t>(day);
+  SYSTEMTIME st = testing::At(year, month, day);
   st.wDayOfWeek = 3;  // deliberately wrong: never read
   return st;
 }

@@ -8,6 +8,8 @@
 #include <limits>
 #include <vector>
 
+#include "support/dates.h"
+
 namespace wendalore {
 namespace {
 
@@ -186,16 +188,10 @@ TEST(CalendarDates, AddDaysMatchesTheGregorianCalendarForEveryDay) {
   }
 }
 
+// A date whose other fields are all set, so that a change to any of them shows.
 SYSTEMTIME Time(int year, int month, int day) {
-  SYSTEMTIME st;
-  st.wYear = static_cast<std::uint16_t>(year);
-  st.wMonth = static_cast<std::uint16_t>(month);
-  st.wDay = static_cast<std::uint16_t>(day);
+  SYSTEMTIME st = testing::At(year, month, day, 13, 14, 15, 16);
   st.wDayOfWeek = 4;
-  st.wHour = 13;
-  st.wMinute = 14;
-  st.wSecond = 15;
-  st.wMilliseconds = 16;
   return st;
 }
 

@@ -7,12 +7,12 @@
 #include "calendar/vocabulary.h"
 #include "platform/text.h"
 #include "settings/settings_store.h"
-#include "support/temp_folder.h"
+#include "support/scratch_folder.h"
 
 namespace wendalore {
 namespace {
 
-using testing::TempFolder;
+using testing::ScratchFolder;
 
 enum class Slot { kShortWeekday, kLongWeekday, kShortMonth, kLongMonth };
 
@@ -86,7 +86,7 @@ class CalendarLoadVocabulary : public ::testing::Test {
   void Load(const std::string& ini, NameTables& names, TextColors& colors) {
     const std::string path = folder.Write("Wendalore.ini", ini);
     const std::u16string widePath = Utf8ToUtf16(path);
-    SettingsStore store(widePath.c_str());
+    SettingsStore store(widePath.c_str(), *files);
     ASSERT_EQ(store.LoadSettings(), S_OK);
     std::fill_n(&names.shortWeekdayNames[0][0], 7 * 8, u'?');
     std::fill_n(&names.longWeekdayNames[0][0], 7 * 16, u'?');
@@ -96,7 +96,8 @@ class CalendarLoadVocabulary : public ::testing::Test {
     LoadVocabulary(store, names, colors);
   }
 
-  TempFolder folder;
+  ScratchFolder folder;
+  const std::unique_ptr<FileSystem> files = CreatePosixFileSystem();
 };
 
 TEST_F(CalendarLoadVocabulary, NamesFromTheSettingsFile) {

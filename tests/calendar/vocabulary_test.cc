@@ -69,21 +69,21 @@ TEST(CalendarColorText, LowBitsOfEveryComponent) {
 
 TEST(CalendarTextColors, MergeElementColors) {
   const COLORREF Settings = RGB(1, 1, 1);
-  const OptionalColor absent{1, 0};
-  const OptionalColor x{0, RGB(10, 0, 0)};
-  const OptionalColor sat{0, RGB(0, 20, 0)};
-  const OptionalColor sun{0, RGB(0, 0, 30)};
-  const OptionalColor black{0, 0};
+  const OptionalColor absent;
+  const COLORREF x = RGB(10, 0, 0);
+  const COLORREF sat = RGB(0, 20, 0);
+  const COLORREF sun = RGB(0, 0, 30);
+  const COLORREF black = RGB(0, 0, 0);
   struct {
     const char* name;
     OptionalColor color, saturday, sunday;
     COLORREF normal, saturdayColor, holidayColor;
   } cases[] = {
       {"none", absent, absent, absent, Settings, Settings, Settings},
-      {"color only", x, absent, absent, x.value, x.value, x.value},
-      {"all three", x, sat, sun, x.value, sat.value, sun.value},
-      {"saturday only", absent, sat, absent, Settings, sat.value, Settings},
-      {"sunday only", absent, absent, sun, Settings, Settings, sun.value},
+      {"color only", x, absent, absent, x, x, x},
+      {"all three", x, sat, sun, x, sat, sun},
+      {"saturday only", absent, sat, absent, Settings, sat, Settings},
+      {"sunday only", absent, absent, sun, Settings, Settings, sun},
       {"black is a colour", black, absent, black, 0, 0, 0},
   };
   for (const auto& c : cases) {
@@ -96,10 +96,10 @@ TEST(CalendarTextColors, MergeElementColors) {
 }
 
 TEST(CalendarTextColors, ElementColourCarriesToLaterElements) {
-  const OptionalColor absent{1, 0};
+  const OptionalColor absent;
   TextColors colors{RGB(255, 255, 255), 0, 0};
   // A Calendar element with color X, Saturday and Sunday colours ...
-  MergeElementColors(colors, {0, RGB(10, 20, 30)}, {0, RGB(0, 0, 255)}, {0, RGB(255, 0, 0)});
+  MergeElementColors(colors, RGB(10, 20, 30), RGB(0, 0, 255), RGB(255, 0, 0));
   // ... then a Date element without colour attributes draws every day in X.
   MergeElementColors(colors, absent, absent, absent);
   EXPECT_EQ(colors.normalColor, RGB(10, 20, 30));

@@ -36,7 +36,8 @@ class AppointmentsEndToEnd : public ::testing::Test {
     std::unique_ptr<Surface> icon = Surface::Create(4, 4);
     for (int i = 0; i < 16; ++i) icon->Bits()[i] = 0x00FF0000;
     const std::string path = install_.folder / "icon.png";
-    WritePng(*icon, std::u16string(path.begin(), path.end()), *CreateEncoderRegistry());
+    const std::unique_ptr<FileSystem> files = CreatePosixFileSystem();
+    WritePng(*icon, std::u16string(path.begin(), path.end()), *CreateEncoderRegistry(*files));
     install_.folder.Write("layout.xml",
                           "<wendalore><Calendar file=\"grid.png\" rasterx=\"20\" rastery=\"16\" "
                           "marginx=\"2\" marginy=\"3\"><Icon image=\"icon.png\"/></Calendar>"

@@ -19,7 +19,7 @@ namespace wendalore {
 namespace {
 
 using testing::Installation;
-using testing::TempFolder;
+using testing::ScratchFolder;
 
 constexpr int kPictures = 12;
 
@@ -83,7 +83,7 @@ class HostileRuns : public ::testing::Test {
   std::string Read(int i) const {
     std::string name = "p";
     name.append(std::to_string(i)).append(".png");
-    return TempFolder::Read(install_.folder / name);
+    return ScratchFolder::Read(install_.folder / name);
   }
   // Whole pictures at every output; temporary files of the fixed pattern are counted apart.
   void ExpectOnlyWholePictures(int* temporaries) const {

@@ -10,13 +10,13 @@
 #include "platform/pictures/pictures.h"
 #include "platform/text.h"
 #include "support/fake_files.h"
-#include "support/temp_folder.h"
+#include "support/scratch_folder.h"
 
 namespace wendalore {
 namespace {
 
 using testing::FakeFileSystem;
-using testing::TempFolder;
+using testing::ScratchFolder;
 
 // A 2 x 3 surface: key background, drawn pixels on the top and bottom rows.
 std::unique_ptr<Surface> MakeTwoByThree() {
@@ -31,13 +31,14 @@ std::unique_ptr<Surface> MakeTwoByThree() {
 
 class ImageBmpWriterTest : public ::testing::Test {
  protected:
-  TempFolder folder_;
+  ScratchFolder folder_;
+  const std::unique_ptr<FileSystem> files_ = CreatePosixFileSystem();
 };
 
 TEST_F(ImageBmpWriterTest, LaysTheFileOutByteForByte) {
   auto surface = MakeTwoByThree();
-  WriteBmp(*surface, folder_.WidePath("out.bmp"));
-  const std::string file = TempFolder::Read(folder_ / "out.bmp");
+  WriteBmp(*surface, folder_.WidePath("out.bmp"), *files_);
+  const std::string file = ScratchFolder::Read(folder_ / "out.bmp");
   const unsigned char expected[78] = {
       'B',  'M',  0x4E, 0,    0,    0,    0,    0,    0,    0,  // "BM", 78 bytes, reserved
       0x36, 0,    0,    0,                                      // pixels at 54
@@ -58,8 +59,8 @@ TEST_F(ImageBmpWriterTest, LaysTheFileOutByteForByte) {
 
 TEST_F(ImageBmpWriterTest, WrittenFileReadsBackAsTheSurface) {
   auto surface = MakeTwoByThree();
-  WriteBmp(*surface, folder_.WidePath("out.bmp"));
-  const auto picture = DecodePicture(TempFolder::Read(folder_ / "out.bmp"));
+  WriteBmp(*surface, folder_.WidePath("out.bmp"), *files_);
+  const auto picture = DecodePicture(ScratchFolder::Read(folder_ / "out.bmp"));
   ASSERT_TRUE(picture);
   ASSERT_EQ(picture->Width(), 2);
   ASSERT_EQ(picture->Height(), 3);
@@ -78,13 +79,13 @@ TEST_F(ImageBmpWriterTest, ReplacesAnEarlierFileOrLeavesItWhole) {
     const char* name;
     FileSystem* files;
     bool replaced;
-  } cases[] = {{"write succeeds", &RealFileSystem(), true}, {"write fails", &failing, false}};
+  } cases[] = {{"write succeeds", files_.get(), true}, {"write fails", &failing, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     folder_.Write("out.bmp", "earlier picture");
     WriteBmp(*MakeTwoByThree(), folder_.WidePath("out.bmp"), *c.files);
     EXPECT_EQ(folder_.Entries(), std::vector<std::string>{"out.bmp"});
-    EXPECT_EQ(TempFolder::Read(folder_ / "out.bmp").size(), c.replaced ? 78u : 15u);
+    EXPECT_EQ(ScratchFolder::Read(folder_ / "out.bmp").size(), c.replaced ? 78u : 15u);
   }
 }
 
@@ -93,7 +94,7 @@ TEST_F(ImageBmpWriterTest, PathsOfMoreThan259UnitsWriteNothing) {
   for (std::size_t length : {259u, 260u}) {
     SCOPED_TRACE(length);
     const std::string path = stem + std::string(length - stem.size(), 'b');
-    WriteBmp(*MakeTwoByThree(), Utf8ToUtf16(path));
+    WriteBmp(*MakeTwoByThree(), Utf8ToUtf16(path), *files_);
     EXPECT_EQ(std::filesystem::exists(path), length <= 259);
   }
 }

@@ -11,13 +11,13 @@
 #include "platform/text.h"
 #include "support/encoder_registry_fakes.h"
 #include "support/fake_files.h"
-#include "support/temp_folder.h"
+#include "support/scratch_folder.h"
 
 namespace wendalore {
 namespace {
 
 using testing::FakeFileSystem;
-using testing::TempFolder;
+using testing::ScratchFolder;
 
 struct RgbaImage {
   bool ok = false;
@@ -55,8 +55,9 @@ std::unique_ptr<Surface> MakeSurface(const std::vector<std::vector<std::uint32_t
 
 class ImagePngWriterTest : public ::testing::Test {
  protected:
-  TempFolder folder_;
-  std::unique_ptr<ImageEncoderRegistry> registry_ = CreateEncoderRegistry();
+  ScratchFolder folder_;
+  const std::unique_ptr<FileSystem> files_ = CreatePosixFileSystem();
+  std::unique_ptr<ImageEncoderRegistry> registry_ = CreateEncoderRegistry(*files_);
 };
 
 TEST_F(ImagePngWriterTest, KeyPixelsBecomeTransparentWhiteAndOthersOpaqueTopRowFirst) {
@@ -78,7 +79,7 @@ TEST_F(ImagePngWriterTest, KeyPixelsBecomeTransparentWhiteAndOthersOpaqueTopRowF
     const std::string path = folder_ / "out.png";
     WritePng(*surface, Utf8ToUtf16(path), *registry_);
 
-    const RgbaImage image = ReadPng(TempFolder::Read(path));
+    const RgbaImage image = ReadPng(ScratchFolder::Read(path));
     ASSERT_TRUE(image.ok);
     EXPECT_EQ(image.fileFormat, png_uint_32{PNG_FORMAT_RGBA});  // 8-bit RGBA in the file
     ASSERT_EQ(image.width, c.rows[0].size());
@@ -108,7 +109,7 @@ TEST_F(ImagePngWriterTest, TakesTheFirstEncoderWhoseMimeTypeIsExactlyPng) {
   auto surface = MakeSurface({{0x00FF00FF}});
   WritePng(*surface, folder_.WidePath("out.png"), listed);
   EXPECT_EQ(listed.RequestedIds(), std::vector<std::uint32_t>{png});
-  EXPECT_TRUE(ReadPng(TempFolder::Read(folder_ / "out.png")).ok);
+  EXPECT_TRUE(ReadPng(ScratchFolder::Read(folder_ / "out.png")).ok);
 }
 
 TEST_F(ImagePngWriterTest, RegistryWithoutPngEncoderWritesNoFile) {
@@ -134,9 +135,9 @@ TEST_F(ImagePngWriterTest, ReplacesAnEarlierFileAndLeavesItWholeWhenTheWriteFail
     auto surface = MakeSurface({{0x00112233, 0x00FF00FF}});
     WritePng(*surface, Utf8ToUtf16(path), *c.registry);
     EXPECT_EQ(folder_.Entries(), std::vector<std::string>{"out.png"});
-    EXPECT_EQ(ReadPng(TempFolder::Read(path)).ok, c.replaced);
+    EXPECT_EQ(ReadPng(ScratchFolder::Read(path)).ok, c.replaced);
     if (!c.replaced) {
-      EXPECT_EQ(TempFolder::Read(path), "earlier picture");
+      EXPECT_EQ(ScratchFolder::Read(path), "earlier picture");
     }
   }
   EXPECT_EQ(failingFiles.atomicWrites, 1);
@@ -151,7 +152,7 @@ TEST_F(ImagePngWriterTest, UnwritablePathsLeaveNothingBehind) {
     auto surface = MakeSurface({{0x00FF00FF}});
     WritePng(*surface, folder_.WidePath(name), *registry_);
     EXPECT_EQ(folder_.Entries(), before);
-    EXPECT_EQ(TempFolder::Read(folder_ / "taken/inside"), "x");
+    EXPECT_EQ(ScratchFolder::Read(folder_ / "taken/inside"), "x");
   }
 }
 

@@ -3,72 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 #include <vector>
+
+#include "support/fake_xml.h"
 
 namespace wendalore {
 namespace {
 
-// A hand-built DOM, so that a lookup or a step of the walk can fail on demand.
-class FakeAttributes final : public XmlAttributes {
- public:
-  explicit FakeAttributes(std::map<std::u16string, std::u16string> values, bool fail = false)
-      : values_(std::move(values)), fail_(fail) {}
-  HRESULT GetNamedItem(std::u16string_view name, std::optional<std::u16string>* value) override {
-    if (fail_) return E_FAIL;
-    const auto it = values_.find(std::u16string(name));
-    if (it == values_.end()) {
-      value->reset();
-    } else {
-      *value = it->second;
-    }
-    return S_OK;
-  }
+using testing::FakeAttributes;
+using testing::FakeNode;
+using testing::FakeNodeData;
 
- private:
-  std::map<std::u16string, std::u16string> values_;
-  bool fail_;
-};
-
-struct FakeNodeData {
-  std::u16string name;
-  std::map<std::u16string, std::u16string> attributes;
-  std::vector<FakeNodeData> children;
-  bool failName = false;
-  bool noAttributes = false;
-};
-
-class FakeNode final : public XmlNode {
- public:
-  FakeNode(const std::vector<FakeNodeData>& siblings, std::size_t index)
-      : siblings_(siblings), index_(index) {}
-  HRESULT GetNodeName(std::u16string* name) override {
-    if (data().failName) return E_FAIL;
-    *name = data().name;
-    return S_OK;
-  }
-  HRESULT GetFirstChild(std::unique_ptr<XmlNode>* child) override {
-    child->reset();
-    if (!data().children.empty()) *child = std::make_unique<FakeNode>(data().children, 0);
-    return S_OK;
-  }
-  HRESULT GetNextSibling(std::unique_ptr<XmlNode>* sibling) override {
-    sibling->reset();
-    if (index_ + 1 < siblings_.size()) *sibling = std::make_unique<FakeNode>(siblings_, index_ + 1);
-    return S_OK;
-  }
-  HRESULT GetAttributes(std::unique_ptr<XmlAttributes>* attributes) override {
-    attributes->reset();
-    if (!data().noAttributes) *attributes = std::make_unique<FakeAttributes>(data().attributes);
-    return S_OK;
-  }
-
- private:
-  const FakeNodeData& data() const { return siblings_[index_]; }
-  const std::vector<FakeNodeData>& siblings_;
-  std::size_t index_;
-};
-
-std::unique_ptr<ElementSpec> Parse(const FakeNodeData& element) {
+std::optional<ElementSpec> Parse(const FakeNodeData& element) {
   const std::vector<FakeNodeData> holder{element};
   FakeNode node(holder, 0);
   if (element.name == u"Calendar") return ParseCalendarElement(node);
@@ -84,13 +31,12 @@ TEST(ElementParserTest, ChildlessElementKeepsItsOwnAttributes) {
                             {u"alignment", u"right"}},
                            {}});
   ASSERT_TRUE(spec);
-  EXPECT_EQ(spec->kind, kDateKind);
+  EXPECT_EQ(spec->kind, ElementKind::kDate);
   EXPECT_EQ(spec->file, u"d.png");
   EXPECT_EQ(spec->date().format, u"yyyy/MM/dd");
-  EXPECT_EQ(spec->date().color.notGiven, 0);
-  EXPECT_EQ(spec->date().color.value, RGB(255, 0, 0));
-  EXPECT_EQ(spec->date().saturdaycolor.notGiven, 1);
-  EXPECT_EQ(spec->date().alignment, 3);
+  EXPECT_EQ(spec->date().color, RGB(255, 0, 0));
+  EXPECT_FALSE(spec->date().saturdaycolor);
+  EXPECT_EQ(spec->date().alignment, HorizontalAlign::kRight);
   EXPECT_FALSE(spec->font);
 }
 
@@ -110,12 +56,12 @@ TEST(ElementParserTest, DomFailureDuringTheWalkKeepsWhatWasGathered) {
   EXPECT_EQ(spec->font->size, 12);
   ASSERT_EQ(spec->icons.size(), 1u);
   EXPECT_EQ(spec->icons[0].image, u"a.png");
-  EXPECT_EQ(spec->calendar().dayAlign, 1);
-  EXPECT_EQ(spec->calendar().dayVAlign, 1);
+  EXPECT_EQ(spec->calendar().dayAlign, HorizontalAlign::kLeft);
+  EXPECT_EQ(spec->calendar().dayVAlign, VerticalAlign::kTop);
   // The kind's own attributes are not read: zeros, colours "given" black.
   EXPECT_EQ(spec->calendar().rasterx, 0);
-  EXPECT_EQ(spec->calendar().color.notGiven, 0);
-  EXPECT_EQ(spec->calendar().color.value, 0u);
+  EXPECT_EQ(spec->calendar().color, RGB(0, 0, 0));
+  EXPECT_EQ(spec->calendar().todaycolor, RGB(0, 0, 0));
 }
 
 TEST(ElementParserTest, ChildWithoutAttributeMapFailsTheWalk) {
@@ -186,14 +132,14 @@ TEST(ElementParserTest, CalendarChildrenAndAttributes) {
   EXPECT_EQ(f.rastery, 16);
   EXPECT_EQ(spec->marginx, 2);
   EXPECT_EQ(spec->marginy, 3);
-  EXPECT_EQ(f.color.notGiven, 1);
-  EXPECT_EQ(f.sundaycolor.value, RGB(255, 0, 0));
-  EXPECT_EQ(f.todaycolor.value, RGB(0, 0, 255));
+  EXPECT_FALSE(f.color);
+  EXPECT_EQ(f.sundaycolor, RGB(255, 0, 0));
+  EXPECT_EQ(f.todaycolor, RGB(0, 0, 255));
   EXPECT_EQ(f.todayimage, u"today.png");
   EXPECT_EQ(f.offset, -1);
-  // The second Date child sets both alignments, its missing valign as 0.
-  EXPECT_EQ(f.dayAlign, 3);
-  EXPECT_EQ(f.dayVAlign, 0);
+  // The second Date child sets both alignments, its missing valign as none.
+  EXPECT_EQ(f.dayAlign, HorizontalAlign::kRight);
+  EXPECT_EQ(f.dayVAlign, VerticalAlign::kNone);
   ASSERT_EQ(spec->icons.size(), 2u);
   EXPECT_EQ(spec->icons[0].image, u"m.png");
   EXPECT_EQ(spec->icons[0].category, u"all");
@@ -220,11 +166,11 @@ TEST(ElementParserTest, AlignmentFallsBackToAlignOnlyWhenItGaveNothing) {
     std::map<std::u16string, std::u16string> attributes;
     HorizontalAlign expected;
   } cases[] = {
-      {{{u"alignment", u"middle"}, {u"align", u"center"}}, 2},
-      {{{u"alignment", u"left"}, {u"align", u"right"}}, 1},
-      {{{u"align", u"right"}}, 3},
-      {{{u"alignment", u"Right"}}, 0},
-      {{}, 0},
+      {{{u"alignment", u"middle"}, {u"align", u"center"}}, HorizontalAlign::kCenter},
+      {{{u"alignment", u"left"}, {u"align", u"right"}}, HorizontalAlign::kLeft},
+      {{{u"align", u"right"}}, HorizontalAlign::kRight},
+      {{{u"alignment", u"Right"}}, HorizontalAlign::kNone},
+      {{}, HorizontalAlign::kNone},
   };
   for (const auto& c : cases) {
     const auto header = Parse({u"CalendarHeader", c.attributes, {}});
@@ -270,20 +216,18 @@ TEST(ElementParserTest, AttributeReaders) {
 
   struct {
     const char16_t* name;
-    std::int32_t notGiven;
-    COLORREF value;
-  } colors[] = {{u"red", 0, RGB(255, 0, 0)},   {u"tight", 0, RGB(255, 0, 0)}, {u"lower", 0, 0},
-                {u"wrap", 0, RGB(44, 255, 0)}, {u"short", 0, RGB(10, 20, 0)}, {u"absent", 1, 0}};
+    OptionalColor expected;
+  } colors[] = {{u"red", RGB(255, 0, 0)},   {u"tight", RGB(255, 0, 0)}, {u"lower", RGB(0, 0, 0)},
+                {u"wrap", RGB(44, 255, 0)}, {u"short", RGB(10, 20, 0)}, {u"absent", std::nullopt}};
   for (const auto& c : colors) {
-    const OptionalColor color = ReadColorAttribute(attributes, c.name);
-    EXPECT_EQ(color.notGiven, c.notGiven) << std::string(c.name, c.name + 3);
-    EXPECT_EQ(color.value, c.value) << std::string(c.name, c.name + 3);
+    EXPECT_EQ(ReadColorAttribute(attributes, c.name), c.expected)
+        << std::string(c.name, c.name + 3);
   }
-  EXPECT_EQ(ReadVerticalAlign(attributes, u"valign"), 2);
+  EXPECT_EQ(ReadVerticalAlign(attributes, u"valign"), VerticalAlign::kCenter);
 
   FakeAttributes failing({{u"size", u"3"}}, /*fail=*/true);
   EXPECT_EQ(ReadIntAttribute(failing, u"size"), 0);
-  EXPECT_EQ(ReadColorAttribute(failing, u"size").notGiven, 1);
+  EXPECT_FALSE(ReadColorAttribute(failing, u"size"));
 }
 
 }  // namespace

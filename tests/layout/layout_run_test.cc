@@ -3,15 +3,17 @@
 #include <gtest/gtest.h>
 
 #include "platform/text.h"
+#include "support/fake_services.h"
+#include "support/memory_files.h"
 #include "support/recording_render.h"
-#include "support/temp_folder.h"
+#include "support/scratch_folder.h"
 
 namespace wendalore {
 namespace {
 
 using testing::RecordingRender;
+using testing::ScratchFolder;
 using testing::SteppingClock;
-using testing::TempFolder;
 
 class LayoutRunTest : public ::testing::Test {
  protected:
@@ -20,8 +22,8 @@ class LayoutRunTest : public ::testing::Test {
     Run(folder_.Write(name, text), u"/nonexistent/");
   }
   void Run(const std::string& layoutPath, const std::u16string& baseDirectory) {
-    ProcessLayoutFile(std::u16string(layoutPath.begin(), layoutPath.end()), baseDirectory,
-                      LibXmlParser(), clock_, render_);
+    ProcessLayoutFile(std::u16string(layoutPath.begin(), layoutPath.end()), baseDirectory, *xml_,
+                      clock_, render_);
   }
   std::vector<ElementKind> Kinds() const {
     std::vector<ElementKind> kinds;
@@ -29,7 +31,9 @@ class LayoutRunTest : public ::testing::Test {
     return kinds;
   }
 
-  TempFolder folder_;
+  ScratchFolder folder_;
+  const std::unique_ptr<FileSystem> files_ = CreatePosixFileSystem();
+  const std::unique_ptr<XmlParser> xml_ = CreateXmlParser(*files_);
   SteppingClock clock_{SYSTEMTIME{2008, 2, 0, 24, 10, 0, 0, 0}};
   RecordingRender render_;
 };
@@ -48,8 +52,8 @@ TEST_F(LayoutRunTest, WalksRecognisedElementsInDocumentOrder) {
   <Calendar file="c2.png"/>
   <Other><Date file="nested.png"/></Other>
 </wendalore>)");
-  EXPECT_EQ(Kinds(), (std::vector<ElementKind>{kCalendarHeaderKind, kDateKind, kCalendarKind,
-                                               kCalendarKind}));
+  EXPECT_EQ(Kinds(), (std::vector<ElementKind>{ElementKind::kCalendarHeader, ElementKind::kDate,
+                                               ElementKind::kCalendar, ElementKind::kCalendar}));
   ASSERT_EQ(render_.specs.size(), 4u);
   EXPECT_EQ(render_.specs[2].file, u"c1.png");
   EXPECT_EQ(render_.specs[3].file, u"c2.png");
@@ -202,27 +206,23 @@ TEST_F(LayoutRunTest, AttributeTextOfAnySize) {
   EXPECT_EQ(render_.specs[0].width, 2147483647);
 }
 
-// Runs out of memory on the element whose file is `failing`, records the others.
-class OutOfMemoryOnOne final : public RenderStep {
- public:
-  explicit OutOfMemoryOnOne(std::u16string failing) : failing_(std::move(failing)) {}
-  void RenderElement(const ElementSpec* spec, SYSTEMTIME&) override {
-    if (spec->file == failing_) throw std::bad_alloc();
-    files.push_back(*spec->file);
-  }
-  std::vector<std::u16string> files;
-
- private:
-  std::u16string failing_;
-};
-
 TEST_F(LayoutRunTest, AnElementThatRunsOutOfMemoryIsSkipped) {
   const std::string path = folder_.Write(
       "layout.xml",
       "<wendalore><Date file=\"a\"/><Date file=\"b\"/><Date file=\"c\"/></wendalore>");
-  OutOfMemoryOnOne render(u"b");
-  ProcessLayoutFile(Utf8ToUtf16(path), u"/nonexistent/", LibXmlParser(), clock_, render);
-  EXPECT_EQ(render.files, (std::vector<std::u16string>{u"a", u"c"}));
+  render_.outOfMemoryOn.emplace(u"b");
+  ProcessLayoutFile(Utf8ToUtf16(path), u"/nonexistent/", *xml_, clock_, render_);
+  ASSERT_EQ(render_.specs.size(), 2u);
+  EXPECT_EQ(render_.specs[0].file, u"a");
+  EXPECT_EQ(render_.specs[1].file, u"c");
+}
+
+TEST_F(LayoutRunTest, ReadsTheDocumentThroughItsFileSystem) {
+  testing::MemoryFileSystem files;
+  files.files["/layouts/a.xml"] = "<wendalore><Date file=\"memory.png\"/></wendalore>";
+  ProcessLayoutFile(u"a.xml", u"/layouts/", *CreateXmlParser(files), clock_, render_);
+  ASSERT_EQ(render_.specs.size(), 1u);
+  EXPECT_EQ(render_.specs[0].file, u"memory.png");
 }
 
 }  // namespace

@@ -8,13 +8,13 @@
 #include <ctime>
 #include <filesystem>
 
-#include "support/temp_folder.h"
+#include "support/scratch_folder.h"
 
 namespace wendalore {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::TempFolder;
+using testing::ScratchFolder;
 
 mode_t ModeOf(const std::string& path) {
   struct stat st {};
@@ -22,18 +22,18 @@ mode_t ModeOf(const std::string& path) {
 }
 
 TEST(AtomicWrite, ReplacesARegularFileKeepingItsPermissions) {
-  TempFolder folder;
+  ScratchFolder folder;
   const std::string target = folder.Write("out.png", "old");
   ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
   EXPECT_TRUE(WriteFileAtomically(target, "new"));
-  EXPECT_EQ(TempFolder::Read(target), "new");
+  EXPECT_EQ(ScratchFolder::Read(target), "new");
   EXPECT_EQ(ModeOf(target) & 07777, 0640u);
   EXPECT_TRUE(WriteFileAtomically(folder / "fresh.png", "made"));
   EXPECT_EQ(folder.Entries(), (std::vector<std::string>{"fresh.png", "out.png"}));
 }
 
 TEST(AtomicWrite, WritesThroughSafeLinksToTheirFinalTarget) {
-  TempFolder folder;
+  ScratchFolder folder;
   const std::string wallpaper = folder.Write("pictures/wallpaper.png", "old");
   ASSERT_EQ(::chmod(wallpaper.c_str(), 0604), 0);
   fs::create_symlink("pictures/wallpaper.png", folder / "middle.png");
@@ -41,13 +41,13 @@ TEST(AtomicWrite, WritesThroughSafeLinksToTheirFinalTarget) {
   EXPECT_TRUE(WriteFileAtomically(folder / "month.png", "new"));
   EXPECT_TRUE(fs::is_symlink(folder / "month.png"));
   EXPECT_TRUE(fs::is_symlink(folder / "middle.png"));
-  EXPECT_EQ(TempFolder::Read(wallpaper), "new");
+  EXPECT_EQ(ScratchFolder::Read(wallpaper), "new");
   EXPECT_EQ(ModeOf(wallpaper) & 07777, 0604u);
   EXPECT_EQ(folder.Entries(), (std::vector<std::string>{"middle.png", "month.png", "pictures"}));
 }
 
 TEST(AtomicWrite, LeavesAloneWhatIsNotARegularFileOrALinkToOne) {
-  TempFolder folder;
+  ScratchFolder folder;
   ASSERT_EQ(::mkfifo((folder / "fifo.png").c_str(), 0600), 0);
   fs::create_directory(folder / "dir.png");
   fs::create_symlink(folder / "missing.png", folder / "dangling.png");
@@ -67,7 +67,7 @@ TEST(AtomicWrite, LeavesAloneWhatIsNotARegularFileOrALinkToOne) {
 TEST(AtomicWrite, FollowsNoOtherUsersLinkInAFolderOthersMayWrite) {
   // Only a privileged process can make a link that belongs to someone else.
   if (::geteuid() != 0) return;
-  TempFolder folder;
+  ScratchFolder folder;
   const std::string shared = folder / "shared";
   fs::create_directory(shared);
   ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
@@ -76,15 +76,15 @@ TEST(AtomicWrite, FollowsNoOtherUsersLinkInAFolderOthersMayWrite) {
   fs::create_symlink(victim, link);
   ASSERT_EQ(::lchown(link.c_str(), 65534, 65534), 0);
   EXPECT_FALSE(WriteFileAtomically(link, "new"));
-  EXPECT_EQ(TempFolder::Read(victim), "keep");
+  EXPECT_EQ(ScratchFolder::Read(victim), "keep");
   // The same link in a folder only its owner may write is followed.
   ASSERT_EQ(::chmod(shared.c_str(), 0755), 0);
   EXPECT_TRUE(WriteFileAtomically(link, "new"));
-  EXPECT_EQ(TempFolder::Read(victim), "new");
+  EXPECT_EQ(ScratchFolder::Read(victim), "new");
 }
 
 TEST(AtomicWrite, RemovesTemporaryFilesThatKilledRunsLeft) {
-  TempFolder folder;
+  ScratchFolder folder;
   const std::string stale = folder.Write(TemporaryName("out.png", "AbC123"), "partial");
   const std::string fresh = folder.Write(TemporaryName("out.png", "xYz789"), "in flight");
   const std::string other = folder.Write(TemporaryName("other.png", "AbC123"), "not ours");

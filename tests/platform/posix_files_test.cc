@@ -1,48 +1,129 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
 #include "platform/files.h"
-#include "support/temp_folder.h"
+#include "support/scratch_folder.h"
 
 namespace wendalore {
 namespace {
 
-using testing::TempFolder;
+using testing::ScratchFolder;
 
 TEST(PosixFilesTest, ReadsOnlyRegularFiles) {
-  TempFolder folder;
+  ScratchFolder folder;
   const std::string file = folder.Write("a.txt", "abc");
   const std::string fifo = folder / "fifo";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-  FileSystem& files = RealFileSystem();
+  const std::unique_ptr<FileSystem> files = CreatePosixFileSystem();
 
-  auto opened = files.Open(file, FileOpenMode::kReadExisting);
+  auto opened = files->Open(file, FileOpenMode::kReadExisting);
   ASSERT_TRUE(opened);
   char buffer[8];
   EXPECT_EQ(opened->Read(buffer, sizeof buffer), 3);
   EXPECT_EQ(opened->Read(buffer, sizeof buffer), 0);
 
-  EXPECT_FALSE(files.Open(fifo, FileOpenMode::kReadExisting)) << "a FIFO would block the run";
-  EXPECT_FALSE(files.Open(folder.path().string(), FileOpenMode::kReadExisting));
-  EXPECT_FALSE(files.Open(folder / "missing", FileOpenMode::kReadExisting));
-  EXPECT_FALSE(files.Open("", FileOpenMode::kReadExisting));
+  EXPECT_FALSE(files->Open(fifo, FileOpenMode::kReadExisting)) << "a FIFO would block the run";
+  EXPECT_FALSE(files->Open(folder.path().string(), FileOpenMode::kReadExisting));
+  EXPECT_FALSE(files->Open(folder / "missing", FileOpenMode::kReadExisting));
+  EXPECT_FALSE(files->Open("", FileOpenMode::kReadExisting));
 }
 
 TEST(PosixFilesTest, WriteAtomicallyReplacesWholeOrNotAtAll) {
-  TempFolder folder;
+  ScratchFolder folder;
   const std::string target = folder.Write("out.png", "old");
-  FileSystem& files = RealFileSystem();
-  EXPECT_TRUE(files.WriteAtomically(target, "new contents"));
-  EXPECT_EQ(TempFolder::Read(target), "new contents");
+  const std::unique_ptr<FileSystem> files = CreatePosixFileSystem();
+  EXPECT_TRUE(files->WriteAtomically(target, "new contents"));
+  EXPECT_EQ(ScratchFolder::Read(target), "new contents");
 
-  EXPECT_FALSE(files.WriteAtomically(folder / "missing/out.png", "x"));
+  EXPECT_FALSE(files->WriteAtomically(folder / "missing/out.png", "x"));
   // A folder in the way cannot be replaced; nothing is left behind beside it.
   std::filesystem::create_directory(folder / "dir");
-  EXPECT_FALSE(files.WriteAtomically(folder / "dir", "x"));
+  EXPECT_FALSE(files->WriteAtomically(folder / "dir", "x"));
   int entries = 0;
   for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(folder.path()))
     ++entries;
   EXPECT_EQ(entries, 2);
+}
+
+TEST(PosixFilesTest, ReadsWholeRegularFilesWithinTheLimit) {
+  ScratchFolder folder;
+  const std::string small = folder.Write("small.txt", "abc");
+  const std::string empty = folder.Write("empty.txt", "");
+  // Large enough for mapped memory.
+  std::string bigBytes(std::size_t{5} << 20, 'x');
+  bigBytes.back() = 'y';
+  const std::string big = folder.Write("big.ics", bigBytes);
+  const std::string fifo = folder / "fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const std::unique_ptr<FileSystem> files = CreatePosixFileSystem();
+
+  const struct {
+    std::string path;
+    std::size_t maxBytes;
+    bool read;
+    std::string_view expected;
+  } cases[] = {
+      {small, 3, true, "abc"},
+      {small, 2, false, ""},
+      {empty, 0, true, ""},
+      {big, bigBytes.size(), true, bigBytes},
+      {big, bigBytes.size() - 1, false, ""},
+      {fifo, 100, false, ""},
+      {folder.path().string(), 1 << 20, false, ""},
+      {folder / "missing", 100, false, ""},
+      {"", 100, false, ""},
+  };
+  for (const auto& c : cases) {
+    FileBytes bytes;
+    EXPECT_EQ(files->ReadWhole(c.path, c.maxBytes, &bytes), c.read) << c.path;
+    EXPECT_TRUE(bytes.view() == c.expected) << c.path;
+  }
+}
+
+TEST(PosixFilesTest, StatusFollowsLinksAndTellsFilesApart) {
+  ScratchFolder folder;
+  const std::string a = folder.Write("a.txt", "12345");
+  const std::string b = folder.Write("b.txt", "12345");
+  std::filesystem::create_symlink(a, folder / "link.txt");
+  std::filesystem::create_directory_symlink(folder.path(), folder / "self");
+  std::filesystem::create_symlink(folder / "gone", folder / "dangling");
+  const std::unique_ptr<FileSystem> files = CreatePosixFileSystem();
+
+  const FileStatus file = files->Status(a);
+  EXPECT_EQ(file.kind, FileKind::kRegular);
+  EXPECT_EQ(file.size, 5u);
+  EXPECT_EQ(files->Status(folder / "link.txt").identity, file.identity);
+  EXPECT_EQ(files->Status(b).kind, FileKind::kRegular);
+  EXPECT_NE(files->Status(b).identity, file.identity);
+
+  const FileStatus self = files->Status(folder / "self");
+  EXPECT_EQ(self.kind, FileKind::kFolder);
+  EXPECT_EQ(self.identity, files->Status(folder.path().string()).identity);
+  EXPECT_EQ(files->Status("/dev/null").kind, FileKind::kOther);
+  EXPECT_EQ(files->Status(folder / "dangling").kind, FileKind::kMissing);
+  EXPECT_EQ(files->Status("").kind, FileKind::kMissing);
+}
+
+TEST(PosixFilesTest, ListsTheNamesOfAFolder) {
+  ScratchFolder folder;
+  for (const char* name : {"a", "b", "c", "d"}) folder.Write(std::string("in/") + name, "");
+  std::filesystem::create_directory(folder / "in/sub");
+  const std::unique_ptr<FileSystem> files = CreatePosixFileSystem();
+
+  std::vector<std::string> names{"stale"};
+  ASSERT_TRUE(files->ListFolder(folder / "in", 100, &names));
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"a", "b", "c", "d", "sub"}));
+  ASSERT_TRUE(files->ListFolder(folder / "in", 2, &names));
+  EXPECT_EQ(names.size(), 2u);
+  EXPECT_FALSE(files->ListFolder(folder / "in/a", 100, &names)) << "a file is no folder";
+  EXPECT_FALSE(files->ListFolder(folder / "missing", 100, &names));
+  EXPECT_FALSE(files->ListFolder("", 100, &names));
 }
 
 }  // namespace

@@ -5,25 +5,18 @@
 #include "image/png_writer.h"
 #include "platform/pictures/encoders.h"
 #include "render/calendar_renderer.h"
+#include "support/dates.h"
 #include "support/fake_appointment_store.h"
-#include "support/temp_folder.h"
+#include "support/scratch_folder.h"
 
 namespace wendalore {
 namespace {
 
-using testing::TempFolder;
+using testing::ScratchFolder;
 
 std::u16string Wide(const std::string& s) { return std::u16string(s.begin(), s.end()); }
 
-SYSTEMTIME At(int year, int month, int day, int hour = 12, int minute = 0) {
-  SYSTEMTIME t;
-  t.wYear = static_cast<std::uint16_t>(year);
-  t.wMonth = static_cast<std::uint16_t>(month);
-  t.wDay = static_cast<std::uint16_t>(day);
-  t.wHour = static_cast<std::uint16_t>(hour);
-  t.wMinute = static_cast<std::uint16_t>(minute);
-  return t;
-}
+using testing::At;
 
 TEST(AppointmentIconsTest, MonthRestrictionCoversTheShownMonth) {
   EXPECT_EQ(MonthRestriction(At(2008, 2, 17, 13, 45), 29),
@@ -59,14 +52,14 @@ TEST(AppointmentIconsTest, CategoryClause) {
 TEST(AppointmentIconsTest, ContainsText) {
   struct {
     std::u16string text, pattern;
-    int expected;
+    bool expected;
   } cases[] = {
-      {u"Weekly meeting", u"meeting", 1},
-      {u"Meeting at noon", u"meeting", 0},
-      {u"anything", u"", 1},
-      {u"", u"", 1},
-      {u"", u"x", 0},
-      {u"\u4F1A\u8B70\u5BA4", u"\u8B70", 1},
+      {u"Weekly meeting", u"meeting", true},
+      {u"Meeting at noon", u"meeting", false},
+      {u"anything", u"", true},
+      {u"", u"", true},
+      {u"", u"x", false},
+      {u"\u4F1A\u8B70\u5BA4", u"\u8B70", true},
   };
   for (const auto& c : cases) EXPECT_EQ(ContainsText(c.text, c.pattern), c.expected);
 }
@@ -77,7 +70,7 @@ class IconPassTest : public ::testing::Test {
     paths_.baseDirectory = Wide(folder_.path().string() + "/");
     WriteIcon("red.png", 0x00FF0000);
     WriteIcon("blue.png", 0x000000FF);
-    spec_.kind = kCalendarKind;
+    spec_.kind = ElementKind::kCalendar;
     spec_.marginx = 2;
     spec_.marginy = 3;
     CalendarFields fields;
@@ -100,7 +93,9 @@ class IconPassTest : public ::testing::Test {
     rule.centery = cy;
     spec_.icons.push_back(rule);
   }
-  std::unique_ptr<Surface> Render(SYSTEMTIME now) { return RenderCalendar(spec_, services_, now); }
+  std::unique_ptr<Surface> Render(SYSTEMTIME now) {
+    return RenderCalendar(spec_, text_, pictureFiles_, store_, now);
+  }
   // Whether the 4 x 4 block at (x, y), counted from the picture's top, holds `pixel` throughout.
   static bool IconAt(const Surface& s, int x, int y, std::uint32_t pixel) {
     for (int dy = 0; dy < 4; ++dy) {
@@ -116,15 +111,17 @@ class IconPassTest : public ::testing::Test {
     return n;
   }
 
-  TempFolder folder_;
+  ScratchFolder folder_;
   std::unique_ptr<Graphics> graphics_ = CreateGraphics();
-  std::unique_ptr<PictureLoader> pictures_ = CreatePictureLoader();
-  std::unique_ptr<ImageEncoderRegistry> encoders_ = CreateEncoderRegistry();
+  const std::unique_ptr<FileSystem> files_ = CreatePosixFileSystem();
+  std::unique_ptr<PictureLoader> pictures_ = CreatePictureLoader(*files_);
+  std::unique_ptr<ImageEncoderRegistry> encoders_ = CreateEncoderRegistry(*files_);
   FakeAppointmentStore store_;
   RunPaths paths_;
   NameTables names_;
   TextColors colors_;
-  RenderServices services_{*graphics_, *pictures_, *encoders_, store_, paths_, names_, colors_};
+  TextServices text_{*graphics_, names_, colors_};
+  PictureFiles pictureFiles_{*pictures_, paths_.baseDirectory};
   ElementSpec spec_;
 };
 

@@ -9,34 +9,16 @@
 
 #include "calendar/holidays.h"
 #include "platform/drawing/drawing.h"
+#include "support/recording_context.h"
 
 namespace wendalore {
 namespace {
 
 namespace chr = std::chrono;
 
+using testing::ColorRecordingContext;
+
 std::int16_t I16(int value) { return static_cast<std::int16_t>(value); }
-
-// Records the text colours set; nothing else is used.
-class ColorRecordingContext final : public DrawingContext {
- public:
-  Font* SelectFont(Font*) override { return nullptr; }
-  Surface* SelectSurface(Surface*) override { return nullptr; }
-  COLORREF SetTextColor(COLORREF color) override {
-    const COLORREF before = current;
-    current = color;
-    calls.push_back(color);
-    return before;
-  }
-  COLORREF GetTextColor() const override { return current; }
-  void SetBkModeTransparent() override {}
-  void FillRect(const RECT&, COLORREF) override {}
-  int DrawText(std::u16string_view, RECT*, std::uint32_t) override { return 0; }
-  void DrawPicture(const Picture&, int, int) override {}
-
-  COLORREF current = 0;
-  std::vector<COLORREF> calls;
-};
 
 constexpr COLORREF Normal = RGB(1, 2, 3);
 constexpr COLORREF Holiday = RGB(200, 0, 0);

@@ -3,47 +3,41 @@
 #include <gtest/gtest.h>
 
 #include "image/png_writer.h"
-#include "platform/appointments/appointments.h"
 #include "platform/pictures/encoders.h"
+#include "support/fake_appointment_store.h"
 #include "support/png_file.h"
-#include "support/temp_folder.h"
+#include "support/scratch_folder.h"
 
 namespace wendalore {
 namespace {
 
 using testing::ReadPng;
 using testing::Rgba;
-using testing::TempFolder;
+using testing::ScratchFolder;
 
 std::u16string Wide(const std::string& s) { return std::u16string(s.begin(), s.end()); }
 
-class NoAppointmentsStore final : public AppointmentStore {
- public:
-  HRESULT Logon() override { return S_OK; }
-  void Logoff() override {}
-  HRESULT Find(std::u16string_view, Appointment*, bool* found) override {
-    *found = false;
-    return S_OK;
-  }
-  HRESULT FindNext(Appointment*, bool* found) override {
-    *found = false;
-    return S_OK;
-  }
-};
-
 TEST(RenderFrameTest, AlignmentFlags) {
+  using H = HorizontalAlign;
+  using V = VerticalAlign;
   struct {
-    std::int32_t horizontal, vertical;
+    H horizontal;
+    V vertical;
     std::uint32_t expected;
   } cases[] = {
-      {0, 0, DT_RIGHT | DT_BOTTOM}, {1, 1, DT_LEFT | DT_TOP},      {2, 2, DT_CENTER | DT_VCENTER},
-      {3, 3, DT_RIGHT | DT_BOTTOM}, {4, -1, DT_RIGHT | DT_BOTTOM}, {2, 0, DT_CENTER | DT_BOTTOM},
+      {H::kNone, V::kNone, DT_RIGHT | DT_BOTTOM},
+      {H::kLeft, V::kTop, DT_LEFT | DT_TOP},
+      {H::kCenter, V::kCenter, DT_CENTER | DT_VCENTER},
+      {H::kRight, V::kBottom, DT_RIGHT | DT_BOTTOM},
+      {H::kCenter, V::kNone, DT_CENTER | DT_BOTTOM},
+      {H::kNone, V::kTop, DT_RIGHT | DT_TOP},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(AlignmentFlags(c.horizontal, DT_RIGHT, c.vertical, DT_BOTTOM), c.expected)
-        << c.horizontal << "," << c.vertical;
+        << static_cast<int>(c.horizontal) << "," << static_cast<int>(c.vertical);
   }
-  EXPECT_EQ(AlignmentFlags(1, DT_LEFT, 0, DT_TOP), AlignmentFlags(0, DT_LEFT, 0, DT_TOP));
+  EXPECT_EQ(AlignmentFlags(H::kLeft, DT_LEFT, V::kNone, DT_TOP),
+            AlignmentFlags(H::kNone, DT_LEFT, V::kNone, DT_TOP));
 }
 
 TEST(RenderFrameTest, CellRectIgnoresTheBaseRectanglesFarEdges) {
@@ -76,26 +70,27 @@ class RenderElementTest : public ::testing::Test {
   // A header that draws "x".
   ElementSpec Header(std::optional<std::u16string> file, std::optional<std::u16string> path) {
     ElementSpec spec;
-    spec.kind = kCalendarHeaderKind;
-    spec.fields = HeaderFields{u"x", OptionalColor{1, 0}, 0, 0};
+    spec.kind = ElementKind::kCalendarHeader;
+    spec.fields = HeaderFields{u"x", std::nullopt, HorizontalAlign::kNone, 0};
     spec.file = std::move(file);
     spec.path = std::move(path);
     return spec;
   }
   void Render(const ElementSpec& spec) {
-    SYSTEMTIME now{2008, 2, 0, 24, 0, 0, 0, 0};
-    RenderElement(&spec, services_, now);
+    render_.RenderElement(spec, {2008, 2, 0, 24, 0, 0, 0, 0});
   }
 
-  TempFolder folder_;
+  ScratchFolder folder_;
   std::unique_ptr<Graphics> graphics_ = CreateGraphics();
-  std::unique_ptr<PictureLoader> pictures_ = CreatePictureLoader();
-  std::unique_ptr<ImageEncoderRegistry> encoders_ = CreateEncoderRegistry();
-  NoAppointmentsStore store_;
+  const std::unique_ptr<FileSystem> files_ = CreatePosixFileSystem();
+  std::unique_ptr<PictureLoader> pictures_ = CreatePictureLoader(*files_);
+  std::unique_ptr<ImageEncoderRegistry> encoders_ = CreateEncoderRegistry(*files_);
+  FakeAppointmentStore store_;
   RunPaths paths_;
   NameTables names_;
   TextColors colors_;
-  RenderServices services_{*graphics_, *pictures_, *encoders_, store_, paths_, names_, colors_};
+  ElementRenderer render_{TextServices{*graphics_, names_, colors_}, *pictures_, store_, *encoders_,
+                          paths_};
 };
 
 TEST_F(RenderElementTest, OutputPathRules) {
@@ -131,13 +126,12 @@ TEST_F(RenderElementTest, NoSurfaceWritesNoFile) {
   ElementSpec spec = Header(u"none.png", std::nullopt);
   spec.width = -50;
   Render(spec);
-  spec.kind = kCalendarKind;
+  spec.kind = ElementKind::kCalendar;
   spec.fields = CalendarFields{};
   spec.file = u"grid.png";
   Render(spec);  // no cells: a surface of zero size
   EXPECT_FALSE(std::filesystem::exists(folder_ / "none.png"));
   EXPECT_FALSE(std::filesystem::exists(folder_ / "grid.png"));
-  RenderElement(nullptr, services_, *std::make_unique<SYSTEMTIME>());
 }
 
 TEST_F(RenderElementTest, TextAndPictureOnOneSurface) {
@@ -147,10 +141,10 @@ TEST_F(RenderElementTest, TextAndPictureOnOneSurface) {
   pixels[1] = 0x000000FFu;
   const Picture picture(4, 3, pixels);
 
-  std::unique_ptr<Surface> surface = CreateSurface(*graphics_, 40, 20);
+  std::unique_ptr<Surface> surface = Surface::Create(40, 20);
   ASSERT_TRUE(surface);
   {
-    DrawingFrame frame(*graphics_, nullptr);
+    DrawingFrame frame(*graphics_, std::nullopt);
     frame.Attach(*surface);
     frame.dc().SetTextColor(RGB(200, 0, 0));
     RECT rect{0, 0, 30, 20};

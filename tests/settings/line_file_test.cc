@@ -7,14 +7,14 @@
 
 #include "settings/settings_test_support.h"
 #include "support/fake_files.h"
-#include "support/temp_folder.h"
+#include "support/scratch_folder.h"
 
 namespace wendalore {
 namespace {
 
 using settings_test::Visible;
 using testing::FakeFileSystem;
-using testing::TempFolder;
+using testing::ScratchFolder;
 
 struct ReadResult {
   std::vector<std::string> lines;
@@ -26,8 +26,10 @@ struct ReadResult {
 class SettingsLineFileTest : public ::testing::Test {
  protected:
   // Writes `bytes` to a file and reads every line of it with a destination of `size` bytes.
-  ReadResult ReadAll(const std::string& bytes, int size = LineFileBufferSize,
-                     FileSystem& files = RealFileSystem()) {
+  ReadResult ReadAll(const std::string& bytes, int size = LineFileBufferSize) {
+    return ReadAll(bytes, size, *files);
+  }
+  ReadResult ReadAll(const std::string& bytes, int size, FileSystem& files) {
     folder.Write("lines.txt", bytes);
     ReadResult result;
     LineFile file(files);
@@ -46,7 +48,8 @@ class SettingsLineFileTest : public ::testing::Test {
     return result;
   }
 
-  TempFolder folder;
+  ScratchFolder folder;
+  const std::unique_ptr<FileSystem> files = CreatePosixFileSystem();
 };
 
 std::string Repeat(char c, int n) { return std::string(static_cast<std::size_t>(n), c); }
@@ -177,7 +180,7 @@ TEST_F(SettingsLineFileTest, AFailingReadEndsTheDataAfterTheBufferedLines) {
 
 TEST_F(SettingsLineFileTest, ReportsAZeroByteInsideALine) {
   folder.Write("zero.txt", std::string("a\0b\r\ncd\r\n", 8));
-  LineFile file;
+  LineFile file(*files);
   ASSERT_EQ(file.Open(folder.WidePath("zero.txt").c_str(), ModeRead), S_OK);
   char line[LineFileBufferSize];
   ASSERT_EQ(file.ReadLine(line, sizeof line), S_OK);
@@ -190,7 +193,7 @@ TEST_F(SettingsLineFileTest, ReportsAZeroByteInsideALine) {
 
 TEST_F(SettingsLineFileTest, ReadsWideLinesWithinTheDestination) {
   folder.Write("wide.txt", "\xE6\x97\xA5\xE6\x9C\xAC\r\nab\xF0\x9F\x98\x80\r\nxyz\r\n");
-  LineFile file;
+  LineFile file(*files);
   ASSERT_EQ(file.Open(folder.WidePath("wide.txt").c_str(), ModeRead), S_OK);
   char16_t dst[8];
   ASSERT_EQ(file.ReadLineW(dst, 8), S_OK);
@@ -206,7 +209,7 @@ TEST_F(SettingsLineFileTest, ReadsWideLinesWithinTheDestination) {
 TEST_F(SettingsLineFileTest, WritesEachLineWithCrLf) {
   const std::string path = folder.Write("out.txt", "old content that is longer\r\n");
   {
-    LineFile file;
+    LineFile file(*files);
     ASSERT_EQ(file.Open(folder.WidePath("out.txt").c_str(), ModeCreate), S_OK);
     EXPECT_EQ(file.WriteLine(nullptr), S_OK);
     EXPECT_EQ(file.WriteLine(""), S_OK);
@@ -214,36 +217,36 @@ TEST_F(SettingsLineFileTest, WritesEachLineWithCrLf) {
     EXPECT_EQ(file.WriteLineW(u"\u65E5=\U0001F600"), S_OK);
     EXPECT_EQ(file.WriteLineW(nullptr), S_OK);
   }
-  EXPECT_EQ(TempFolder::Read(path), "\r\n\r\nSun=Su\r\n\xE6\x97\xA5=\xF0\x9F\x98\x80\r\n\r\n");
+  EXPECT_EQ(ScratchFolder::Read(path), "\r\n\r\nSun=Su\r\n\xE6\x97\xA5=\xF0\x9F\x98\x80\r\n\r\n");
 }
 
 TEST_F(SettingsLineFileTest, WideWritesAreCutToTheBufferAtACharacterBoundary) {
   const std::string path = folder / "long.txt";
   {
-    LineFile file;
+    LineFile file(*files);
     ASSERT_EQ(file.Open(folder.WidePath("long.txt").c_str(), ModeCreate), S_OK);
     // 85 three-byte characters and one more: 258 bytes, cut to 255.
     EXPECT_EQ(file.WriteLineW(std::u16string(86, u'\u65E5').c_str()), S_OK);
   }
   std::string expected;
   for (int i = 0; i < 85; ++i) expected += "\xE6\x97\xA5";
-  EXPECT_EQ(TempFolder::Read(path), expected + "\r\n");
+  EXPECT_EQ(ScratchFolder::Read(path), expected + "\r\n");
 }
 
 TEST_F(SettingsLineFileTest, OpenAlwaysOverwritesFromTheStartAndKeepsTheRest) {
   const std::string path = folder.Write("keep.txt", "0123456789");
   {
-    LineFile file;
+    LineFile file(*files);
     ASSERT_EQ(file.Open(folder.WidePath("keep.txt").c_str(), ModeOpenAlways), S_OK);
     EXPECT_EQ(file.WriteLine("ab"), S_OK);
   }
-  EXPECT_EQ(TempFolder::Read(path), "ab\r\n456789");
+  EXPECT_EQ(ScratchFolder::Read(path), "ab\r\n456789");
   {
-    LineFile file;
+    LineFile file(*files);
     ASSERT_EQ(file.Open(folder.WidePath("new.txt").c_str(), ModeOpenAlways), S_OK);
     EXPECT_EQ(file.WriteLine("x"), S_OK);
   }
-  EXPECT_EQ(TempFolder::Read(folder / "new.txt"), "x\r\n");
+  EXPECT_EQ(ScratchFolder::Read(folder / "new.txt"), "x\r\n");
 }
 
 TEST_F(SettingsLineFileTest, RefusesWhatIsNotOpen) {
@@ -261,7 +264,7 @@ TEST_F(SettingsLineFileTest, RefusesWhatIsNotOpen) {
       {"unknown mode", missing.c_str(), 7},
   };
   for (const auto& c : cases) {
-    LineFile file;
+    LineFile file(*files);
     EXPECT_EQ(file.Open(c.path, c.mode), E_FAIL) << c.name;
     char line[8] = "x";
     EXPECT_EQ(file.ReadLine(line, sizeof line), E_FAIL) << c.name;
@@ -275,7 +278,7 @@ TEST_F(SettingsLineFileTest, RefusesWhatIsNotOpen) {
 
 TEST_F(SettingsLineFileTest, ClosedFileReadsAndWritesNothing) {
   folder.Write("a.txt", "line\r\n");
-  LineFile file;
+  LineFile file(*files);
   ASSERT_EQ(file.Open(folder.WidePath("a.txt").c_str(), ModeRead), S_OK);
   char line[16];
   EXPECT_EQ(file.ReadLine(nullptr, 16), E_FAIL);

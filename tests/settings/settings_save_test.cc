@@ -389,7 +389,7 @@ TEST_F(SettingsStoreSaveTest, WritesBackAByteOrderMark) {
 }
 
 TEST_F(SettingsStoreSaveTest, AStoreWithoutAFileSavesANewOne) {
-  SettingsStore s(WideFilePath().c_str());
+  SettingsStore s(WideFilePath().c_str(), *files);
   EXPECT_EQ(s.LoadSettings(), E_FAIL);
   s.SetString("Text", "Color", "RGB(1, 2, 3)");
   EXPECT_EQ(s.SaveSettings(), S_OK);
@@ -397,12 +397,12 @@ TEST_F(SettingsStoreSaveTest, AStoreWithoutAFileSavesANewOne) {
 }
 
 TEST_F(SettingsStoreSaveTest, ReportsWhatCannotBeWritten) {
-  SettingsStore noPath(nullptr);
+  SettingsStore noPath(nullptr, *files);
   noPath.SetString("A", "k", "v");
   EXPECT_EQ(noPath.SaveSettings(), E_FAIL);
-  SettingsStore emptyPath(u"");
+  SettingsStore emptyPath(u"", *files);
   EXPECT_EQ(emptyPath.SaveSettings(), E_FAIL);
-  SettingsStore missingFolder(folder.WidePath("missing/Wendalore.ini").c_str());
+  SettingsStore missingFolder(folder.WidePath("missing/Wendalore.ini").c_str(), *files);
   missingFolder.SetString("A", "k", "v");
   EXPECT_EQ(missingFolder.SaveSettings(), E_FAIL);
   EXPECT_TRUE(folder.Entries().empty());

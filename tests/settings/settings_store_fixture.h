@@ -9,7 +9,7 @@
 
 #include "settings/settings_store.h"
 #include "settings/settings_test_support.h"
-#include "support/temp_folder.h"
+#include "support/scratch_folder.h"
 
 namespace wendalore::settings_test {
 
@@ -33,21 +33,24 @@ class SettingsFileTest : public ::testing::Test {
  protected:
   std::string FilePath() const { return folder / "Wendalore.ini"; }
   std::u16string WideFilePath() const { return folder.WidePath("Wendalore.ini"); }
-  std::string FileBytes() const { return testing::TempFolder::Read(FilePath()); }
+  std::string FileBytes() const { return testing::ScratchFolder::Read(FilePath()); }
 
   // Writes the settings file and loads a fresh store from it.
-  SettingsStore& Load(const std::string& bytes, FileSystem& files = RealFileSystem()) {
+  SettingsStore& Load(const std::string& bytes) { return Load(bytes, *files); }
+  SettingsStore& Load(const std::string& bytes, FileSystem& through) {
     folder.Write("Wendalore.ini", bytes);
-    return Reload(files);
+    return Reload(through);
   }
-  SettingsStore& Reload(FileSystem& files = RealFileSystem()) {
+  SettingsStore& Reload() { return Reload(*files); }
+  SettingsStore& Reload(FileSystem& through) {
     store.reset();
-    store = std::make_unique<SettingsStore>(WideFilePath().c_str(), files);
+    store = std::make_unique<SettingsStore>(WideFilePath().c_str(), through);
     EXPECT_EQ(store->LoadSettings(), S_OK);
     return *store;
   }
 
-  testing::TempFolder folder;
+  testing::ScratchFolder folder;
+  const std::unique_ptr<FileSystem> files = CreatePosixFileSystem();
   std::unique_ptr<SettingsStore> store;
 };
 

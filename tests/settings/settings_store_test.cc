@@ -187,7 +187,7 @@ TEST_F(SettingsStoreLoadTest, ReportsAFileThatCannotBeOpened) {
                {"missing", missing.c_str()},
                {"folder", directory.c_str()}};
   for (const auto& c : cases) {
-    SettingsStore s(c.path);
+    SettingsStore s(c.path, *files);
     EXPECT_EQ(s.LoadSettings(), E_FAIL) << c.name;
     EXPECT_EQ(s.Count(), 0) << c.name;
     char16_t dst[8];

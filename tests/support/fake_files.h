@@ -1,4 +1,5 @@
-// A file system that forwards to the real one and fails, or delivers less, when a test asks.
+// A file system that forwards to a real one of its own and fails, or delivers less, when a test
+// asks.
 #pragma once
 
 #include <algorithm>
@@ -12,9 +13,14 @@
 
 namespace wendalore::testing {
 
-class FakeFileSystem final : public ForwardingFileSystem {
+// Holds the real file system, made before the forwarding base that uses it.
+struct OwnedPosixFileSystem {
+  std::unique_ptr<FileSystem> posix = CreatePosixFileSystem();
+};
+
+class FakeFileSystem final : private OwnedPosixFileSystem, public ForwardingFileSystem {
  public:
-  FakeFileSystem() : ForwardingFileSystem(RealFileSystem()) {}
+  FakeFileSystem() : ForwardingFileSystem(*posix) {}
 
   // Reads deliver at most this many bytes each (0: no limit).
   std::size_t readChunk = 0;

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "support/temp_folder.h"
+#include "support/scratch_folder.h"
 
 extern char** environ;
 
@@ -27,7 +27,7 @@ inline ProgramResult RunProgram(const std::string& program, const std::vector<st
                                 const std::string& fakeTime = "", const std::string& tz = "",
                                 const std::string& workingDirectory = "",
                                 const std::vector<std::string>& extraEnvironment = {}) {
-  TempFolder scratch;
+  ScratchFolder scratch;
   const std::string outputFile = scratch / "output.txt";
   std::vector<std::string> argv;
   if (!fakeTime.empty()) {
@@ -70,7 +70,7 @@ inline ProgramResult RunProgram(const std::string& program, const std::vector<st
     if (WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
   }
   posix_spawn_file_actions_destroy(&actions);
-  result.output = TempFolder::Read(outputFile);
+  result.output = ScratchFolder::Read(outputFile);
   return result;
 }
 
@@ -99,7 +99,7 @@ class Installation {
     }
     return files;
   }
-  TempFolder folder;
+  ScratchFolder folder;
 };
 
 }  // namespace wendalore::testing

@@ -17,7 +17,7 @@ namespace {
 
 class LibicalAppointmentStore final : public AppointmentStore {
  public:
-  explicit LibicalAppointmentStore(std::string folder) : folder_(std::move(folder)) {}
+  explicit LibicalAppointmentStore(CalendarFolder folder) : folder_(std::move(folder)) {}
 
   HRESULT Logon() override { return S_OK; }
   void Logoff() override {}
@@ -54,9 +54,9 @@ class LibicalAppointmentStore final : public AppointmentStore {
     if (loaded_) return;
     loaded_ = true;
     icalerror_set_errors_are_fatal(0);
-    for (const std::string& path : ListCalendarFiles(folder_)) {
+    for (const std::string& path : folder_.ListFiles()) {
       FileBytes bytes;
-      if (ReadCalendarFile(path, &bytes)) index_.AddFile(std::move(bytes));
+      if (folder_.Read(path, &bytes)) index_.AddFile(std::move(bytes));
     }
     index_.Finish();
   }
@@ -66,7 +66,7 @@ class LibicalAppointmentStore final : public AppointmentStore {
     return std::find(categories.begin(), categories.end(), category) != categories.end();
   }
 
-  std::string folder_;
+  CalendarFolder folder_;
   bool loaded_ = false;
   OccurrenceIndex index_;
   std::vector<Occurrence> results_;
@@ -75,8 +75,9 @@ class LibicalAppointmentStore final : public AppointmentStore {
 
 }  // namespace
 
-std::unique_ptr<AppointmentStore> CreateCalendarFolderStore(const std::string& calendarFolderUtf8) {
-  return std::make_unique<LibicalAppointmentStore>(calendarFolderUtf8);
+std::unique_ptr<AppointmentStore> CreateCalendarFolderStore(FileSystem& files,
+                                                            const std::string& calendarFolderUtf8) {
+  return std::make_unique<LibicalAppointmentStore>(CalendarFolder(files, calendarFolderUtf8));
 }
 
 }  // namespace wendalore

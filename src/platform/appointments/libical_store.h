@@ -6,11 +6,14 @@
 #include <string>
 
 #include "platform/appointments/appointments.h"
+#include "platform/files.h"
 
 namespace wendalore {
 
-// The folder is read at the first Find and kept for the store's life; a missing folder is an
-// empty calendar. Logon and Logoff always succeed and keep what was read.
-std::unique_ptr<AppointmentStore> CreateCalendarFolderStore(const std::string& calendarFolderUtf8);
+// The folder is read through `files` (which must outlive the store) at the first Find and kept
+// for the store's life; a missing folder is an empty calendar. Logon and Logoff always succeed
+// and keep what was read.
+std::unique_ptr<AppointmentStore> CreateCalendarFolderStore(FileSystem& files,
+                                                            const std::string& calendarFolderUtf8);
 
 }  // namespace wendalore

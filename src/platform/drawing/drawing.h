@@ -17,11 +17,11 @@ struct LogFont {
   std::int32_t lfWidth = 0;
   std::int32_t lfEscapement = 0;
   std::int32_t lfOrientation = 0;
-  std::int32_t lfWeight = 0;
+  std::int32_t lfWeight = 0;  // 700 bold, 900 black; 0 or less: 400
   std::uint8_t lfItalic = 0;
   std::uint8_t lfUnderline = 0;
   std::uint8_t lfStrikeOut = 0;
-  std::uint8_t lfCharSet = 0;
+  std::uint8_t lfCharSet = 0;  // DEFAULT_CHARSET for element fonts; not read
   std::uint8_t lfOutPrecision = 0;
   std::uint8_t lfClipPrecision = 0;
   std::uint8_t lfQuality = 0;
@@ -29,6 +29,9 @@ struct LogFont {
   char16_t lfFaceName[32] = {};
 };
 constexpr std::uint8_t DEFAULT_CHARSET = 1;
+
+// The face of a fresh context's font, which fontconfig resolves to the Japanese gothic face.
+constexpr std::u16string_view kDefaultFaceName = u"\uFF2D\uFF33 \u30B4\u30B7\u30C3\u30AF";
 
 // A font made by Graphics::CreateFontIndirect. Owned by its maker's caller; it must outlive
 // every context it is selected into.
@@ -71,9 +74,9 @@ class DrawingContext {
   // drawn is exactly the text colour. Returns the text height.
   virtual int DrawText(std::u16string_view text, RECT* rect, std::uint32_t flags) = 0;
   // Draws `picture` at its own size with its top-left corner at (x, y), clipped to the surface.
-  // Over a pixel that still holds the transparent key 0x00FF00FF a picture pixel of alpha 128
-  // or more is copied opaque and a more transparent one is left out; over any other pixel it is
-  // blended by its alpha.
+  // Over a pixel that still holds kTransparentKey a picture pixel of alpha 128 or more is copied
+  // opaque and a more transparent one is left out; over any other pixel it is blended by its
+  // alpha.
   virtual void DrawPicture(const Picture& picture, int x, int y) = 0;
 };
 

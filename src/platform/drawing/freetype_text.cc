@@ -18,8 +18,7 @@ namespace {
 
 // Hinted for one-bit output; the advances HarfBuzz shapes with are hinted the same way.
 constexpr FT_Int32 kLoadFlags = FT_LOAD_TARGET_MONO;
-// The default font: "ＭＳ ゴシック", 16 pixels high, regular.
-constexpr char16_t kDefaultFace[] = u"\uFF2D\uFF33 \u30B4\u30B7\u30C3\u30AF";
+// The default font: kDefaultFaceName, 16 pixels high, regular.
 constexpr int kDefaultHeight = 16;
 constexpr int kDefaultWeight = 400;
 // Longest line laid out, in code points; more cannot show on any surface.
@@ -265,7 +264,7 @@ std::unique_ptr<Font> TextEngine::CreateFont(const LogFont& logFont) {
   std::size_t length = 0;
   while (length < std::size(logFont.lfFaceName) && logFont.lfFaceName[length] != 0) ++length;
   std::string family = Utf16ToUtf8(std::u16string_view(logFont.lfFaceName, length));
-  if (family.empty()) family = Utf16ToUtf8(kDefaultFace);
+  if (family.empty()) family = Utf16ToUtf8(kDefaultFaceName);
 
   if (!Ready()) return nullptr;
   FontInstance* instance = Instance(family, weight, static_cast<int>(height));
@@ -285,7 +284,7 @@ void TextEngine::Layout(const Font* font, std::u16string_view text, TextLine* li
   } else {
     FontInstance*& byDefault = resources_->defaultInstance;
     if (!byDefault) {
-      byDefault = Instance(Utf16ToUtf8(kDefaultFace), kDefaultWeight, kDefaultHeight);
+      byDefault = Instance(Utf16ToUtf8(kDefaultFaceName), kDefaultWeight, kDefaultHeight);
     }
     instance = byDefault;
   }

@@ -1,28 +1,16 @@
 #include <algorithm>
 #include <cstdint>
-#include <limits>
 #include <utility>
 
 #include "platform/drawing/drawing.h"
 #include "platform/drawing/freetype_text.h"
+#include "platform/int32.h"
 #include "platform/pictures/pictures.h"
 
 namespace wendalore {
 namespace {
 
-constexpr std::uint32_t kTransparentKey = 0x00FF00FF;
-
-// 0x00BBGGRR to the pixel word 0x00RRGGBB.
-std::uint32_t PixelOf(COLORREF color) {
-  return (static_cast<std::uint32_t>(GetRValue(color)) << 16) |
-         (static_cast<std::uint32_t>(GetGValue(color)) << 8) |
-         static_cast<std::uint32_t>(GetBValue(color));
-}
-
-std::int32_t Clamp32(std::int64_t value) {
-  return static_cast<std::int32_t>(std::clamp<std::int64_t>(
-      value, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
-}
+constexpr std::uint32_t kKeyPixel = PixelOf(kTransparentKey);
 
 // A half-open pixel box; empty when right <= left or bottom <= top.
 struct Box {
@@ -77,8 +65,8 @@ class RasterContext final : public DrawingContext {
     const std::int64_t width = line_.width;
     const std::int64_t height = static_cast<std::int64_t>(line_.ascent) + line_.descent;
     if (flags & DT_CALCRECT) {
-      rect->right = Clamp32(rect->left + width);
-      rect->bottom = Clamp32(rect->top + height);
+      rect->right = Saturate32(rect->left + width);
+      rect->bottom = Saturate32(rect->top + height);
       return static_cast<int>(height);
     }
     if (!surface_) return static_cast<int>(height);
@@ -105,8 +93,8 @@ class RasterContext final : public DrawingContext {
     if (picture.Pixels().size() / pictureWidth < static_cast<std::size_t>(picture.Height())) {
       return;
     }
-    const RECT area{x, y, Clamp32(static_cast<std::int64_t>(x) + picture.Width()),
-                    Clamp32(static_cast<std::int64_t>(y) + picture.Height())};
+    const RECT area{x, y, Saturate32(static_cast<std::int64_t>(x) + picture.Width()),
+                    Saturate32(static_cast<std::int64_t>(y) + picture.Height())};
     const Box box = ClipToSurface(area, *surface_);
     for (std::int64_t py = box.top; py < box.bottom; ++py) {
       const std::uint32_t* source =
@@ -115,7 +103,7 @@ class RasterContext final : public DrawingContext {
       for (std::int64_t px = box.left; px < box.right; ++px) {
         const std::uint32_t pixel = source[px - x];
         const std::uint32_t alpha = pixel >> 24;
-        if (row[px] == kTransparentKey) {
+        if (row[px] == kKeyPixel) {
           if (alpha >= 128) row[px] = pixel & 0x00FFFFFF;
         } else {
           row[px] = Blend(pixel, row[px], alpha);

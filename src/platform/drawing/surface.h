@@ -5,7 +5,20 @@
 #include <memory>
 #include <vector>
 
+#include "platform/types.h"
+
 namespace wendalore {
+
+// 0x00BBGGRR to the pixel word 0x00RRGGBB.
+constexpr std::uint32_t PixelOf(COLORREF color) {
+  return (static_cast<std::uint32_t>(GetRValue(color)) << 16) |
+         (static_cast<std::uint32_t>(GetGValue(color)) << 8) |
+         static_cast<std::uint32_t>(GetBValue(color));
+}
+
+// The colour of a picture's background: pictures drawn over it are keyed rather than blended,
+// and a written picture is transparent wherever it remains.
+constexpr COLORREF kTransparentKey = RGB(255, 0, 255);
 
 struct BitmapInfoHeader {
   std::uint32_t biSize = 40;

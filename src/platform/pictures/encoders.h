@@ -12,18 +12,21 @@
 namespace wendalore {
 
 // Pixel format labels of an image description.
-constexpr std::uint32_t PixelFormat1bppIndexed = 0x30101;
-constexpr std::uint32_t PixelFormat4bppIndexed = 0x30402;
-constexpr std::uint32_t PixelFormat8bppIndexed = 0x30803;
-constexpr std::uint32_t PixelFormat16bppRGB565 = 0x21006;
-constexpr std::uint32_t PixelFormat24bppRGB = 0x21808;
-// One 32-bit word a pixel, 0xAARRGGBB with straight alpha.
-constexpr std::uint32_t PixelFormat32bppARGB = 0x26200A;
+enum PixelFormat : std::uint32_t {
+  PixelFormat1bppIndexed = 0x30101,
+  PixelFormat4bppIndexed = 0x30402,
+  PixelFormat8bppIndexed = 0x30803,
+  PixelFormat16bppRGB565 = 0x21006,
+  PixelFormat24bppRGB = 0x21808,
+  PixelFormat32bppARGB = 0x26200A,  // one 32-bit word a pixel, 0xAARRGGBB with straight alpha
+};
 
-// Flags of an image description.
-constexpr std::uint32_t SinkFlagsHasAlpha = 0x2;
-constexpr std::uint32_t SinkFlagsBottomUp = 0x20000;
-constexpr std::uint32_t SinkFlagsFullWidth = 0x40000;
+// Flags of an image description, combined with |.
+enum SinkFlags : std::uint32_t {
+  SinkFlagsHasAlpha = 0x2,
+  SinkFlagsBottomUp = 0x20000,
+  SinkFlagsFullWidth = 0x40000,
+};
 
 struct ImageCodecInfo {
   std::u16string mimeType;
@@ -32,17 +35,18 @@ struct ImageCodecInfo {
 
 // What an encoder is told about the image before its pixels come.
 struct ImageInfo {
-  std::uint32_t pixelFormat = 0;
+  std::uint32_t pixelFormat = 0;  // a PixelFormat label
   std::int32_t width = 0;
   std::int32_t height = 0;
-  std::uint32_t flags = 0;
+  std::uint32_t flags = 0;  // SinkFlags
 };
 
-// The whole image in one block. Row y of the picture (0 is the top) begins at
-// scan0 + y * stride; the stride is negative for a surface stored bottom-up.
+// The whole image in one block.
 struct BitmapData {
   std::int32_t width = 0;
   std::int32_t height = 0;
+  // Row y of the picture (0 is the top) begins at scan0 + y * stride; the stride is negative for
+  // a surface stored bottom-up.
   std::int32_t stride = 0;
   std::uint32_t pixelFormat = 0;
   const void* scan0 = nullptr;
@@ -82,6 +86,6 @@ class ImageEncoderRegistry {
 
 // The platform's encoders (PNG through libpng, MIME type "image/png"), writing through `files`,
 // which must outlive the registry.
-std::unique_ptr<ImageEncoderRegistry> CreateEncoderRegistry(FileSystem& files = RealFileSystem());
+std::unique_ptr<ImageEncoderRegistry> CreateEncoderRegistry(FileSystem& files);
 
 }  // namespace wendalore

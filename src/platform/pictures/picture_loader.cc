@@ -17,26 +17,6 @@ bool StartsWith(std::string_view bytes, std::string_view magic) {
   return bytes.substr(0, magic.size()) == magic;
 }
 
-// The whole file, or false when it cannot be read or is larger than any picture can be.
-bool ReadWholeFile(FileSystem& files, const std::string& path, std::string& bytes) {
-  std::unique_ptr<File> file = files.Open(path, FileOpenMode::kReadExisting);
-  if (!file) return false;
-  constexpr std::size_t kChunk = 64 * 1024;
-  try {
-    for (;;) {
-      const std::size_t used = bytes.size();
-      if (used > kMaxPictureFileBytes) return false;
-      bytes.resize(used + kChunk);
-      const std::int64_t n = file->Read(bytes.data() + used, kChunk);
-      if (n < 0) return false;
-      bytes.resize(used + static_cast<std::size_t>(n));
-      if (n == 0) return true;
-    }
-  } catch (const std::bad_alloc&) {
-    return false;
-  }
-}
-
 class CachingPictureLoader final : public PictureLoader {
  public:
   explicit CachingPictureLoader(FileSystem& files) : files_(files) {}
@@ -51,9 +31,11 @@ class CachingPictureLoader final : public PictureLoader {
 
  private:
   std::unique_ptr<Picture> Decode(const std::u16string& path) {
-    std::string bytes;
-    if (path.empty() || !ReadWholeFile(files_, Utf16ToUtf8(path), bytes)) return nullptr;
-    return DecodePicture(bytes);
+    FileBytes bytes;
+    if (path.empty() || !files_.ReadWhole(Utf16ToUtf8(path), kMaxPictureFileBytes, &bytes)) {
+      return nullptr;
+    }
+    return DecodePicture(bytes.view());
   }
 
   FileSystem& files_;
@@ -73,8 +55,8 @@ std::unique_ptr<Picture> DecodePicture(std::string_view bytes) {
   return nullptr;
 }
 
-std::unique_ptr<PictureLoader> CreatePictureLoader() {
-  return std::make_unique<CachingPictureLoader>(RealFileSystem());
+std::unique_ptr<PictureLoader> CreatePictureLoader(FileSystem& files) {
+  return std::make_unique<CachingPictureLoader>(files);
 }
 
 }  // namespace wendalore

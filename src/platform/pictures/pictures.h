@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/files.h"
+
 namespace wendalore {
 
 class Picture {
@@ -44,8 +46,8 @@ constexpr std::uint64_t kMaxPictureBytes = std::uint64_t{256} << 20;
 // bytes. Null for anything else, for damaged or truncated data and for pictures over the limits.
 std::unique_ptr<Picture> DecodePicture(std::string_view bytes);
 
-// Reads picture files from the machine's file system and keeps every result, failures
-// included, for the loader's lifetime: picture files do not change during a run.
-std::unique_ptr<PictureLoader> CreatePictureLoader();
+// Reads picture files through `files` (which must outlive the loader) and keeps every result,
+// failures included, for the loader's lifetime: picture files do not change during a run.
+std::unique_ptr<PictureLoader> CreatePictureLoader(FileSystem& files);
 
 }  // namespace wendalore

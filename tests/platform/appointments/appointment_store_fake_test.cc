@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/appointments/appointment_store_support.h"
+#include "support/dates.h"
 #include "support/fake_appointment_store.h"
 
 namespace wendalore {
@@ -13,16 +14,7 @@ namespace {
 using appointment_test::Restriction;
 using appointment_test::Search;
 
-SYSTEMTIME At(int year, int month, int day, int hour = 0, int minute = 0, int second = 0) {
-  SYSTEMTIME t;
-  t.wYear = static_cast<std::uint16_t>(year);
-  t.wMonth = static_cast<std::uint16_t>(month);
-  t.wDay = static_cast<std::uint16_t>(day);
-  t.wHour = static_cast<std::uint16_t>(hour);
-  t.wMinute = static_cast<std::uint16_t>(minute);
-  t.wSecond = static_cast<std::uint16_t>(second);
-  return t;
-}
+using testing::At;
 
 class FakeAppointmentStoreTest : public ::testing::Test {
  protected:

@@ -2,6 +2,7 @@
 // strict or zone-bound reading gets wrong, each searched from several program zones.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -32,13 +33,14 @@ struct MonthCase {
 
 template <std::size_t N>
 void ExpectMonths(const MonthCase (&cases)[N]) {
+  const std::unique_ptr<FileSystem> files = CreatePosixFileSystem();
   for (const MonthCase& c : cases) {
     ScratchFolder folder;
     folder.Copy(FixturePath(c.file), c.file);
     for (const std::string& zone : c.zones) {
       // A store reads the zone of the process at its first search.
       ScopedTimeZone scoped(zone.c_str());
-      auto store = CreateCalendarFolderStore(folder.str());
+      auto store = CreateCalendarFolderStore(*files, folder.str());
       const auto result = c.category ? SearchMonth(*store, c.year, c.month, std::string(c.category))
                                      : SearchMonth(*store, c.year, c.month);
       EXPECT_EQ(result.hr, S_OK);

@@ -7,28 +7,14 @@
 #include "platform/local_time.h"
 #include "platform/locale.h"
 #include "platform/text.h"
+#include "support/dates.h"
 
 namespace wendalore {
 namespace {
 
 constexpr char16_t kSentinel = u'#';
 
-SYSTEMTIME Date(int year, int month, int day) {
-  SYSTEMTIME t;
-  t.wYear = static_cast<std::uint16_t>(year);
-  t.wMonth = static_cast<std::uint16_t>(month);
-  t.wDay = static_cast<std::uint16_t>(day);
-  return t;
-}
-
-SYSTEMTIME Time(int hour, int minute, int second = 0, int ms = 0) {
-  SYSTEMTIME t = Date(2008, 2, 29);
-  t.wHour = static_cast<std::uint16_t>(hour);
-  t.wMinute = static_cast<std::uint16_t>(minute);
-  t.wSecond = static_cast<std::uint16_t>(second);
-  t.wMilliseconds = static_cast<std::uint16_t>(ms);
-  return t;
-}
+using testing::At;
 
 // Formats into a 32-unit buffer of sentinels with the given capacity; returns the text, or
 // "untouched" when no unit changed, and fails the test when a unit past `capacity` changed.
@@ -69,7 +55,7 @@ TEST(AppointmentLocaleTest, ShortDateIsYearMonthDayWithSlashes) {
       {30828, 1, 1, 64, "untouched"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(FormatInto(FormatShortDate, Date(c.year, c.month, c.day), c.capacity), c.expected)
+    EXPECT_EQ(FormatInto(FormatShortDate, At(c.year, c.month, c.day), c.capacity), c.expected)
         << c.year << "-" << c.month << "-" << c.day << " capacity " << c.capacity;
   }
 }
@@ -87,7 +73,8 @@ TEST(AppointmentLocaleTest, TimeWithoutSecondsIsHourAndTwoDigitMinutes) {
       {1, 2, 0, 0, -1, "untouched"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(FormatInto(FormatTimeNoSeconds, Time(c.hour, c.minute, c.second, c.ms), c.capacity),
+    EXPECT_EQ(FormatInto(FormatTimeNoSeconds, At(2008, 2, 29, c.hour, c.minute, c.second, c.ms),
+                         c.capacity),
               c.expected)
         << c.hour << ":" << c.minute << ":" << c.second << "." << c.ms << " capacity "
         << c.capacity;
@@ -182,7 +169,7 @@ TEST(AppointmentRestrictionTest, ReadsBackWhatTheLocaleFormsWrite) {
   } cases[] = {{2008, 2, 1, 0, 0},    {2008, 2, 29, 23, 59}, {1904, 1, 1, 9, 5},
                {2031, 12, 31, 10, 0}, {1601, 1, 1, 0, 0},    {30827, 12, 31, 23, 59}};
   for (const auto& c : cases) {
-    SYSTEMTIME t = Date(c.year, c.month, c.day);
+    SYSTEMTIME t = At(c.year, c.month, c.day);
     t.wHour = static_cast<std::uint16_t>(c.hour);
     t.wMinute = static_cast<std::uint16_t>(c.minute);
     char16_t date[64] = {};

@@ -35,18 +35,19 @@ TEST(AppointmentStoreSamplesTest, EverySampleLoadsQuietlyOrIsSkipped) {
   const auto samples = AllSamples();
   ASSERT_GE(samples.size(), 90u) << appointment_test::SamplesFolder();
   ScopedTimeZone zone("Europe/Berlin");
+  const std::unique_ptr<FileSystem> files = CreatePosixFileSystem();
   ScratchFolder all;
   for (const auto& sample : samples) {
     ScratchFolder one;
     one.Copy(sample, sample.filename().string());
     all.Copy(sample, sample.filename().string());
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
-    auto store = CreateCalendarFolderStore(one.str());
+    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
+    auto store = CreateCalendarFolderStore(*files, one.str());
     const auto month = SearchMonth(*store, 2019, 3);
     const auto decades = Search(*store, Restriction("2000/01/01 0:00", "2030/12/31 23:59"));
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << sample;
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << sample;
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "") << sample;
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << sample;
     EXPECT_EQ(month.hr, S_OK) << sample;
     EXPECT_EQ(decades.hr, S_OK) << sample;
     EXPECT_TRUE(std::is_sorted(decades.found.begin(), decades.found.end(),
@@ -55,7 +56,7 @@ TEST(AppointmentStoreSamplesTest, EverySampleLoadsQuietlyOrIsSkipped) {
                                }))
         << sample;
   }
-  auto store = CreateCalendarFolderStore(all.str());
+  auto store = CreateCalendarFolderStore(*files, all.str());
   const auto year = Search(*store, Restriction("2019/01/01 0:00", "2019/12/31 23:59"));
   EXPECT_EQ(year.hr, S_OK);
   EXPECT_GT(year.found.size(), 100u);
@@ -72,9 +73,10 @@ struct SampleCase {
 void ExpectOccurrences(const SampleCase& c) {
   ASSERT_TRUE(std::filesystem::exists(SamplePath(c.file))) << c.file;
   ScopedTimeZone zone(c.zone);
+  const std::unique_ptr<FileSystem> files = CreatePosixFileSystem();
   ScratchFolder folder;
   folder.Copy(SamplePath(c.file), c.file);
-  auto store = CreateCalendarFolderStore(folder.str());
+  auto store = CreateCalendarFolderStore(*files, folder.str());
   const auto result = Search(*store, Restriction(c.from, c.to));
   EXPECT_EQ(result.hr, S_OK) << c.file;
   EXPECT_EQ(result.found, c.expected) << c.file << " " << c.from << " - " << c.to << " " << c.zone;
@@ -294,9 +296,10 @@ TEST(AppointmentStoreSamplesTest, DaylightSavingEdges) {
 TEST(AppointmentStoreSamplesTest, LargeRealCalendarGivesEachMonthsOccurrences) {
   ASSERT_TRUE(std::filesystem::exists(SamplePath("issue42.ics")));
   ScopedTimeZone zone("UTC");
+  const std::unique_ptr<FileSystem> files = CreatePosixFileSystem();
   ScratchFolder folder;
   folder.Copy(SamplePath("issue42.ics"), "issue42.ics");
-  auto store = CreateCalendarFolderStore(folder.str());
+  auto store = CreateCalendarFolderStore(*files, folder.str());
   // Counts worked out independently from the file with python-dateutil; March 2011 holds the
   // daily series ending at its UTC UNTIL, October 2011 a series whose DTSTART (6th) is not
   // on its BYMONTHDAY=7 and still counts as its first occurrence.

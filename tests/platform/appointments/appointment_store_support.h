@@ -1,5 +1,5 @@
-// Helpers shared by the appointment store tests: a fixed process time zone, a scratch
-// calendar folder, and searches written as the month grid writes them.
+// Helpers shared by the appointment store tests: a fixed process time zone and searches written
+// as the month grid writes them.
 #pragma once
 
 #include <cstdlib>
@@ -13,6 +13,7 @@
 #include "platform/appointments/appointments.h"
 #include "platform/appointments/libical_store.h"
 #include "platform/text.h"
+#include "support/scratch_folder.h"
 
 namespace wendalore {
 namespace appointment_test {
@@ -40,38 +41,7 @@ class ScopedTimeZone {
   std::optional<std::string> previous_;
 };
 
-// A temporary folder, removed with everything in it.
-class ScratchFolder {
- public:
-  ScratchFolder() {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "wendalore-ics-XXXXXX").string();
-    if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-  }
-  ScratchFolder(const ScratchFolder&) = delete;
-  ScratchFolder& operator=(const ScratchFolder&) = delete;
-  ~ScratchFolder() {
-    std::error_code ignored;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-  }
-  const std::filesystem::path& path() const { return path_; }
-  std::string str() const { return path_.string(); }
-
-  void Write(const std::string& relative, const std::string& content) const {
-    const std::filesystem::path file = path_ / relative;
-    std::filesystem::create_directories(file.parent_path());
-    std::ofstream out(file, std::ios::binary);
-    out << content;
-  }
-  void Copy(const std::filesystem::path& from, const std::string& relative) const {
-    const std::filesystem::path file = path_ / relative;
-    std::filesystem::create_directories(file.parent_path());
-    std::filesystem::copy_file(from, file, std::filesystem::copy_options::overwrite_existing);
-  }
-
- private:
-  std::filesystem::path path_;
-};
+using testing::ScratchFolder;
 
 // The real-world calendars of tests/data/ics-samples (see the README there).
 inline std::filesystem::path SamplesFolder() {

@@ -6,17 +6,19 @@
 #include "platform/pictures/pictures.h"
 #include "platform/text.h"
 #include "support/imaging_pictures.h"
-#include "support/temp_folder.h"
+#include "support/memory_files.h"
+#include "support/scratch_folder.h"
 
 namespace wendalore {
 namespace {
 
-using testing::TempFolder;
+using testing::ScratchFolder;
 
 class PicturesLoaderTest : public ::testing::Test {
  protected:
-  TempFolder folder_;
-  std::unique_ptr<PictureLoader> loader_ = CreatePictureLoader();
+  ScratchFolder folder_;
+  const std::unique_ptr<FileSystem> files_ = CreatePosixFileSystem();
+  std::unique_ptr<PictureLoader> loader_ = CreatePictureLoader(*files_);
   const std::string png_ = MakePng({.width = 3, .height = 1, .rows = {"abcdefghi"}});
   const std::string gif_ =
       MakeGif(2, 1, {{1, 2, 3}, {4, 5, 6}}, {{0, 0, 2, 1, false, -1, {}, {1, 0}}});
@@ -57,7 +59,7 @@ TEST_F(PicturesLoaderTest, KeepsPicturesAndFailuresForItsLifetime) {
   EXPECT_FALSE(loader_->Load(Utf8ToUtf16(later)));
   folder_.Write("later.png", png_);
   EXPECT_FALSE(loader_->Load(Utf8ToUtf16(later)));
-  EXPECT_TRUE(CreatePictureLoader()->Load(Utf8ToUtf16(later)));
+  EXPECT_TRUE(CreatePictureLoader(*files_)->Load(Utf8ToUtf16(later)));
 }
 
 TEST_F(PicturesLoaderTest, UnreadablePathsGiveNoPicture) {
@@ -69,6 +71,16 @@ TEST_F(PicturesLoaderTest, UnreadablePathsGiveNoPicture) {
         folder_.WidePath("empty.png"), folder_.WidePath("text.png")}) {
     EXPECT_FALSE(loader_->Load(path)) << Utf16ToUtf8(path);
   }
+}
+
+TEST_F(PicturesLoaderTest, ReadsThroughItsFileSystem) {
+  testing::MemoryFileSystem files;
+  files.files["/pictures/icon.gif"] = gif_;
+  const std::unique_ptr<PictureLoader> loader = CreatePictureLoader(files);
+  const Picture* picture = loader->Load(u"/pictures/icon.gif");
+  ASSERT_TRUE(picture);
+  EXPECT_EQ(picture->Width(), 2);
+  EXPECT_FALSE(loader->Load(u"/pictures/missing.gif"));
 }
 
 }  // namespace

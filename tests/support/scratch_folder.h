@@ -1,4 +1,4 @@
-// A scratch folder on disk, removed with everything in it when the fixture ends.
+// A scratch folder on disk, removed with everything in it when the object goes.
 #pragma once
 
 #include <stdlib.h>
@@ -16,23 +16,26 @@
 
 namespace wendalore::testing {
 
-class TempFolder {
+class ScratchFolder {
  public:
-  TempFolder() {
+  ScratchFolder() {
     std::string pattern = (std::filesystem::temp_directory_path() / "wendalore-XXXXXX").string();
     if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
     path_ = pattern;
   }
-  ~TempFolder() {
+  ~ScratchFolder() {
     std::error_code ec;
     std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
                                  std::filesystem::perm_options::add, ec);
     std::filesystem::remove_all(path_, ec);
   }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
 
   const std::filesystem::path& path() const { return path_; }
+  std::string str() const { return path_.string(); }
+  // The folder with its final '/'.
+  std::string Directory() const { return path_.string() + "/"; }
   // Path of `name` inside the folder, with a '/' between.
   std::string operator/(std::string_view name) const { return (path_ / name).string(); }
   // The same path in UTF-16, as the system takes file names.
@@ -45,6 +48,12 @@ class TempFolder {
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     return file.string();
+  }
+  // Copies the file `from` to `name` (folders created as needed), replacing what is there.
+  void Copy(const std::filesystem::path& from, std::string_view name) const {
+    const std::filesystem::path file = path_ / name;
+    std::filesystem::create_directories(file.parent_path());
+    std::filesystem::copy_file(from, file, std::filesystem::copy_options::overwrite_existing);
   }
 
   static std::string Read(const std::string& file) {

@@ -1,0 +1,87 @@
+#include "platform/appointments/calendar_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/memory_files.h"
+
+namespace wendalore {
+namespace {
+
+using testing::MemoryFileSystem;
+using Paths = std::vector<std::string>;
+
+TEST(CalendarFolderTest, ListsCalendarFilesOnceEachSortedByPath) {
+  MemoryFileSystem files;
+  files.folders["/cal"] = {"b.ics", "sub",     "a.ics", "notes.txt",
+                           "x.ICS", "dir.ics", "loop",  "same"};
+  files.folders["/cal/sub"] = {"c.ics", "twin.ics"};
+  files.folders["/cal/dir.ics"] = {};
+  // "loop" reaches /cal again and "same" reaches /cal/sub: neither is walked a second time.
+  files.folders["/cal/loop"] = {"never.ics"};
+  files.folders["/cal/same"] = {"never.ics"};
+  files.identities["/cal"] = files.identities["/cal/loop"] = {7, 1};
+  files.identities["/cal/sub"] = files.identities["/cal/same"] = {7, 2};
+  for (const char* path :
+       {"/cal/a.ics", "/cal/b.ics", "/cal/notes.txt", "/cal/x.ICS", "/cal/sub/c.ics",
+        "/cal/sub/twin.ics", "/cal/loop/never.ics", "/cal/same/never.ics"}) {
+    files.files[path] = "";
+  }
+  // A file reached through two names is listed under the first of them.
+  files.identities["/cal/a.ics"] = files.identities["/cal/sub/twin.ics"] = {7, 3};
+
+  EXPECT_EQ(CalendarFolder(files, "/cal").ListFiles(),
+            (Paths{"/cal/a.ics", "/cal/b.ics", "/cal/sub/c.ics"}));
+  // A folder named with final slashes is walked under its name without them.
+  files.folders["/cal//"] = {"never.ics"};
+  files.identities["/cal//"] = {7, 1};
+  EXPECT_EQ(CalendarFolder(files, "/cal//").ListFiles(),
+            (Paths{"/cal/a.ics", "/cal/b.ics", "/cal/sub/c.ics"}));
+  for (const char* none : {"", "/missing", "/cal/a.ics"}) {
+    EXPECT_TRUE(CalendarFolder(files, none).ListFiles().empty()) << none;
+  }
+}
+
+TEST(CalendarFolderTest, WalksThirtyTwoFoldersBelowTheRoot) {
+  MemoryFileSystem files;
+  std::string folder = "/cal";
+  Paths expected;
+  for (int depth = 0; depth <= 40; ++depth) {
+    files.folders[folder] = {"d.ics", "d"};
+    files.files[folder + "/d.ics"] = "";
+    if (depth <= 32) expected.push_back(folder + "/d.ics");
+    folder += "/d";
+  }
+  EXPECT_EQ(CalendarFolder(files, "/cal").ListFiles(), expected);
+}
+
+TEST(CalendarFolderTest, StopsAfterAMillionNames) {
+  MemoryFileSystem files;
+  files.folders["/cal"] = {"a.ics", "huge", "z"};
+  files.folders["/cal/z"] = {"late.ics"};
+  std::vector<std::string>& huge = files.folders["/cal/huge"];
+  for (int i = 0; i < 1'000'100; ++i) huge.push_back(std::string("n").append(std::to_string(i)));
+  for (const char* path : {"/cal/a.ics", "/cal/z/late.ics"}) files.files[path] = "";
+  // Calendar files among the names: the walk's millionth name is the huge folder's 999,997th.
+  for (const int i : {0, 999'996, 999'997}) {
+    huge[i] += ".ics";
+    files.files["/cal/huge/" + huge[i]] = "";
+  }
+  EXPECT_EQ(CalendarFolder(files, "/cal").ListFiles(),
+            (Paths{"/cal/a.ics", "/cal/huge/n0.ics", "/cal/huge/n999996.ics"}));
+}
+
+TEST(CalendarFolderTest, ReadsWholeFilesThroughItsFileSystem) {
+  MemoryFileSystem files;
+  files.files["/cal/a.ics"] = "BEGIN:VCALENDAR";
+  const CalendarFolder folder(files, "/cal");
+  FileBytes bytes;
+  ASSERT_TRUE(folder.Read("/cal/a.ics", &bytes));
+  EXPECT_EQ(bytes.view(), "BEGIN:VCALENDAR");
+  EXPECT_FALSE(folder.Read("/cal/missing.ics", &bytes));
+}
+
+}  // namespace
+}  // namespace wendalore

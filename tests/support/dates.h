@@ -1,0 +1,24 @@
+// Local times for tests.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/types.h"
+
+namespace wendalore::testing {
+
+// The local time of those fields; the weekday is left 0.
+inline SYSTEMTIME At(int year, int month, int day, int hour = 0, int minute = 0, int second = 0,
+                     int milliseconds = 0) {
+  SYSTEMTIME t;
+  t.wYear = static_cast<std::uint16_t>(year);
+  t.wMonth = static_cast<std::uint16_t>(month);
+  t.wDay = static_cast<std::uint16_t>(day);
+  t.wHour = static_cast<std::uint16_t>(hour);
+  t.wMinute = static_cast<std::uint16_t>(minute);
+  t.wSecond = static_cast<std::uint16_t>(second);
+  t.wMilliseconds = static_cast<std::uint16_t>(milliseconds);
+  return t;
+}
+
+}  // namespace wendalore::testing

@@ -1,0 +1,39 @@
+// A clock and a program file of the test's choice.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+
+#include "platform/clock.h"
+#include "platform/program.h"
+
+namespace wendalore::testing {
+
+// A clock that starts at a fixed time and moves one second on at every reading.
+class SteppingClock final : public Clock {
+ public:
+  explicit SteppingClock(SYSTEMTIME start) : now_(start) {}
+  SYSTEMTIME GetLocalTime() override {
+    ++readings;
+    SYSTEMTIME t = now_;
+    now_.wSecond = static_cast<std::uint16_t>((now_.wSecond + 1) % 60);
+    return t;
+  }
+  int readings = 0;
+
+ private:
+  SYSTEMTIME now_;
+};
+
+// A program file at a path of the test's choice.
+class FixedProgram final : public ProgramFile {
+ public:
+  explicit FixedProgram(std::u16string path) : path_(std::move(path)) {}
+  std::u16string GetModuleFileName() override { return path_; }
+
+ private:
+  std::u16string path_;
+};
+
+}  // namespace wendalore::testing
