@@ -122,7 +122,7 @@ void DrawPictureCentred(const PictureFiles& pictures, DrawingContext& dc, std::i
                         std::int32_t dy, const std::u16string& name) {
   const std::u16string full = ResolvePictureName(pictures.baseDirectory, name);
   if (full.empty()) return;
-  const Picture* picture = pictures.loader.Load(full);
+  const std::shared_ptr<const Picture> picture = pictures.loader.Load(full);
   if (!picture) return;
   dc.DrawPicture(*picture, Wrap32(left + (std::int64_t{width} - picture->Width()) / 2 + dx),
                  Wrap32(top + (std::int64_t{height} - picture->Height()) / 2 + dy));

@@ -1,6 +1,6 @@
+#include <map>
 #include <new>
 #include <string>
-#include <unordered_map>
 
 #include "platform/files.h"
 #include "platform/pictures/picture_codecs.h"
@@ -19,27 +19,40 @@ bool StartsWith(std::string_view bytes, std::string_view magic) {
 
 class CachingPictureLoader final : public PictureLoader {
  public:
-  explicit CachingPictureLoader(FileSystem& files) : files_(files) {}
+  CachingPictureLoader(FileSystem& files, std::uint64_t maxCachedBytes)
+      : files_(files), maxCachedBytes_(maxCachedBytes) {}
 
-  const Picture* Load(const std::u16string& path) override {
-    auto found = cache_.find(path);
-    if (found == cache_.end()) {
-      found = cache_.emplace(path, Decode(path)).first;
+  std::shared_ptr<const Picture> Load(const std::u16string& path) override {
+    if (path.empty()) return nullptr;
+    const std::string file = Utf16ToUtf8(path);
+    const FileStatus status = files_.Status(file);
+    // Nothing to key a missing file by; looking again costs little.
+    if (status.kind != FileKind::kRegular) return nullptr;
+    const auto found = cache_.find(status.identity);
+    if (found != cache_.end()) return found->second;
+    std::shared_ptr<const Picture> picture = Decode(file);
+    const std::uint64_t bytes = picture ? std::uint64_t{4} *
+                                              static_cast<std::uint64_t>(picture->Width()) *
+                                              static_cast<std::uint64_t>(picture->Height())
+                                        : 0;
+    if (bytes <= maxCachedBytes_ - cachedBytes_) {
+      cache_.emplace(status.identity, picture);
+      cachedBytes_ += bytes;
     }
-    return found->second.get();
+    return picture;
   }
 
  private:
-  std::unique_ptr<Picture> Decode(const std::u16string& path) {
+  std::unique_ptr<Picture> Decode(const std::string& file) {
     FileBytes bytes;
-    if (path.empty() || !files_.ReadWhole(Utf16ToUtf8(path), kMaxPictureFileBytes, &bytes)) {
-      return nullptr;
-    }
+    if (!files_.ReadWhole(file, kMaxPictureFileBytes, &bytes)) return nullptr;
     return DecodePicture(bytes.view());
   }
 
   FileSystem& files_;
-  std::unordered_map<std::u16string, std::unique_ptr<Picture>> cache_;
+  const std::uint64_t maxCachedBytes_;
+  std::map<FileIdentity, std::shared_ptr<const Picture>> cache_;
+  std::uint64_t cachedBytes_ = 0;
 };
 
 }  // namespace
@@ -55,8 +68,9 @@ std::unique_ptr<Picture> DecodePicture(std::string_view bytes) {
   return nullptr;
 }
 
-std::unique_ptr<PictureLoader> CreatePictureLoader(FileSystem& files) {
-  return std::make_unique<CachingPictureLoader>(files);
+std::unique_ptr<PictureLoader> CreatePictureLoader(FileSystem& files,
+                                                   std::uint64_t maxCachedBytes) {
+  return std::make_unique<CachingPictureLoader>(files, maxCachedBytes);
 }
 
 }  // namespace wendalore

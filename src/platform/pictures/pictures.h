@@ -34,8 +34,8 @@ class PictureLoader {
   virtual ~PictureLoader() = default;
 
   // The decoded picture of the file at the full path `path`, or null when it cannot be read or
-  // decoded. The picture stays valid for the loader's lifetime.
-  virtual const Picture* Load(const std::u16string& path) = 0;
+  // decoded. The caller may keep it as long as it likes.
+  virtual std::shared_ptr<const Picture> Load(const std::u16string& path) = 0;
 };
 
 // Largest side and largest decoded size (4 bytes a pixel) of a picture that is decoded.
@@ -46,8 +46,14 @@ constexpr std::uint64_t kMaxPictureBytes = std::uint64_t{256} << 20;
 // bytes. Null for anything else, for damaged or truncated data and for pictures over the limits.
 std::unique_ptr<Picture> DecodePicture(std::string_view bytes);
 
-// Reads picture files through `files` (which must outlive the loader) and keeps every result,
-// failures included, for the loader's lifetime: picture files do not change during a run.
-std::unique_ptr<PictureLoader> CreatePictureLoader(FileSystem& files);
+// Most decoded bytes the loader keeps between loads.
+constexpr std::uint64_t kMaxCachedPictureBytes = std::uint64_t{256} << 20;
+
+// Reads picture files through `files` (which must outlive the loader) and keeps each result,
+// failures included, keyed by the file's identity, so that one file reached by several
+// spellings or links is decoded once: picture files do not change during a run. A picture that
+// would take the kept bytes past `maxCachedBytes` is handed out but not kept.
+std::unique_ptr<PictureLoader> CreatePictureLoader(
+    FileSystem& files, std::uint64_t maxCachedBytes = kMaxCachedPictureBytes);
 
 }  // namespace wendalore

@@ -40,7 +40,7 @@ TEST_F(PicturesLoaderTest, TellsFormatsApartByContentNotName) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     folder_.Write(c.name, c.bytes);
-    const Picture* picture = loader_->Load(folder_.WidePath(c.name));
+    const auto picture = loader_->Load(folder_.WidePath(c.name));
     ASSERT_TRUE(picture);
     EXPECT_EQ(picture->Width(), c.width);
     EXPECT_EQ(picture->Height(), c.height);
@@ -49,17 +49,50 @@ TEST_F(PicturesLoaderTest, TellsFormatsApartByContentNotName) {
 
 TEST_F(PicturesLoaderTest, KeepsPicturesAndFailuresForItsLifetime) {
   const std::string path = folder_.Write("icon.png", png_);
-  const Picture* first = loader_->Load(Utf8ToUtf16(path));
+  const auto first = loader_->Load(Utf8ToUtf16(path));
   ASSERT_TRUE(first);
   folder_.Write("icon.png", gif_);
   EXPECT_EQ(loader_->Load(Utf8ToUtf16(path)), first);
   EXPECT_EQ(first->Width(), 3);
 
+  const std::string broken = folder_.Write("broken.png", "not a picture");
+  EXPECT_FALSE(loader_->Load(Utf8ToUtf16(broken)));
+  folder_.Write("broken.png", png_);
+  EXPECT_FALSE(loader_->Load(Utf8ToUtf16(broken))) << "the failure is kept";
+  EXPECT_TRUE(CreatePictureLoader(*files_)->Load(Utf8ToUtf16(broken)));
+
+  // A file missing at first has no identity to keep; once there, it loads.
   const std::string later = folder_ / "later.png";
   EXPECT_FALSE(loader_->Load(Utf8ToUtf16(later)));
   folder_.Write("later.png", png_);
-  EXPECT_FALSE(loader_->Load(Utf8ToUtf16(later)));
-  EXPECT_TRUE(CreatePictureLoader(*files_)->Load(Utf8ToUtf16(later)));
+  EXPECT_TRUE(loader_->Load(Utf8ToUtf16(later)));
+}
+
+TEST_F(PicturesLoaderTest, DecodesAFileOnceWhateverItsSpelling) {
+  const std::string path = folder_.Write("images/b.png", png_);
+  std::filesystem::create_symlink(path, folder_ / "link.png");
+  const auto first = loader_->Load(Utf8ToUtf16(path));
+  ASSERT_TRUE(first);
+  for (const std::string& spelling : {folder_ / "images/./b.png", folder_ / "images//b.png",
+                                      folder_ / "images/../images/b.png", folder_ / "link.png"}) {
+    EXPECT_EQ(loader_->Load(Utf8ToUtf16(spelling)), first) << spelling;
+  }
+}
+
+TEST_F(PicturesLoaderTest, KeepsNoMoreThanItsCapAndStillHandsPicturesOut) {
+  // The 3x1 PNG takes 12 bytes decoded, the 2x1 GIF 8: the cap keeps the first alone.
+  const std::unique_ptr<PictureLoader> loader = CreatePictureLoader(*files_, 16);
+  const std::u16string png = Utf8ToUtf16(folder_.Write("kept.png", png_));
+  const std::u16string gif = Utf8ToUtf16(folder_.Write("passing.gif", gif_));
+  const auto kept = loader->Load(png);
+  const auto passing = loader->Load(gif);
+  ASSERT_TRUE(kept);
+  ASSERT_TRUE(passing);
+  EXPECT_EQ(passing->Width(), 2);
+  EXPECT_EQ(loader->Load(png), kept);
+  const auto again = loader->Load(gif);
+  ASSERT_TRUE(again);
+  EXPECT_NE(again, passing) << "decoded again, not kept";
 }
 
 TEST_F(PicturesLoaderTest, UnreadablePathsGiveNoPicture) {
@@ -77,7 +110,7 @@ TEST_F(PicturesLoaderTest, ReadsThroughItsFileSystem) {
   testing::MemoryFileSystem files;
   files.files["/pictures/icon.gif"] = gif_;
   const std::unique_ptr<PictureLoader> loader = CreatePictureLoader(files);
-  const Picture* picture = loader->Load(u"/pictures/icon.gif");
+  const auto picture = loader->Load(u"/pictures/icon.gif");
   ASSERT_TRUE(picture);
   EXPECT_EQ(picture->Width(), 2);
   EXPECT_FALSE(loader->Load(u"/pictures/missing.gif"));
