@@ -22,6 +22,7 @@
 
 #include "platform/appointments/appointments.h"
 #include "platform/appointments/libical_store.h"
+#include "platform/explain.h"
 #include "platform/text.h"
 
 namespace {
@@ -136,7 +137,8 @@ std::size_t MonthRun(const std::string& folder) {
   static const std::u16string queries[] = {month, month + u"AND [Categories] = \"Work\" ",
                                            month + u"AND [Categories] = \"Birthday\" "};
   const std::unique_ptr<wendalore::FileSystem> files = wendalore::CreatePosixFileSystem();
-  auto store = wendalore::CreateCalendarFolderStore(*files, folder);
+  wendalore::SilentExplain silent;
+  auto store = wendalore::CreateCalendarFolderStore(*files, folder, silent);
   std::size_t matches = 0;
   if (store->Logon() == wendalore::S_OK) {
     for (const auto& query : queries) {

@@ -14,6 +14,7 @@
 #include "platform/appointments/appointments.h"
 #include "platform/appointments/libical_store.h"
 #include "platform/text.h"
+#include "support/recording_explain.h"
 
 using namespace wendalore;
 
@@ -124,7 +125,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string folder = Scratch().Directory() + "Calendar";
   Scratch().Write("Calendar/fuzz.ics", input);
   static const std::unique_ptr<FileSystem> disk = CreatePosixFileSystem();
-  const std::unique_ptr<AppointmentStore> store = CreateCalendarFolderStore(*disk, folder);
+  testing::RecordingExplain explain;
+  const std::unique_ptr<AppointmentStore> store = CreateCalendarFolderStore(*disk, folder, explain);
   if (!store || store->Logon() != S_OK) std::abort();
   for (int i = 0; i < searches; ++i) Search(*store, restrictions[i]);
   store->Logoff();

@@ -22,6 +22,7 @@
 #include "platform/text.h"
 #include "render/render_frame.h"
 #include "support/fake_services.h"
+#include "support/recording_explain.h"
 
 #ifndef WENDALORE_SOURCE_DIR
 #error "WENDALORE_SOURCE_DIR must name the source tree"
@@ -90,14 +91,11 @@ void KeepFast(ElementSpec& spec) {
 class FastRender final : public RenderStep {
  public:
   FastRender(RenderStep& target, bool whole) : target_(target), whole_(whole) {}
-  void RenderElement(const ElementSpec& spec, const SYSTEMTIME& now) override {
-    if (whole_) {
-      target_.RenderElement(spec, now);
-      return;
-    }
+  bool RenderElement(const ElementSpec& spec, const SYSTEMTIME& now, Explain& explain) override {
+    if (whole_) return target_.RenderElement(spec, now, explain);
     ElementSpec fast = spec;
     KeepFast(fast);
-    target_.RenderElement(fast, now);
+    return target_.RenderElement(fast, now, explain);
   }
 
  private:
@@ -154,8 +152,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string layout =
       Scratch().Write("layout.xml", std::string_view(reinterpret_cast<const char*>(data), size));
   const std::unique_ptr<PictureLoader> pictures = CreatePictureLoader(*disk);
+  // Explanations are asked for, so that their paths are walked too.
+  testing::RecordingExplain explain;
   const std::unique_ptr<AppointmentStore> store =
-      CreateCalendarFolderStore(*disk, Scratch().Directory() + "Calendar");
+      CreateCalendarFolderStore(*disk, Scratch().Directory() + "Calendar", explain);
   if (!pictures || !store) std::abort();
 
   RunPaths paths;
@@ -165,6 +165,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                            paths);
   FastRender render(renderer, whole);
   testing::SteppingClock clock(SYSTEMTIME{2027, 3, 3, 10, 9, 41, 7, 0});
-  ProcessLayoutFile(Utf8ToUtf16(layout), paths.baseDirectory, *xml, clock, render);
+  ProcessLayoutFile(Utf8ToUtf16(layout), paths.baseDirectory, *xml, clock, render, explain);
   return 0;
 }

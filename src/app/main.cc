@@ -5,12 +5,15 @@
 #include <string>
 #include <vector>
 
+#include "app/explain_mode.h"
 #include "app/startup.h"
 #include "calendar/vocabulary.h"
 #include "platform/appointments/appointments.h"
 #include "platform/appointments/libical_store.h"
 #include "platform/clock.h"
 #include "platform/drawing/drawing.h"
+#include "platform/environment.h"
+#include "platform/explain.h"
 #include "platform/files.h"
 #include "platform/pictures/encoders.h"
 #include "platform/pictures/pictures.h"
@@ -50,7 +53,7 @@ std::string Usage(wendalore::ProgramFile& program) {
          "\n"
          "Environment:\n"
          "  WENDALORE_LOG=1      explain on stderr why a picture is missing or surprising\n"
-         "  WENDALORE_LOG=check  explain the same way, but write no picture\n"
+         "  WENDALORE_LOG=check  explain the same way, but write no file\n"
          "  TZ                   the time zone of today and of appointment times\n"
          "\n"
          "See wendalore(1).\n";
@@ -84,27 +87,36 @@ void Run(int argc, char** argv, wendalore::ProgramFile& program) {
   // Nothing is set up without a layout to render.
   if (argc <= 1) return;
 
-  const std::unique_ptr<FileSystem> files = CreatePosixFileSystem();
+  // What the user asked to hear, and whether files may be written.
+  const std::unique_ptr<Environment> environment = CreateProcessEnvironment();
+  const ExplainMode mode = ReadExplainMode(*environment);
+  SilentExplain silent;
+  StderrExplain onStderr(process);
+  Explain& explain = mode == ExplainMode::kSilent ? static_cast<Explain&>(silent) : onStderr;
+  const std::unique_ptr<FileSystem> disk = CreatePosixFileSystem();
+  NoWriteFileSystem readOnly(*disk);
+  FileSystem& files = mode == ExplainMode::kCheck ? static_cast<FileSystem&>(readOnly) : *disk;
+
   const std::unique_ptr<Clock> clock = CreateSystemClock();
-  const std::unique_ptr<XmlParser> xml = CreateXmlParser(*files);
+  const std::unique_ptr<XmlParser> xml = CreateXmlParser(files);
   const std::unique_ptr<Graphics> graphics = CreateGraphics();
-  const std::unique_ptr<PictureLoader> pictures = CreatePictureLoader(*files);
-  const std::unique_ptr<ImageEncoderRegistry> encoders = CreateEncoderRegistry(*files);
+  const std::unique_ptr<PictureLoader> pictures = CreatePictureLoader(files);
+  const std::unique_ptr<ImageEncoderRegistry> encoders = CreateEncoderRegistry(files);
   if (!graphics || !pictures || !encoders) return;
   // The user's calendar: the .ics files in the Calendar folder beside the program, read at the
   // first search.
   std::u16string programDirectory;
   GetModuleDirectory(program, &programDirectory);
   const std::unique_ptr<AppointmentStore> store = CreateCalendarFolderStore(
-      *files,
-      programDirectory.empty() ? std::string() : Utf16ToUtf8(programDirectory) + "Calendar");
+      files, programDirectory.empty() ? std::string() : Utf16ToUtf8(programDirectory) + "Calendar",
+      explain);
   if (!store) return;
 
   RunPaths paths;
   Vocabulary vocabulary;
   ElementRenderer render(TextServices{*graphics, vocabulary.names, vocabulary.colors}, *pictures,
                          *store, *encoders, paths);
-  RunServices services{program, *files, *xml, *clock, render, vocabulary};
+  RunServices services{program, files, *xml, *clock, render, vocabulary, explain};
   wmain(argc, wideArgv.data(), paths, services);
 }
 

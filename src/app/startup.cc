@@ -1,6 +1,10 @@
 #include "app/startup.h"
 
+#include <cstdint>
+#include <string>
+
 #include "layout/layout_run.h"
+#include "platform/text.h"
 #include "resources/string_table.h"
 #include "settings/settings_store.h"
 
@@ -22,27 +26,50 @@ void GetModuleDirectory(ProgramFile& program, std::u16string* directory) {
   if (cut != 0) directory->resize(cut);
 }
 
-int wmain(int argc, const char16_t* const* argv, RunPaths& paths, RunServices& services) {
-  if (argc <= 1 || !argv[1]) return 0;
+namespace {
+
+PictureCount RunLayout(int argc, const char16_t* const* argv, RunPaths& paths,
+                       RunServices& services) {
+  Explain& explain = services.explain;
+  if (argc <= 1 || !argv[1]) return {};
 
   paths.layoutPath = argv[1];
-  if (!FitsPathBuffer(paths.layoutPath, kLayoutPathCapacity)) return 0;
+  if (!FitsPathBuffer(paths.layoutPath, kLayoutPathCapacity)) {
+    explain.Say("the layout path is longer than " + std::to_string(kLayoutPathCapacity - 1) +
+                " characters; no picture is made");
+    return {};
+  }
 
   char16_t settingsPath[kPathCapacity] = {};
   if (LoadResourceString(services.program.GetModuleFileName(), kSettingsPathStringId, settingsPath,
                          static_cast<int>(kPathCapacity)) == 0) {
-    return 0;
+    explain.Say(
+        "the program's own path cannot be had, so its settings are not found; no picture "
+        "is made");
+    return {};
   }
   paths.settingsPath = settingsPath;
 
   // A settings file that cannot be opened ends the run.
   SettingsStore settings(paths.settingsPath.c_str(), services.files);
-  if (settings.LoadSettings() != S_OK) return 0;
-  LoadVocabulary(settings, services.vocabulary.names, services.vocabulary.colors);
+  if (settings.LoadSettings(explain) != S_OK) {
+    if (explain.Listening()) {
+      const std::string path = Utf16ToUtf8(paths.settingsPath);
+      const std::string why = services.files.WhyNotReadable(path, SIZE_MAX);
+      explain.Say("settings " + path + ": " + (why.empty() ? "it cannot be opened" : why) +
+                  "; without it the run ends before any picture");
+    }
+    return {};
+  }
+  LoadVocabulary(settings, services.vocabulary.names, services.vocabulary.colors, explain);
 
   if (paths.layoutPath[0] == u'/') {
     // An absolute layout path too long for the base directory is treated as missing.
-    if (!FitsPathBuffer(paths.layoutPath)) return 0;
+    if (!FitsPathBuffer(paths.layoutPath)) {
+      explain.Say("layout " + Utf16ToUtf8(paths.layoutPath) + ": the path is longer than " +
+                  std::to_string(kPathCapacity - 1) + " characters; no picture is made");
+      return {};
+    }
     paths.baseDirectory = paths.layoutPath;
     const std::size_t cut = FindFileNamePart(paths.baseDirectory);
     if (cut != 0) paths.baseDirectory.resize(cut);
@@ -51,8 +78,20 @@ int wmain(int argc, const char16_t* const* argv, RunPaths& paths, RunServices& s
   }
 
   paths.outputPath.clear();
-  ProcessLayoutFile(paths.layoutPath, paths.baseDirectory, services.xml, services.clock,
-                    services.render);
+  return ProcessLayoutFile(paths.layoutPath, paths.baseDirectory, services.xml, services.clock,
+                           services.render, explain);
+}
+
+std::string Pictures(int count) {
+  return std::to_string(count) + (count == 1 ? " picture" : " pictures");
+}
+
+}  // namespace
+
+int wmain(int argc, const char16_t* const* argv, RunPaths& paths, RunServices& services) {
+  const PictureCount count = RunLayout(argc, argv, paths, services);
+  services.explain.Say(Pictures(count.written) + " written, " + std::to_string(count.notWritten) +
+                       " not written");
   return 0;
 }
 

@@ -8,6 +8,7 @@
 #include "calendar/vocabulary.h"
 #include "layout/render_step.h"
 #include "platform/clock.h"
+#include "platform/explain.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/program.h"
@@ -23,6 +24,7 @@ struct RunServices {
   Clock& clock;
   RenderStep& render;
   Vocabulary& vocabulary;  // filled from the settings, then shared with the renderers
+  Explain& explain;        // hears the run's decisions, when the user asked
 };
 
 // The position just after the last '/' that is followed by a character which is neither the
@@ -34,7 +36,7 @@ std::size_t FindFileNamePart(std::u16string_view path);
 void GetModuleDirectory(ProgramFile& program, std::u16string* directory);
 
 // The whole run. `argv[0]` is the program, `argv[1]` the layout document; later arguments are
-// ignored. Always 0.
+// ignored. Always 0. The last explanation counts the pictures written and not written.
 int wmain(int argc, const char16_t* const* argv, RunPaths& paths, RunServices& services);
 
 }  // namespace wendalore

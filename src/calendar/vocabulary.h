@@ -2,9 +2,11 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "calendar/optional_color.h"
+#include "platform/explain.h"
 #include "platform/types.h"
 
 namespace wendalore {
@@ -34,7 +36,18 @@ struct Vocabulary {
 
 // Scans a colour text as "RGB(%d, %d, %d)" would under swscanf; components not read count 0.
 COLORREF ScanColorText(std::u16string_view text);
+// Why the colour a text scans to may not be the one its writer meant (a component missing or
+// out of range), with the colour it gives; empty when the text reads whole.
+std::string ColorTextProblem(std::u16string_view text);
+// "RGB(r, g, b)" for `color`.
+std::string ColorName(COLORREF color);
 
+// Fills the names and the normal colour from the settings, the built-in English names where a
+// key is absent; `explain` hears of names cut to their slots and of a colour that does not read
+// whole.
+void LoadVocabulary(const SettingsStore& store, NameTables& names, TextColors& colors,
+                    Explain& explain);
+// As above, explaining nothing.
 void LoadVocabulary(const SettingsStore& store, NameTables& names, TextColors& colors);
 
 void MergeElementColors(TextColors& colors, const OptionalColor& color,

@@ -1,5 +1,6 @@
 #include "image/png_writer.h"
 
+#include <string>
 #include <vector>
 
 #include "platform/paths.h"
@@ -29,8 +30,15 @@ std::uint32_t PixelFormatForBits(int bitsPerPixel) {
   }
 }
 
-void WritePng(Surface& surface, const std::u16string& path, ImageEncoderRegistry& registry) {
-  if (!FitsPathBuffer(path)) return;
+bool WritePng(Surface& surface, const std::u16string& path, ImageEncoderRegistry& registry,
+              std::string* whyNot) {
+  const auto fail = [whyNot](std::string why) {
+    if (whyNot) *whyNot = std::move(why);
+    return false;
+  };
+  if (!FitsPathBuffer(path)) {
+    return fail("the path is longer than " + std::to_string(kPathCapacity - 1) + " characters");
+  }
   const BitmapInfoHeader& header = surface.Header();
   const std::int32_t width = header.biWidth;
   const std::int32_t height = header.biHeight;
@@ -43,9 +51,9 @@ void WritePng(Surface& surface, const std::u16string& path, ImageEncoderRegistry
       break;
     }
   }
-  if (png == nullptr) return;
+  if (png == nullptr) return fail("no PNG encoder is installed");
   std::unique_ptr<ImageEncoder> encoder = registry.CreateImageEncoderToFile(png->codecId, path);
-  if (!encoder) return;
+  if (!encoder) return fail("the PNG encoder cannot write to that path");
 
   const int bitsPerPixel = surface.BitsPerPixel();
   ImageInfo info;
@@ -54,7 +62,7 @@ void WritePng(Surface& surface, const std::u16string& path, ImageEncoderRegistry
   info.height = height;
   info.flags = SinkFlagsBottomUp | SinkFlagsFullWidth;
   if (info.pixelFormat == PixelFormat32bppARGB) info.flags |= SinkFlagsHasAlpha;
-  if (!encoder->BeginImage(info)) return;
+  if (!encoder->BeginImage(info)) return whyNot ? fail(encoder->WhyNotWritten()) : false;
 
   // The last row in memory is the top row of the picture; the negative stride walks upwards.
   const std::int64_t rowBytes = (std::int64_t{width} * bitsPerPixel + 31) / 32 * 4;
@@ -72,8 +80,10 @@ void WritePng(Surface& surface, const std::u16string& path, ImageEncoderRegistry
     *pixel = *pixel == kKeyPixel ? kTransparentWhite : *pixel | 0xFF000000u;
   }
 
-  if (!encoder->PushPixelData(data)) return;
-  encoder->EndImage();
+  if (!encoder->PushPixelData(data) || !encoder->EndImage()) {
+    return whyNot ? fail(encoder->WhyNotWritten()) : false;
+  }
+  return true;
 }
 
 }  // namespace wendalore

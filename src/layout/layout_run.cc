@@ -5,7 +5,9 @@
 #include <optional>
 
 #include "layout/element_parser.h"
+#include "layout/layout_explain.h"
 #include "platform/paths.h"
+#include "platform/text.h"
 
 namespace wendalore {
 namespace {
@@ -22,42 +24,104 @@ bool EqualsIgnoringCase(std::u16string_view a, std::u16string_view b) {
   return true;
 }
 
-std::optional<ElementSpec> ParseRecognised(const std::u16string& name, XmlNode& node) {
-  if (EqualsIgnoringCase(name, u"CalendarHeader")) return ParseHeaderElement(node);
-  if (EqualsIgnoringCase(name, u"Calendar")) return ParseCalendarElement(node);
-  if (EqualsIgnoringCase(name, u"Date")) return ParseDateElement(node);
+std::optional<ElementKind> RecognisedKind(const std::u16string& name) {
+  if (EqualsIgnoringCase(name, u"CalendarHeader")) return ElementKind::kCalendarHeader;
+  if (EqualsIgnoringCase(name, u"Calendar")) return ElementKind::kCalendar;
+  if (EqualsIgnoringCase(name, u"Date")) return ElementKind::kDate;
   return std::nullopt;
+}
+
+std::optional<ElementSpec> ParseRecognised(ElementKind kind, XmlNode& node) {
+  switch (kind) {
+    case ElementKind::kCalendarHeader:
+      return ParseHeaderElement(node);
+    case ElementKind::kCalendar:
+      return ParseCalendarElement(node);
+    case ElementKind::kDate:
+      return ParseDateElement(node);
+  }
+  return std::nullopt;
+}
+
+// An element of the root that is no layout element; text, comments and instructions are not
+// elements and have no attribute map.
+void ExplainOtherNode(XmlNode& node, const std::u16string& name, Explain& explain) {
+  std::unique_ptr<XmlAttributes> attributes;
+  if (FAILED(node.GetAttributes(&attributes)) || !attributes) return;
+  explain.Say(ElementLabel(node, name) + " is not a layout element, skipped" +
+              DidYouMean(name, kLayoutElementNames, "<", ">"));
 }
 
 }  // namespace
 
-void ProcessLayoutFile(const std::u16string& layoutPath, const std::u16string& baseDirectory,
-                       XmlParser& xml, Clock& clock, RenderStep& render) {
+PictureCount ProcessLayoutFile(const std::u16string& layoutPath,
+                               const std::u16string& baseDirectory, XmlParser& xml, Clock& clock,
+                               RenderStep& render, Explain& explain) {
+  PictureCount count;
   std::unique_ptr<XmlDocument> document = xml.CreateDocument();
-  if (!document) return;
+  if (!document) return count;
 
   const std::u16string resolved =
       !layoutPath.empty() && layoutPath[0] == u'/' ? layoutPath : baseDirectory + layoutPath;
-  if (!FitsPathBuffer(resolved) || !document->Load(resolved)) return;
+  const std::string shown = "layout " + Utf16ToUtf8(resolved);
+  if (!FitsPathBuffer(resolved)) {
+    explain.Say(shown + ": the path is longer than " + std::to_string(kPathCapacity - 1) +
+                " characters; no picture is made");
+    return count;
+  }
+  if (!document->Load(resolved)) {
+    if (explain.Listening()) {
+      explain.Say(shown + ": " + document->WhyNotLoaded() + "; no picture is made");
+    }
+    return count;
+  }
+  explain.Say(shown);
 
   const std::unique_ptr<XmlNode> root = document->SelectRoot(u"wendalore");
-  if (!root) return;
+  if (!root) {
+    const std::u16string name = document->GetRootName();
+    explain.Say(shown + ": the root element is <" + Utf16ToUtf8(name) + ">, not <wendalore>" +
+                (EqualsIgnoringCase(name, u"wendalore") ? " (the name is case-sensitive)" : "") +
+                "; no picture is made");
+    return count;
+  }
 
+  bool anyElement = false;
   std::unique_ptr<XmlNode> current;
-  if (FAILED(root->GetFirstChild(&current))) return;
+  if (FAILED(root->GetFirstChild(&current))) return count;
   while (current) {
     std::u16string name;
-    if (FAILED(current->GetNodeName(&name))) return;
-    try {
-      const std::optional<ElementSpec> spec = ParseRecognised(name, *current);
-      if (spec) render.RenderElement(*spec, clock.GetLocalTime());
-    } catch (const std::bad_alloc&) {
-      // A picture that cannot be made for want of memory is not written; the others still are.
+    if (FAILED(current->GetNodeName(&name))) return count;
+    const std::optional<ElementKind> kind = RecognisedKind(name);
+    if (kind) {
+      anyElement = true;
+      PrefixedExplain element(explain, ElementLabel(*current, name) + ": ");
+      try {
+        ExplainElement(*current, *kind, name, explain);
+        const std::optional<ElementSpec> spec = ParseRecognised(*kind, *current);
+        if (spec) {
+          if (render.RenderElement(*spec, clock.GetLocalTime(), element)) {
+            ++count.written;
+          } else {
+            ++count.notWritten;
+          }
+        }
+      } catch (const std::bad_alloc&) {
+        // A picture that cannot be made for want of memory is not written; the others still are.
+        ++count.notWritten;
+        element.Say("not written: the memory to make it could not be had");
+      }
+    } else if (explain.Listening()) {
+      ExplainOtherNode(*current, name, explain);
     }
     std::unique_ptr<XmlNode> next;
-    if (FAILED(current->GetNextSibling(&next))) return;
+    if (FAILED(current->GetNextSibling(&next))) return count;
     current = std::move(next);
   }
+  if (!anyElement) {
+    explain.Say(shown + ": the root holds no CalendarHeader, Calendar or Date element");
+  }
+  return count;
 }
 
 }  // namespace wendalore

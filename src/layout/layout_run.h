@@ -5,14 +5,22 @@
 
 #include "layout/render_step.h"
 #include "platform/clock.h"
+#include "platform/explain.h"
 #include "platform/xml.h"
 
 namespace wendalore {
 
+// The pictures of a run, for its last explanation.
+struct PictureCount {
+  int written = 0;
+  int notWritten = 0;
+};
+
 // Opens the layout document at `layoutPath` (a relative path is joined to `baseDirectory`),
 // and hands every CalendarHeader, Calendar and Date child of its `wendalore` root, in document
-// order, to `render` with the local time read just before. Reports nothing.
-void ProcessLayoutFile(const std::u16string& layoutPath, const std::u16string& baseDirectory,
-                       XmlParser& xml, Clock& clock, RenderStep& render);
+// order, to `render` with the local time read just before. Reports nothing but to `explain`.
+PictureCount ProcessLayoutFile(const std::u16string& layoutPath,
+                               const std::u16string& baseDirectory, XmlParser& xml, Clock& clock,
+                               RenderStep& render, Explain& explain);
 
 }  // namespace wendalore

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "layout/element.h"
+#include "platform/explain.h"
 #include "platform/types.h"
 
 namespace wendalore {
@@ -12,8 +13,9 @@ class RenderStep {
   RenderStep(const RenderStep&) = delete;
   RenderStep& operator=(const RenderStep&) = delete;
   virtual ~RenderStep() = default;
-  // Renders `spec` for the local time `now` and writes its file. Reports nothing.
-  virtual void RenderElement(const ElementSpec& spec, const SYSTEMTIME& now) = 0;
+  // Renders `spec` for the local time `now` and writes its file; true when the file was
+  // written. `explain` takes the element's explanations.
+  virtual bool RenderElement(const ElementSpec& spec, const SYSTEMTIME& now, Explain& explain) = 0;
 };
 
 }  // namespace wendalore

@@ -106,6 +106,15 @@ class FileSystem {
   // at most `maxNames` of them. False when it is no folder or cannot be read.
   virtual bool ListFolder(const std::string& path, std::size_t maxNames,
                           std::vector<std::string>* names) = 0;
+
+  // For explanations, looked at afresh: why `path` gives no regular file of at most `maxBytes`
+  // bytes to read, in the user's words ("No such file or directory", "it is a folder"); empty
+  // when nothing stands against it.
+  virtual std::string WhyNotReadable(const std::string& path, std::size_t maxBytes) = 0;
+  // For explanations, looked at afresh: why no file can be written at `path` (its folder is
+  // missing or not writable, its name is too long, it is not a regular file); empty when
+  // nothing stands against it.
+  virtual std::string WhyNotWritable(const std::string& path) = 0;
 };
 
 // The POSIX file system of the machine.
@@ -128,6 +137,12 @@ class ForwardingFileSystem : public FileSystem {
   bool ListFolder(const std::string& path, std::size_t maxNames,
                   std::vector<std::string>* names) override {
     return target_.ListFolder(path, maxNames, names);
+  }
+  std::string WhyNotReadable(const std::string& path, std::size_t maxBytes) override {
+    return target_.WhyNotReadable(path, maxBytes);
+  }
+  std::string WhyNotWritable(const std::string& path) override {
+    return target_.WhyNotWritable(path);
   }
 
  private:

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 
 #include "platform/files.h"
@@ -148,23 +149,59 @@ std::u16string QualifiedName(const xmlNode* node) {
   return name;
 }
 
+// An error as libxml2 words it, with where it found it.
+std::string DescribeError(const xmlError& error) {
+  std::string message = error.message ? error.message : "";
+  while (!message.empty() && (message.back() == '\n' || message.back() == ' ')) {
+    message.pop_back();
+  }
+  std::string why = "not well-formed";
+  if (error.line > 0) {
+    why += ": line " + std::to_string(error.line);
+    if (error.int2 > 0) why += ", column " + std::to_string(error.int2);
+  }
+  return message.empty() ? why : why + ": " + message;
+}
+
+// Keeps the parser's first error, which names the mistake; later ones follow from it. The
+// parser hands its context, whose _private holds where the text goes.
+void KeepFirstError(void* data, xmlErrorPtr error) {
+  const auto* ctxt = static_cast<const xmlParserCtxt*>(data);
+  auto* first = ctxt ? static_cast<std::string*>(ctxt->_private) : nullptr;
+  if (first && first->empty() && error && error->level >= XML_ERR_ERROR) {
+    *first = DescribeError(*error);
+  }
+}
+
+// An attribute's name with its prefix, as lookups take it.
+std::u16string AttributeName(const xmlAttr* attr) {
+  std::u16string name;
+  if (attr->ns && attr->ns->prefix) {
+    name = FromXmlChars(attr->ns->prefix);
+    name += u':';
+  }
+  name += FromXmlChars(attr->name);
+  return name;
+}
+
 class LibXmlAttributes final : public XmlAttributes {
  public:
   explicit LibXmlAttributes(xmlNode* element) : element_(element) {}
   HRESULT GetNamedItem(std::u16string_view name, std::optional<std::u16string>* value) override {
     value->reset();
     for (xmlAttr* attr = element_->properties; attr; attr = attr->next) {
-      std::u16string attrName;
-      if (attr->ns && attr->ns->prefix) {
-        attrName = FromXmlChars(attr->ns->prefix);
-        attrName += u':';
-      }
-      attrName += FromXmlChars(attr->name);
-      if (attrName != name) continue;
+      if (AttributeName(attr) != name) continue;
       std::unique_ptr<xmlChar, XmlFreeDeleter> text(
           xmlNodeListGetString(element_->doc, attr->children, 1));
       *value = text ? FromXmlChars(text.get()) : std::u16string();
       return S_OK;
+    }
+    return S_OK;
+  }
+  HRESULT GetNames(std::vector<std::u16string>* names) override {
+    names->clear();
+    for (xmlAttr* attr = element_->properties; attr; attr = attr->next) {
+      names->push_back(AttributeName(attr));
     }
     return S_OK;
   }
@@ -215,6 +252,11 @@ class LibXmlNode final : public XmlNode {
     return S_OK;
   }
 
+  int GetLineNumber() override {
+    const long line = xmlGetLineNo(node_);
+    return line > 0 && line <= INT32_MAX ? static_cast<int>(line) : 0;
+  }
+
  private:
   static std::unique_ptr<XmlNode> Wrap(xmlNode* node) {
     if (!node) return nullptr;
@@ -229,24 +271,55 @@ class LibXmlDocument final : public XmlDocument {
 
   bool Load(const std::u16string& path) override {
     doc_.reset();
+    whyNot_.clear();
+    unread_.reset();
     std::unique_ptr<xmlParserCtxt, ParserCtxtDeleter> ctxt(xmlNewParserCtxt());
-    if (!ctxt) return false;
+    if (!ctxt) return Refuse("the parser could not be set up");
     const int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
     // The document is read here and parsed from memory, so that the entity loader can refuse
     // every outside resource.
     FileBytes file;
-    if (!files_.ReadWhole(Utf16ToUtf8(path), kMaxLayoutBytes, &file)) return false;
+    const std::string utf8Path = Utf16ToUtf8(path);
+    if (!files_.ReadWhole(utf8Path, kMaxLayoutBytes, &file)) {
+      // Looked into only when an explanation is asked for.
+      unread_ = utf8Path;
+      return false;
+    }
     const std::string_view bytes = file.view();
-    if (MostAttributesOfAnElement(bytes) > kMaxAttributesPerElement) return false;
+    if (MostAttributesOfAnElement(bytes) > kMaxAttributesPerElement) {
+      return Refuse("refused: an element carries more than " +
+                    std::to_string(kMaxAttributesPerElement) + " attributes");
+    }
+    std::string firstError;
+    ctxt->_private = &firstError;
+    ctxt->sax->serror = KeepFirstError;
     std::unique_ptr<xmlDoc, DocDeleter> doc(xmlCtxtReadMemory(
         ctxt.get(), bytes.data(), static_cast<int>(bytes.size()), nullptr, nullptr, options));
-    if (!doc || !ctxt->wellFormed || NamesAnOutsideResource(doc.get())) return false;
+    ctxt->_private = nullptr;
+    if (!doc || !ctxt->wellFormed) {
+      if (firstError.empty()) firstError = DescribeError(ctxt->lastError);
+      return Refuse(firstError);
+    }
+    if (NamesAnOutsideResource(doc.get())) {
+      return Refuse("refused: it names an outside resource (a DTD or an external entity)");
+    }
     const std::uint64_t allowed =
         std::max(kMaxAttributeTextBytes, kMaxAttributeTextPerDocumentByte * bytes.size());
-    if (AttributeTextMeter(doc.get()).Document() > allowed) return false;
+    if (AttributeTextMeter(doc.get()).Document() > allowed) {
+      return Refuse("refused: its entities expand the attribute values to more than " +
+                    std::to_string(allowed) + " bytes");
+    }
     doc_ = std::move(doc);
     return true;
   }
+
+  std::u16string GetRootName() override {
+    if (!doc_) return {};
+    const xmlNode* root = xmlDocGetRootElement(doc_.get());
+    return root ? QualifiedName(root) : std::u16string();
+  }
+
+  std::string WhyNotLoaded() override { return unread_ ? WhyNotRead(*unread_) : whyNot_; }
 
   std::unique_ptr<XmlNode> SelectRoot(std::u16string_view name) override {
     if (!doc_) return nullptr;
@@ -256,8 +329,24 @@ class LibXmlDocument final : public XmlDocument {
   }
 
  private:
+  bool Refuse(std::string why) {
+    whyNot_ = std::move(why);
+    return false;
+  }
+
+  std::string WhyNotRead(const std::string& path) {
+    const FileStatus status = files_.Status(path);
+    if (status.kind == FileKind::kRegular && status.size > kMaxLayoutBytes) {
+      return "refused: it is larger than " + std::to_string(kMaxLayoutBytes >> 20) + " MiB";
+    }
+    const std::string why = files_.WhyNotReadable(path, kMaxLayoutBytes);
+    return why.empty() ? "it could not be read" : why;
+  }
+
   FileSystem& files_;
   std::unique_ptr<xmlDoc, DocDeleter> doc_;
+  std::string whyNot_;
+  std::optional<std::string> unread_;  // the path of a document that could not be read
 };
 
 class LibXmlParser final : public XmlParser {

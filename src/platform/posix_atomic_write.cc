@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstring>
 #include <ctime>
 #include <memory>
 #include <random>
@@ -62,13 +63,20 @@ bool SafeToFollow(const std::string& link, const struct stat& linkStatus) {
   return ::stat(FolderOf(link).c_str(), &folder) == 0 && (folder.st_mode & S_IWOTH) == 0;
 }
 
-// Resolves links hop by hop; false when nothing may be written.
-bool ResolveDestination(const std::string& path, Destination* destination) {
+// Resolves links hop by hop; false, with the reason in *whyNot, when nothing may be written.
+bool ResolveDestination(const std::string& path, Destination* destination, std::string* whyNot) {
   std::string current = path;
   for (int hop = 0; hop <= kMaxLinkHops; ++hop) {
     struct stat status {};
     if (::lstat(current.c_str(), &status) != 0) {
-      if (errno != ENOENT || hop > 0) return false;  // a dangling link is left alone
+      if (errno == ENOENT && hop > 0) {
+        *whyNot = "it is a link to " + current + ", which does not exist";
+        return false;  // a dangling link is left alone
+      }
+      if (errno != ENOENT) {
+        *whyNot = std::strerror(errno);
+        return false;
+      }
       destination->path = current;
       return true;
     }
@@ -78,13 +86,25 @@ bool ResolveDestination(const std::string& path, Destination* destination) {
       destination->status = status;
       return true;
     }
-    if (!S_ISLNK(status.st_mode) || !SafeToFollow(current, status)) return false;
+    if (!S_ISLNK(status.st_mode)) {
+      *whyNot = (hop > 0 ? current + " is " : std::string("it is ")) +
+                (S_ISDIR(status.st_mode) ? "a folder" : "not a regular file");
+      return false;
+    }
+    if (!SafeToFollow(current, status)) {
+      *whyNot = "it is another user's link in a folder others may write to, which is not followed";
+      return false;
+    }
     char target[PATH_MAX];
     const ssize_t length = ::readlink(current.c_str(), target, sizeof target);
-    if (length <= 0 || static_cast<std::size_t>(length) >= sizeof target) return false;
+    if (length <= 0 || static_cast<std::size_t>(length) >= sizeof target) {
+      *whyNot = "its link cannot be read";
+      return false;
+    }
     std::string next(target, static_cast<std::size_t>(length));
     current = next[0] == '/' ? next : FolderOf(current) + "/" + next;
   }
+  *whyNot = "its links go round in a loop";
   return false;
 }
 
@@ -162,7 +182,8 @@ bool IsTemporaryName(std::string_view name, std::string_view target) {
 bool WriteFileAtomically(const std::string& path, std::string_view bytes) {
   if (path.empty() || path.back() == '/') return false;
   Destination destination;
-  if (!ResolveDestination(path, &destination)) return false;
+  std::string whyNot;
+  if (!ResolveDestination(path, &destination, &whyNot)) return false;
   const std::string folder = FolderOf(destination.path);
   const std::string target = NameOf(destination.path);
   RemoveStaleTemporaries(folder, target);
@@ -185,6 +206,29 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes) {
   ok = ok && ::rename(name.c_str(), destination.path.c_str()) == 0;
   if (!ok && !name.empty()) ::unlink(name.c_str());
   return ok;
+}
+
+std::string WhyFileNotWritable(const std::string& path) {
+  if (path.empty() || path.back() == '/') return "no file name";
+  Destination destination;
+  std::string whyNot;
+  if (!ResolveDestination(path, &destination, &whyNot)) return whyNot;
+  const std::string folder = FolderOf(destination.path);
+  struct stat status {};
+  if (::stat(folder.c_str(), &status) != 0) {
+    if (errno == ENOENT) return "the folder " + folder + " does not exist";
+    return "the folder " + folder + ": " + std::strerror(errno);
+  }
+  if (!S_ISDIR(status.st_mode)) return folder + " is not a folder";
+  if (::access(folder.c_str(), W_OK) != 0) {
+    if (errno == EACCES) return "no permission to write in the folder " + folder;
+    return "the folder " + folder + ": " + std::strerror(errno);
+  }
+  const long nameMax = ::pathconf(folder.c_str(), _PC_NAME_MAX);
+  if (nameMax > 0 && NameOf(destination.path).size() > static_cast<std::size_t>(nameMax)) {
+    return "the file name is longer than " + std::to_string(nameMax) + " bytes";
+  }
+  return {};
 }
 
 }  // namespace wendalore

@@ -15,6 +15,11 @@ namespace wendalore {
 // renaming; such files, of one fixed pattern, are removed by later writes once a minute old.
 bool WriteFileAtomically(const std::string& path, std::string_view bytes);
 
+// Why WriteFileAtomically would write nothing at `path`, looked at afresh, in the user's words
+// (a link not followed, not a regular file, the folder missing or not writable, the name too
+// long); empty when nothing stands against it.
+std::string WhyFileNotWritable(const std::string& path);
+
 // The pattern's hidden name for a temporary file of `target` (a file name without folder):
 // ".<target>.wendalore-" followed by `suffix`.
 std::string TemporaryName(std::string_view target, std::string_view suffix);

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 #include <vector>
 
@@ -74,6 +75,19 @@ std::pair<std::unique_ptr<FileBytes::Memory>, char*> Allocate(std::size_t size) 
   auto memory = std::make_unique<HeapMemory>(size + 1);
   char* data = memory->data();
   return {std::move(memory), data};
+}
+
+std::string SystemReason(int error) { return std::strerror(error); }
+
+std::string SizeText(std::size_t bytes) {
+  constexpr std::size_t kMiB = std::size_t{1} << 20;
+  if (bytes >= kMiB && bytes % kMiB == 0) return std::to_string(bytes / kMiB) + " MiB";
+  return std::to_string(bytes) + " bytes";
+}
+
+// What a path names that is not a regular file, for an explanation.
+std::string NotRegular(const struct stat& info) {
+  return S_ISDIR(info.st_mode) ? "it is a folder" : "it is not a regular file";
 }
 
 FileKind KindOf(const struct stat& info) {
@@ -171,6 +185,21 @@ class PosixFileSystem final : public FileSystem {
     }
     return true;
   }
+
+  std::string WhyNotReadable(const std::string& path, std::size_t maxBytes) override {
+    if (path.empty()) return "no file name";
+    const FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (fd.get() < 0) return SystemReason(errno);
+    struct stat info {};
+    if (::fstat(fd.get(), &info) != 0) return SystemReason(errno);
+    if (!S_ISREG(info.st_mode)) return NotRegular(info);
+    if (static_cast<std::uint64_t>(info.st_size) > maxBytes) {
+      return "larger than " + SizeText(maxBytes);
+    }
+    return {};
+  }
+
+  std::string WhyNotWritable(const std::string& path) override { return WhyFileNotWritable(path); }
 };
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/files.h"
 #include "platform/types.h"
@@ -21,6 +22,8 @@ class XmlAttributes {
   // S_OK with the text of the attribute named exactly `name`, or with nullopt when the element
   // has no such attribute; a failure code when the lookup itself fails.
   virtual HRESULT GetNamedItem(std::u16string_view name, std::optional<std::u16string>* value) = 0;
+  // The names of all the element's attributes, as GetNamedItem takes them, in document order.
+  virtual HRESULT GetNames(std::vector<std::u16string>* names) = 0;
 };
 
 // One node. Node names: an element's tag name, "#text", "#comment", "#cdata-section", a
@@ -37,6 +40,8 @@ class XmlNode {
   virtual HRESULT GetNextSibling(std::unique_ptr<XmlNode>* sibling) = 0;
   // S_OK with the attribute map of an element; S_OK with null for nodes that have none.
   virtual HRESULT GetAttributes(std::unique_ptr<XmlAttributes>* attributes) = 0;
+  // The line of the document the node starts on, counted from 1; 0 when it is not known.
+  virtual int GetLineNumber() = 0;
 };
 
 class XmlDocument {
@@ -49,6 +54,12 @@ class XmlDocument {
   virtual bool Load(const std::u16string& path) = 0;
   // The document element when it is named exactly `name`, else null.
   virtual std::unique_ptr<XmlNode> SelectRoot(std::u16string_view name) = 0;
+  // The name of the document element; empty when no document is loaded.
+  virtual std::u16string GetRootName() = 0;
+  // Why the last Load failed, in the user's words: the system's reason the file could not be
+  // read, the parser's message with its line and column, or the limit the document passed.
+  // Empty after a successful Load.
+  virtual std::string WhyNotLoaded() = 0;
 };
 
 class XmlParser {

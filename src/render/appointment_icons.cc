@@ -16,6 +16,15 @@ std::u16string CutTo(std::u16string text, std::size_t capacity) {
   return text;
 }
 
+// An icon rule's search as the layout writes it.
+std::string RuleText(const IconRule& rule) {
+  std::string text = "category ";
+  text += rule.category ? Quoted(*rule.category) : std::string("(any)");
+  text += ", subject ";
+  text += rule.subject ? Quoted(*rule.subject) : std::string("(any)");
+  return text;
+}
+
 }  // namespace
 
 std::u16string MonthRestriction(const SYSTEMTIME& shownMonth, std::int32_t days) {
@@ -69,27 +78,41 @@ bool ContainsText(std::u16string_view text, std::u16string_view pattern) {
 
 void DrawAppointmentIcons(DrawingContext& dc, const ElementSpec& spec, const RECT& surfaceRect,
                           const SYSTEMTIME& shownMonth, std::int32_t days, AppointmentStore& store,
-                          const PictureFiles& pictures) {
+                          const PictureFiles& pictures, Explain& explain) {
   // The store is closed on every way out once it was opened, also after a failed logon.
   struct Session {
     AppointmentStore& store;
     ~Session() { store.Logoff(); }
   } session{store};
-  if (FAILED(store.Logon())) return;
+  if (FAILED(store.Logon())) {
+    if (!spec.icons.empty()) explain.Say("the calendar cannot be opened: no icons are drawn");
+    return;
+  }
 
   const CalendarFields& fields = spec.calendar();
   const std::int32_t rasterx = fields.rasterx;
   const std::int32_t rastery = fields.rastery;
   const std::u16string monthRestriction = MonthRestriction(shownMonth, days);
 
+  int number = 0;
   for (const IconRule& rule : spec.icons) {
-    if (!rule.image) continue;
+    const std::string label = "<Icon> " + std::to_string(++number) + " " + RuleText(rule);
+    if (!rule.image) {
+      explain.Say(label + " has no image: skipped");
+      continue;
+    }
     const std::u16string query = monthRestriction + CategoryClause(rule.category);
     Appointment item;
     bool found = false;
-    if (FAILED(store.Find(query, &item, &found))) return;
+    if (FAILED(store.Find(query, &item, &found))) {
+      explain.Say(label + ": the calendar cannot be searched, no further icons are drawn");
+      return;
+    }
+    int matched = 0;
+    bool pictureExplained = false;
     while (found) {
       if (!rule.subject || ContainsText(item.subject, *rule.subject)) {
+        ++matched;
         const auto month = static_cast<std::int16_t>(item.start.wMonth);
         const auto day = static_cast<std::int16_t>(item.start.wDay);
         const auto year = static_cast<std::int16_t>(item.start.wYear);
@@ -99,11 +122,25 @@ void DrawAppointmentIcons(DrawingContext& dc, const ElementSpec& spec, const REC
         const RECT cell =
             CellRect(surfaceRect, Wrap32(spec.marginx + std::int64_t{column} * rasterx),
                      Wrap32(spec.marginy + std::int64_t{row} * rastery), rasterx, rastery);
-        DrawPictureCentred(pictures, dc, cell.left, cell.top, rasterx, rastery, rule.centerx,
-                           rule.centery, *rule.image);
+        const bool drawn = DrawPictureCentred(pictures, dc, cell.left, cell.top, rasterx, rastery,
+                                              rule.centerx, rule.centery, *rule.image);
+        // Said once a rule: every appointment shows the same picture.
+        if (!pictureExplained) {
+          pictureExplained = true;
+          if (drawn) {
+            ExplainPictureNotKept(pictures, label + ": image", *rule.image, explain);
+          } else {
+            ExplainPictureNotDrawn(pictures, label + ": image", *rule.image, explain);
+          }
+        }
       }
-      if (FAILED(store.FindNext(&item, &found))) return;
+      if (FAILED(store.FindNext(&item, &found))) {
+        explain.Say(label + ": the calendar cannot be searched, no further icons are drawn");
+        return;
+      }
     }
+    explain.Say(label + ": " + std::to_string(matched) +
+                (matched == 1 ? " appointment" : " appointments") + " this month");
   }
 }
 

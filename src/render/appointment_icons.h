@@ -25,9 +25,10 @@ bool ContainsText(std::u16string_view text, std::u16string_view pattern);
 
 // For each icon rule in order, searches the store for the shown month's appointments of the
 // rule's category and draws the rule's picture centred on the day cell of each one whose subject
-// contains the rule's subject. Every failure ends the pass silently.
+// contains the rule's subject. Every failure ends the pass; `explain` hears of it and of the
+// number of appointments each rule matched.
 void DrawAppointmentIcons(DrawingContext& dc, const ElementSpec& spec, const RECT& surfaceRect,
                           const SYSTEMTIME& shownMonth, std::int32_t days, AppointmentStore& store,
-                          const PictureFiles& pictures);
+                          const PictureFiles& pictures, Explain& explain);
 
 }  // namespace wendalore

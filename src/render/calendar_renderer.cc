@@ -32,9 +32,23 @@ std::int32_t BoxOffset(bool atStart, bool centred, std::int32_t cellLength,
 
 std::unique_ptr<Surface> RenderCalendar(const ElementSpec& spec, const TextServices& text,
                                         const PictureFiles& pictures,
-                                        AppointmentStore& appointments, const SYSTEMTIME& now) {
+                                        AppointmentStore& appointments, const SYSTEMTIME& now,
+                                        Explain& explain) {
   const CalendarFields& fields = spec.calendar();
   MergeElementColors(text.colors, fields.color, fields.saturdaycolor, fields.sundaycolor);
+  if (fields.rasterx <= 0 || fields.rastery <= 0) {
+    explain.Say("rasterx " + std::to_string(fields.rasterx) + " and rastery " +
+                std::to_string(fields.rastery) + ": the day cells have no room");
+  }
+  ExplainTextColor(text.colors.normalColor, "the day colour", explain);
+  ExplainTextColor(text.colors.saturdayColor, "the Saturday colour", explain);
+  ExplainTextColor(text.colors.holidayColor, "the Sunday and holiday colour", explain);
+  if (fields.todaycolor) ExplainTextColor(*fields.todaycolor, "todaycolor", explain);
+  if (!fields.color || !fields.saturdaycolor || !fields.sundaycolor) {
+    explain.Say(
+        "the weekday names whose colour attribute (color, saturdaycolor, sundaycolor) is "
+        "absent are drawn in black");
+  }
 
   const std::int32_t rasterx = fields.rasterx;
   const std::int32_t rastery = fields.rastery;
@@ -43,9 +57,12 @@ std::unique_ptr<Surface> RenderCalendar(const ElementSpec& spec, const TextServi
   const std::int32_t height =
       SurfaceLength(spec.height, Wrap32(7 * std::int64_t{rastery}), spec.marginy);
 
-  DrawingFrame frame(text.graphics, spec.font);
+  DrawingFrame frame(text.graphics, spec.font, explain);
   std::unique_ptr<Surface> surface = Surface::Create(width, height);
-  if (!surface) return nullptr;
+  if (!surface) {
+    ExplainSurfaceRefused(width, height, explain);
+    return nullptr;
+  }
   frame.Attach(*surface);
   DrawingContext& dc = frame.dc();
   const RECT surfaceRect{0, 0, width, height};
@@ -96,8 +113,12 @@ std::unique_ptr<Surface> RenderCalendar(const ElementSpec& spec, const TextServi
     dc.DrawText(DayText(day), &box, DT_SINGLELINE | DT_RIGHT);
 
     if (current == today && fields.todayimage) {
-      DrawPictureCentred(pictures, dc, cellLeft, rowTop, rasterx, rastery, 0, 0,
-                         *fields.todayimage);
+      if (DrawPictureCentred(pictures, dc, cellLeft, rowTop, rasterx, rastery, 0, 0,
+                             *fields.todayimage)) {
+        ExplainPictureNotKept(pictures, "todayimage", *fields.todayimage, explain);
+      } else {
+        ExplainPictureNotDrawn(pictures, "todayimage", *fields.todayimage, explain);
+      }
     }
 
     AddDays(&current, 1);
@@ -107,7 +128,7 @@ std::unique_ptr<Surface> RenderCalendar(const ElementSpec& spec, const TextServi
     }
   }
 
-  DrawAppointmentIcons(dc, spec, surfaceRect, shown, days, appointments, pictures);
+  DrawAppointmentIcons(dc, spec, surfaceRect, shown, days, appointments, pictures, explain);
   frame.Detach();
   return surface;
 }

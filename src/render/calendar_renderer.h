@@ -13,6 +13,7 @@ namespace wendalore {
 // offset, today marked, and the icons of the shown month's appointments last.
 std::unique_ptr<Surface> RenderCalendar(const ElementSpec& spec, const TextServices& text,
                                         const PictureFiles& pictures,
-                                        AppointmentStore& appointments, const SYSTEMTIME& now);
+                                        AppointmentStore& appointments, const SYSTEMTIME& now,
+                                        Explain& explain);
 
 }  // namespace wendalore

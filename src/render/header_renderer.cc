@@ -1,5 +1,7 @@
 #include "render/header_renderer.h"
 
+#include <string>
+
 #include "calendar/date_pattern.h"
 #include "calendar/dates.h"
 #include "platform/int32.h"
@@ -22,6 +24,24 @@ RECT TextRect(const ElementSpec& spec, std::int32_t width, std::int32_t height) 
               Wrap32(std::int64_t{height} - spec.marginy)};
 }
 
+// Says so when the line drawn does not fit the box it is drawn in, so that it is cut off.
+void ExplainClipping(DrawingContext& dc, const char16_t* text, const RECT& box, Explain& explain) {
+  if (!explain.Listening()) return;
+  const RECT extent = MeasureText(dc, text);
+  const std::int64_t boxWidth = std::int64_t{box.right} - box.left;
+  const std::int64_t boxHeight = std::int64_t{box.bottom} - box.top;
+  std::string what;
+  if (extent.right > boxWidth) {
+    what = std::to_string(extent.right) + " pixels wide, its box " + std::to_string(boxWidth);
+  } else if (extent.bottom > boxHeight) {
+    what = std::to_string(extent.bottom) + " pixels high, its box " + std::to_string(boxHeight);
+  } else {
+    return;
+  }
+  explain.Say("text " + Quoted(std::u16string_view(text)) + " is " + what +
+              ": it is clipped (a larger width or height shows it whole)");
+}
+
 }  // namespace
 
 std::int32_t SurfaceLength(std::int32_t given, std::int32_t measured, std::int32_t margin) {
@@ -29,40 +49,53 @@ std::int32_t SurfaceLength(std::int32_t given, std::int32_t measured, std::int32
 }
 
 std::unique_ptr<Surface> RenderHeader(const ElementSpec& spec, const TextServices& services,
-                                      const SYSTEMTIME& now) {
+                                      const SYSTEMTIME& now, Explain& explain) {
   const HeaderFields& fields = spec.header();
   SYSTEMTIME shown = now;
   if (fields.offset != 0) ShiftMonths(&shown, fields.offset);
 
   char16_t text[kTextCapacity];
+  if (!fields.format) explain.Say("no format attribute: the text is empty");
   FormatDatePattern(fields.format ? fields.format->c_str() : nullptr, shown, services.names, text,
                     kTextCapacity);
 
-  DrawingFrame frame(services.graphics, spec.font);
+  DrawingFrame frame(services.graphics, spec.font, explain);
   const RECT extent = MeasureText(frame.dc(), text);
   const std::int32_t width = SurfaceLength(spec.width, extent.right, spec.marginx);
   const std::int32_t height = SurfaceLength(spec.height, extent.bottom, spec.marginy);
 
   std::unique_ptr<Surface> surface = Surface::Create(width, height);
-  if (!surface) return nullptr;
+  if (!surface) {
+    ExplainSurfaceRefused(width, height, explain);
+    return nullptr;
+  }
   frame.Attach(*surface);
 
   const std::uint32_t flags =
       AlignmentFlags(fields.alignment, DT_LEFT, VerticalAlign::kNone, DT_BOTTOM) | DT_SINGLELINE;
-  if (fields.color) frame.dc().SetTextColor(*fields.color);
+  if (fields.color) {
+    frame.dc().SetTextColor(*fields.color);
+  } else {
+    explain.Say(
+        "no color attribute: the text is black ([Text] Color of the settings does not "
+        "apply to a CalendarHeader)");
+  }
+  ExplainTextColor(frame.dc().GetTextColor(), "the text colour", explain);
   RECT rect = TextRect(spec, width, height);
+  ExplainClipping(frame.dc(), text, rect, explain);
   frame.dc().DrawText(text, &rect, flags);
   frame.Detach();
   return surface;
 }
 
 std::unique_ptr<Surface> RenderDate(const ElementSpec& spec, const TextServices& services,
-                                    const SYSTEMTIME& now) {
+                                    const SYSTEMTIME& now, Explain& explain) {
   const DateFields& fields = spec.date();
   MergeElementColors(services.colors, fields.color, fields.saturdaycolor, fields.sundaycolor);
 
-  DrawingFrame frame(services.graphics, spec.font);
+  DrawingFrame frame(services.graphics, spec.font, explain);
   const char16_t* pattern = fields.format ? fields.format->c_str() : nullptr;
+  if (!fields.format) explain.Say("no format attribute: the text is empty");
   char16_t text[kTextCapacity];
   FormatDatePattern(pattern, kMeasuringDate, services.names, text, kTextCapacity);
   const RECT extent = MeasureText(frame.dc(), text);
@@ -71,14 +104,19 @@ std::unique_ptr<Surface> RenderDate(const ElementSpec& spec, const TextServices&
   FormatDatePattern(pattern, now, services.names, text, kTextCapacity);
 
   std::unique_ptr<Surface> surface = Surface::Create(width, height);
-  if (!surface) return nullptr;
+  if (!surface) {
+    ExplainSurfaceRefused(width, height, explain);
+    return nullptr;
+  }
   frame.Attach(*surface);
 
   const std::uint32_t flags =
       AlignmentFlags(fields.alignment, DT_LEFT, VerticalAlign::kNone, DT_BOTTOM) | DT_SINGLELINE;
   SelectDayColor(frame.dc(), services.colors, static_cast<std::int16_t>(now.wMonth),
                  static_cast<std::int16_t>(now.wDay), static_cast<std::int16_t>(now.wYear));
+  ExplainTextColor(frame.dc().GetTextColor(), "today's colour", explain);
   RECT rect = TextRect(spec, width, height);
+  ExplainClipping(frame.dc(), text, rect, explain);
   frame.dc().DrawText(text, &rect, flags);
   frame.Detach();
   return surface;

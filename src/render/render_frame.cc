@@ -1,5 +1,7 @@
 #include "render/render_frame.h"
 
+#include <string>
+
 #include "image/png_writer.h"
 #include "platform/int32.h"
 #include "platform/text.h"
@@ -9,39 +11,111 @@
 namespace wendalore {
 namespace {
 
-std::u16string OutputPathFor(const ElementSpec& spec, const std::u16string& baseDirectory) {
+// The output path as the element writes it, before its length is checked.
+std::u16string FullOutputPath(const ElementSpec& spec, const std::u16string& baseDirectory) {
   if (!spec.file) return {};
   const std::u16string& file = *spec.file;
-  std::u16string path;
-  if (!file.empty() && file[0] == u'/') {
-    path = file;
-  } else {
-    path = (spec.path ? *spec.path : baseDirectory) + file;
-    // There is no working directory to fall back on: a path still relative after `path` is
-    // put in front is read against the base directory.
-    if (path.empty() || path[0] != u'/') path = baseDirectory + path;
-  }
+  if (!file.empty() && file[0] == u'/') return file;
+  std::u16string path = (spec.path ? *spec.path : baseDirectory) + file;
+  // There is no working directory to fall back on: a path still relative after `path` is
+  // put in front is read against the base directory.
+  if (path.empty() || path[0] != u'/') path = baseDirectory + path;
+  return path;
+}
+
+std::u16string OutputPathFor(const ElementSpec& spec, const std::u16string& baseDirectory) {
+  std::u16string path = FullOutputPath(spec, baseDirectory);
   // An output path that would not fit is never cut and used.
   return FitsPathBuffer(path) ? path : std::u16string();
 }
 
+bool EndsWithPng(std::string_view path) {
+  if (path.size() < 4) return false;
+  std::string end(path.substr(path.size() - 4));
+  for (char& c : end) c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  return end == ".png";
+}
+
+// Family names as fontconfig compares them: without regard to case or blanks.
+std::string FamilyKey(std::string_view family) {
+  std::string key;
+  for (const char c : family) {
+    if (c == ' ') continue;
+    key += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  }
+  return key;
+}
+
+void ExplainFont(Graphics& graphics, const std::optional<FontSpec>& spec, const Font* font,
+                 Explain& explain) {
+  const std::string used = graphics.FaceFamily(font);
+  const std::string drawn = used.empty() ? "no installed face" : used;
+  if (!spec) {
+    explain.Say("no <Font>: the default font, 16 pixels, drawn with " + drawn);
+    return;
+  }
+  const std::string size = std::to_string(spec->size) + " pixels";
+  if (!font) {
+    explain.Say("<Font> size " + std::to_string(spec->size) +
+                " makes no font: the default font is used, drawn with " + drawn);
+    return;
+  }
+  if (!spec->face) {
+    explain.Say("<Font> without a font name: the default face, " + size + ", drawn with " + drawn);
+    return;
+  }
+  const std::string asked = Utf16ToUtf8(*spec->face);
+  const LogFont logFont = ElementLogFont(*spec);
+  std::string line = "font " + Quoted(*spec->face) + ", " + size + ", drawn with " + drawn;
+  if (std::u16string_view(logFont.lfFaceName) != *spec->face) {
+    line += " (a font name is cut to 31 characters)";
+  } else if (FamilyKey(asked) != FamilyKey(used)) {
+    line += " (no face of that name is installed)";
+  }
+  explain.Say(line);
+}
+
 }  // namespace
 
-void ElementRenderer::RenderElement(const ElementSpec& spec, const SYSTEMTIME& now) {
+bool ElementRenderer::RenderElement(const ElementSpec& spec, const SYSTEMTIME& now,
+                                    Explain& explain) {
   std::unique_ptr<Surface> surface;
   switch (spec.kind) {
     case ElementKind::kCalendarHeader:
-      surface = RenderHeader(spec, text_, now);
+      surface = RenderHeader(spec, text_, now, explain);
       break;
     case ElementKind::kCalendar:
-      surface = RenderCalendar(spec, text_, pictures_, appointments_, now);
+      surface = RenderCalendar(spec, text_, pictures_, appointments_, now, explain);
       break;
     case ElementKind::kDate:
-      surface = RenderDate(spec, text_, now);
+      surface = RenderDate(spec, text_, now, explain);
       break;
   }
   paths_.outputPath = OutputPathFor(spec, paths_.baseDirectory);
-  if (surface && !paths_.outputPath.empty()) WritePng(*surface, paths_.outputPath, encoders_);
+  if (!surface) {
+    explain.Say("no picture is made, nothing is written");
+    return false;
+  }
+  const std::string size =
+      std::to_string(surface->Width()) + "x" + std::to_string(surface->Height()) + " picture";
+  if (!spec.file) {
+    explain.Say(size + " without a file attribute: nothing is written");
+    return false;
+  }
+  const std::string path = Utf16ToUtf8(FullOutputPath(spec, paths_.baseDirectory));
+  if (paths_.outputPath.empty()) {
+    explain.Say(size + " for " + path + ": not written, the path is longer than " +
+                std::to_string(kPathCapacity - 1) + " characters");
+    return false;
+  }
+  std::string whyNot;
+  if (WritePng(*surface, paths_.outputPath, encoders_, explain.Listening() ? &whyNot : nullptr)) {
+    const char* format = EndsWithPng(path) ? "" : " (as PNG, whatever the name ends with)";
+    explain.Say(size + " written to " + path + format);
+    return true;
+  }
+  explain.Say(size + " for " + path + ": not written, " + whyNot);
+  return false;
 }
 
 void FillBackground(DrawingContext& dc, const RECT& rect) {
@@ -117,20 +191,64 @@ std::u16string ResolvePictureName(const std::u16string& baseDirectory, const std
   return FitsPathBuffer(full) ? full : std::u16string();
 }
 
-void DrawPictureCentred(const PictureFiles& pictures, DrawingContext& dc, std::int32_t left,
+bool DrawPictureCentred(const PictureFiles& pictures, DrawingContext& dc, std::int32_t left,
                         std::int32_t top, std::int32_t width, std::int32_t height, std::int32_t dx,
                         std::int32_t dy, const std::u16string& name) {
   const std::u16string full = ResolvePictureName(pictures.baseDirectory, name);
-  if (full.empty()) return;
+  if (full.empty()) return false;
   const std::shared_ptr<const Picture> picture = pictures.loader.Load(full);
-  if (!picture) return;
+  if (!picture) return false;
   dc.DrawPicture(*picture, Wrap32(left + (std::int64_t{width} - picture->Width()) / 2 + dx),
                  Wrap32(top + (std::int64_t{height} - picture->Height()) / 2 + dy));
+  return true;
 }
 
-DrawingFrame::DrawingFrame(Graphics& graphics, const std::optional<FontSpec>& font)
+void ExplainPictureNotDrawn(const PictureFiles& pictures, std::string_view what,
+                            const std::u16string& name, Explain& explain) {
+  if (!explain.Listening()) return;
+  const std::u16string full = ResolvePictureName(pictures.baseDirectory, name);
+  if (full.empty()) {
+    explain.Say(std::string(what) + " " + Quoted(name) + " not drawn: its path is longer than " +
+                std::to_string(kPathCapacity - 1) + " characters");
+    return;
+  }
+  explain.Say(std::string(what) + " " + Utf16ToUtf8(full) +
+              " not drawn: " + pictures.loader.WhyNotLoaded(full));
+}
+
+void ExplainPictureNotKept(const PictureFiles& pictures, std::string_view what,
+                           const std::u16string& name, Explain& explain) {
+  if (!explain.Listening()) return;
+  const std::u16string full = ResolvePictureName(pictures.baseDirectory, name);
+  const std::string why = full.empty() ? std::string() : pictures.loader.WhyNotKept(full);
+  if (!why.empty())
+    explain.Say(std::string(what) + " " + Utf16ToUtf8(full) + " is drawn but " + why);
+}
+
+void ExplainSurfaceRefused(std::int32_t width, std::int32_t height, Explain& explain) {
+  std::string why = "its memory could not be had";
+  if (width <= 0 || height <= 0) {
+    why = "a side is not positive";
+  } else if (width > kMaxSurfaceSide || height > kMaxSurfaceSide ||
+             std::int64_t{width} * height > kMaxSurfacePixels) {
+    why = "a picture is at most " + std::to_string(kMaxSurfaceSide) + " pixels on a side and " +
+          std::to_string(kMaxSurfacePixels) + " pixels in all";
+  }
+  explain.Say("a picture of " + std::to_string(width) + "x" + std::to_string(height) +
+              " pixels cannot be made: " + why);
+}
+
+void ExplainTextColor(COLORREF color, std::string_view what, Explain& explain) {
+  if (color != kTransparentKey) return;
+  explain.Say(std::string(what) + " is " + ColorName(color) +
+              ", the transparent key: text in it does not show");
+}
+
+DrawingFrame::DrawingFrame(Graphics& graphics, const std::optional<FontSpec>& font,
+                           Explain& explain)
     : dc_(graphics.CreateCompatibleDC()), font_(CreateElementFont(graphics, font)) {
   if (font_) previousFont_ = dc_->SelectFont(font_.get());
+  if (explain.Listening()) ExplainFont(graphics, font, font_.get(), explain);
 }
 
 DrawingFrame::~DrawingFrame() {

@@ -6,12 +6,14 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "calendar/vocabulary.h"
 #include "layout/element.h"
 #include "layout/render_step.h"
 #include "platform/drawing/drawing.h"
 #include "platform/drawing/surface.h"
+#include "platform/explain.h"
 #include "platform/paths.h"
 #include "platform/pictures/pictures.h"
 
@@ -45,7 +47,7 @@ class ElementRenderer final : public RenderStep {
         appointments_(appointments),
         encoders_(encoders),
         paths_(paths) {}
-  void RenderElement(const ElementSpec& spec, const SYSTEMTIME& now) override;
+  bool RenderElement(const ElementSpec& spec, const SYSTEMTIME& now, Explain& explain) override;
 
  private:
   TextServices text_;
@@ -68,17 +70,29 @@ RECT CellRect(const RECT& base, std::int32_t dx, std::int32_t dy, std::int32_t w
 // A picture name resolved against the base directory; empty when the result would not fit.
 std::u16string ResolvePictureName(const std::u16string& baseDirectory, const std::u16string& name);
 // Draws the picture `name` at its own size centred on a cell of `width` x `height` whose top-left
-// corner is (left, top), moved by (dx, dy). Nothing when the picture cannot be loaded.
-void DrawPictureCentred(const PictureFiles& pictures, DrawingContext& dc, std::int32_t left,
+// corner is (left, top), moved by (dx, dy). Nothing, and false, when the picture cannot be
+// loaded.
+bool DrawPictureCentred(const PictureFiles& pictures, DrawingContext& dc, std::int32_t left,
                         std::int32_t top, std::int32_t width, std::int32_t height, std::int32_t dx,
                         std::int32_t dy, const std::u16string& name);
+
+// Explanations the renderers share. `what` names the picture ("todayimage") or the colour.
+void ExplainPictureNotDrawn(const PictureFiles& pictures, std::string_view what,
+                            const std::u16string& name, Explain& explain);
+// Says so when a picture drawn was not kept for the rest of the run.
+void ExplainPictureNotKept(const PictureFiles& pictures, std::string_view what,
+                           const std::u16string& name, Explain& explain);
+void ExplainSurfaceRefused(std::int32_t width, std::int32_t height, Explain& explain);
+// Says so when text is to be drawn in the transparent key, where it cannot show.
+void ExplainTextColor(COLORREF color, std::string_view what, Explain& explain);
 
 // The drawing frame of a renderer: a memory context with the element font selected; a surface
 // once Attach gives it one. The destructor puts back and deletes what it holds, in the order
 // font, surface, context.
 class DrawingFrame {
  public:
-  DrawingFrame(Graphics& graphics, const std::optional<FontSpec>& font);
+  // `explain` hears which face the font draws with.
+  DrawingFrame(Graphics& graphics, const std::optional<FontSpec>& font, Explain& explain);
   ~DrawingFrame();
   DrawingFrame(const DrawingFrame&) = delete;
   DrawingFrame& operator=(const DrawingFrame&) = delete;

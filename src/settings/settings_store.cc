@@ -90,16 +90,37 @@ HRESULT SettingsStore::Append(SectionText section, SettingsText key, SettingsTex
 }
 
 HRESULT SettingsStore::LoadSettings() {
+  SilentExplain silent;
+  return LoadSettings(silent);
+}
+
+HRESULT SettingsStore::LoadSettings(Explain& explain) {
   LineFile file(files);
   Clear();
   loadedWhole = true;
   byteOrderMark = false;
   if (!path) return E_FAIL;
   if (FAILED(file.Open(path->c_str(), ModeRead))) return E_FAIL;
+  const std::string shown = "settings " + Utf16ToUtf8(*path);
+  explain.Say(shown + " read");
 
   SectionText current;
   char line[SettingsLineSize];
+  // Lines of the file, counted as a text editor counts them: the pieces of a cut line are one.
+  int lineNumber = 0;
+  bool continued = false;
+  bool full = false;
   while (SUCCEEDED(file.ReadLine(line, SettingsLineSize))) {
+    if (!continued) ++lineNumber;
+    const std::string where =
+        explain.Listening() ? shown + " line " + std::to_string(lineNumber) : std::string();
+    if (file.LineWasCut() && !continued) {
+      explain.Say(where + " is longer than " + std::to_string(SettingsLineSize - 1) +
+                  " bytes: it is cut, and the rest is read as lines of its own");
+    }
+    if (file.LineHadZeroByte())
+      explain.Say(where + " holds a zero byte: the text after it is lost");
+    continued = file.LineWasCut();
     if (file.LineWasCut() || file.LineHadZeroByte()) loadedWhole = false;
     const std::string_view text(line);
     HRESULT hr;
@@ -112,6 +133,8 @@ HRESULT SettingsStore::LoadSettings() {
     if (inSection && !text.empty() && (IsAsciiLetter(text[0]) || text[0] == ' ')) {
       const std::size_t equals = text.find('=');
       if (equals == std::string_view::npos) {
+        explain.Say(where + " " + Quoted(text) +
+                    " has no '=': reading ends here, and the lines after it are not read");
         loadedWhole = false;  // parsing ends here; the lines after it are not read
         break;
       }
@@ -120,9 +143,20 @@ HRESULT SettingsStore::LoadSettings() {
     } else {
       hr = Append(current, nullptr, DupString(text), false);
     }
-    if (FAILED(hr)) loadedWhole = false;
+    if (FAILED(hr)) {
+      if (!full) {
+        explain.Say(where + " and the lines after it are not kept: the settings hold " +
+                    std::to_string(SettingsCapacity) + " lines at most");
+      }
+      full = true;
+      loadedWhole = false;
+    }
   }
-  if (file.ReadFailed()) loadedWhole = false;
+  if (file.ReadFailed()) {
+    explain.Say(shown + ": reading failed after line " + std::to_string(lineNumber) +
+                "; the rest is not read");
+    loadedWhole = false;
+  }
   byteOrderMark = file.ByteOrderMarkSkipped();
   return S_OK;
 }

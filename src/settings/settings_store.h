@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/explain.h"
 #include "platform/files.h"
 #include "platform/types.h"
 
@@ -38,6 +39,8 @@ class SettingsStore {
 
   // E_FAIL when there is no path or the file cannot be opened; the table is then empty.
   HRESULT LoadSettings();
+  // As LoadSettings; `explain` hears of the file read and of lines cut, not read or not kept.
+  HRESULT LoadSettings(Explain& explain);
   // Positive (characters written, terminator included, or the fallback's length) when text was
   // placed; 0 when `dst` was left empty or the value did not fit (it is then cut).
   int GetStringW(const char* section, const char* key, char16_t* dst, int size,

@@ -4,6 +4,7 @@
 
 #include "calendar/vocabulary.h"
 #include "support/fake_services.h"
+#include "support/recording_explain.h"
 #include "support/recording_render.h"
 #include "support/scratch_folder.h"
 
@@ -11,6 +12,7 @@ namespace wendalore {
 namespace {
 
 using testing::FixedProgram;
+using testing::RecordingExplain;
 using testing::RecordingRender;
 using testing::ScratchFolder;
 using testing::SteppingClock;
@@ -66,7 +68,7 @@ class WmainTest : public ::testing::Test {
     std::vector<const char16_t*> argv;
     for (const auto& a : args) argv.push_back(a.c_str());
     argv.push_back(nullptr);
-    RunServices services{program_, *files_, *xml_, clock_, render_, vocabulary_};
+    RunServices services{program_, *files_, *xml_, clock_, render_, vocabulary_, explain_};
     return wmain(static_cast<int>(args.size()), argv.data(), paths_, services);
   }
 
@@ -78,6 +80,7 @@ class WmainTest : public ::testing::Test {
   RecordingRender render_;
   RunPaths paths_;
   Vocabulary vocabulary_;
+  RecordingExplain explain_;
 };
 
 TEST_F(WmainTest, RelativeLayoutResolvesAgainstTheProgramDirectory) {
@@ -120,6 +123,48 @@ TEST_F(WmainTest, OverLongArgumentsEndTheRun) {
   EXPECT_EQ(Run({u"/" + std::u16string(300, u'a') + u"/x.xml"}), 0);
   EXPECT_TRUE(paths_.baseDirectory.empty()) << "too long for the base directory";
   EXPECT_TRUE(render_.specs.empty());
+}
+
+TEST_F(WmainTest, ExplainsHowTheRunEndedAndCountsThePictures) {
+  const std::string settings = folder_ / "bin/Wendalore.ini";
+  Run({Wide(folder_ / "abs/layout.xml")});
+  EXPECT_EQ(explain_.lines,
+            (std::vector<std::string>{
+                "settings " + settings + " read", "layout " + (folder_ / "abs/layout.xml"),
+                "line 1: <Date>: rendered", "1 picture written, 0 not written"}));
+  render_.writes = false;
+  explain_.lines.clear();
+  Run({u"cal/layout.xml"});
+  EXPECT_EQ(explain_.lines.back(), "0 pictures written, 1 not written");
+
+  std::u16string overLong(601, u'a');
+  overLong[0] = u'/';
+  std::u16string deep(301, u'a');
+  deep[0] = u'/';
+  deep.append(u"/x.xml");
+  const struct {
+    std::u16string layout;
+    std::string line;
+  } cases[] = {
+      {overLong, "the layout path is longer than 519 characters; no picture is made"},
+      {deep, "layout /" + std::string(300, 'a') +
+                 "/x.xml: the path is longer than 259 characters; no picture is made"},
+  };
+  for (const auto& c : cases) {
+    explain_.lines.clear();
+    Run({c.layout});
+    EXPECT_TRUE(explain_.Heard(c.line)) << explain_.All();
+    EXPECT_EQ(explain_.lines.back(), "0 pictures written, 0 not written");
+  }
+
+  std::filesystem::remove(settings);
+  explain_.lines.clear();
+  Run({u"cal/layout.xml"});
+  EXPECT_EQ(explain_.lines,
+            (std::vector<std::string>{"settings " + settings +
+                                          ": No such file or directory; without it the run ends "
+                                          "before any picture",
+                                      "0 pictures written, 0 not written"}));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "calendar/vocabulary.h"
 #include "platform/text.h"
 #include "settings/settings_store.h"
+#include "support/recording_explain.h"
 #include "support/scratch_folder.h"
 
 namespace wendalore {
@@ -182,6 +183,34 @@ TEST_F(CalendarLoadVocabulary, NormalColorFromTheSettingsFile) {
     EXPECT_EQ(colors.holidayColor, RGB(8, 8, 8)) << c.ini;
     EXPECT_EQ(colors.saturdayColor, RGB(9, 9, 9)) << c.ini;
   }
+}
+
+TEST_F(CalendarLoadVocabulary, SaysWhichSettingsAreNotReadAsWritten) {
+  const std::string path = folder.Write(
+      "Wendalore.ini",
+      "[ShortName]\r\nSun=Sonntag!\r\n[Longname]\r\nMon=Montag\r\n[LongName]\r\nWen=Mittwoch\r\n"
+      "Sep=" +
+          std::string(20, 's') +
+          "\r\n[Colours]\r\nx=1\r\ny=2\r\n[Text]\r\nColour=RGB(1, 2, 3)\r\n"
+          "Color=blue\r\n");
+  SettingsStore store(Utf8ToUtf16(path).c_str(), *files);
+  ASSERT_EQ(store.LoadSettings(), S_OK);
+  NameTables names;
+  TextColors colors;
+  testing::RecordingExplain explain;
+  LoadVocabulary(store, names, colors, explain);
+  const std::vector<std::string> expected = {
+      "settings [Longname] is not read (did you mean [LongName]? case matters)",
+      "settings [LongName] \"Wen\" is not read (did you mean \"Wed\"?)",
+      "settings [Colours] is not read",
+      "settings [Text] \"Colour\" is not read (did you mean \"Color\"?)",
+      "settings [ShortName] Sun \"Sonntag!\" is longer than 7 characters: cut to \"Sonntag\"",
+      "settings [LongName] Sep \"" + std::string(20, 's') +
+          "\" is longer than 15 characters: cut to \"" + std::string(15, 's') + "\"",
+      "settings [Text] Color \"blue\" is not written RGB(r, g, b) with three numbers: it reads as "
+      "RGB(0, 0, 0)",
+  };
+  EXPECT_EQ(explain.lines, expected) << explain.All();
 }
 
 }  // namespace

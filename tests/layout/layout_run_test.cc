@@ -2,41 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include "layout/layout_run_fixture.h"
 #include "platform/text.h"
 #include "support/fake_services.h"
 #include "support/memory_files.h"
-#include "support/recording_render.h"
 #include "support/scratch_folder.h"
 
 namespace wendalore {
 namespace {
 
-using testing::RecordingRender;
+using testing::LayoutRunTest;
 using testing::ScratchFolder;
-using testing::SteppingClock;
-
-class LayoutRunTest : public ::testing::Test {
- protected:
-  // Runs the layout text saved as `name` in the scratch folder, given by its absolute path.
-  void Run(const std::string& text, const std::string& name = "layout.xml") {
-    Run(folder_.Write(name, text), u"/nonexistent/");
-  }
-  void Run(const std::string& layoutPath, const std::u16string& baseDirectory) {
-    ProcessLayoutFile(std::u16string(layoutPath.begin(), layoutPath.end()), baseDirectory, *xml_,
-                      clock_, render_);
-  }
-  std::vector<ElementKind> Kinds() const {
-    std::vector<ElementKind> kinds;
-    for (const auto& spec : render_.specs) kinds.push_back(spec.kind);
-    return kinds;
-  }
-
-  ScratchFolder folder_;
-  const std::unique_ptr<FileSystem> files_ = CreatePosixFileSystem();
-  const std::unique_ptr<XmlParser> xml_ = CreateXmlParser(*files_);
-  SteppingClock clock_{SYSTEMTIME{2008, 2, 0, 24, 10, 0, 0, 0}};
-  RecordingRender render_;
-};
 
 TEST_F(LayoutRunTest, WalksRecognisedElementsInDocumentOrder) {
   Run(R"(<?xml version="1.0"?>
@@ -211,7 +187,7 @@ TEST_F(LayoutRunTest, AnElementThatRunsOutOfMemoryIsSkipped) {
       "layout.xml",
       "<wendalore><Date file=\"a\"/><Date file=\"b\"/><Date file=\"c\"/></wendalore>");
   render_.outOfMemoryOn.emplace(u"b");
-  ProcessLayoutFile(Utf8ToUtf16(path), u"/nonexistent/", *xml_, clock_, render_);
+  ProcessLayoutFile(Utf8ToUtf16(path), u"/nonexistent/", *xml_, clock_, render_, explain_);
   ASSERT_EQ(render_.specs.size(), 2u);
   EXPECT_EQ(render_.specs[0].file, u"a");
   EXPECT_EQ(render_.specs[1].file, u"c");
@@ -220,7 +196,7 @@ TEST_F(LayoutRunTest, AnElementThatRunsOutOfMemoryIsSkipped) {
 TEST_F(LayoutRunTest, ReadsTheDocumentThroughItsFileSystem) {
   testing::MemoryFileSystem files;
   files.files["/layouts/a.xml"] = "<wendalore><Date file=\"memory.png\"/></wendalore>";
-  ProcessLayoutFile(u"a.xml", u"/layouts/", *CreateXmlParser(files), clock_, render_);
+  ProcessLayoutFile(u"a.xml", u"/layouts/", *CreateXmlParser(files), clock_, render_, explain_);
   ASSERT_EQ(render_.specs.size(), 1u);
   EXPECT_EQ(render_.specs[0].file, u"memory.png");
 }

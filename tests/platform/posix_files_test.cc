@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -124,6 +125,66 @@ TEST(PosixFilesTest, ListsTheNamesOfAFolder) {
   EXPECT_FALSE(files->ListFolder(folder / "in/a", 100, &names)) << "a file is no folder";
   EXPECT_FALSE(files->ListFolder(folder / "missing", 100, &names));
   EXPECT_FALSE(files->ListFolder("", 100, &names));
+}
+
+}  // namespace
+}  // namespace wendalore
+
+namespace wendalore {
+namespace {
+
+TEST(PosixFilesTest, SaysWhyAFileCannotBeRead) {
+  ScratchFolder folder;
+  const std::string small = folder.Write("small.txt", "abc");
+  const std::string fifo = folder / "fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const std::unique_ptr<FileSystem> files = CreatePosixFileSystem();
+  struct {
+    std::string path;
+    std::size_t maxBytes;
+    std::string why;
+  } cases[] = {
+      {small, 3, ""},
+      {small, 2, "larger than 2 bytes"},
+      {small, 4u << 20, ""},
+      {folder / "missing.txt", 100, "No such file or directory"},
+      {folder.path().string(), 100, "it is a folder"},
+      {fifo, 100, "it is not a regular file"},
+      {small + "/below", 100, "Not a directory"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(files->WhyNotReadable(c.path, c.maxBytes), c.why) << c.path;
+}
+
+TEST(PosixFilesTest, SaysWhyAFileCannotBeWritten) {
+  ScratchFolder folder;
+  const std::string existing = folder.Write("old.png", "old");
+  const std::string fifo = folder / "fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const std::string dangling = folder / "dangling.png";
+  std::filesystem::create_symlink(folder / "nowhere.png", dangling);
+  std::filesystem::create_directories(folder / "sub");
+  const std::unique_ptr<FileSystem> files = CreatePosixFileSystem();
+  struct {
+    std::string path;
+    std::string why;
+  } cases[] = {
+      {existing, ""},
+      {folder / "new.png", ""},
+      {folder / "out/new.png", "the folder " + (folder / "out") + " does not exist"},
+      {folder / "sub", "it is a folder"},
+      {fifo, "it is not a regular file"},
+      {dangling, "it is a link to " + (folder / "nowhere.png") + ", which does not exist"},
+      {folder / (std::string(300, 'n') + ".png"), "File name too long"},
+      {folder / "", "no file name"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(files->WhyNotWritable(c.path), c.why) << c.path;
+  if (::geteuid() != 0) {
+    std::filesystem::create_directories(folder / "locked");
+    ::chmod((folder / "locked").c_str(), 0500);
+    EXPECT_EQ(files->WhyNotWritable(folder / "locked/a.png"),
+              "no permission to write in the folder " + (folder / "locked"));
+    ::chmod((folder / "locked").c_str(), 0700);
+  }
 }
 
 }  // namespace

@@ -7,11 +7,13 @@
 #include "render/calendar_renderer.h"
 #include "support/dates.h"
 #include "support/fake_appointment_store.h"
+#include "support/recording_explain.h"
 #include "support/scratch_folder.h"
 
 namespace wendalore {
 namespace {
 
+using testing::RecordingExplain;
 using testing::ScratchFolder;
 
 std::u16string Wide(const std::string& s) { return std::u16string(s.begin(), s.end()); }
@@ -94,7 +96,7 @@ class IconPassTest : public ::testing::Test {
     spec_.icons.push_back(rule);
   }
   std::unique_ptr<Surface> Render(SYSTEMTIME now) {
-    return RenderCalendar(spec_, text_, pictureFiles_, store_, now);
+    return RenderCalendar(spec_, text_, pictureFiles_, store_, now, explain_);
   }
   // Whether the 4 x 4 block at (x, y), counted from the picture's top, holds `pixel` throughout.
   static bool IconAt(const Surface& s, int x, int y, std::uint32_t pixel) {
@@ -123,6 +125,7 @@ class IconPassTest : public ::testing::Test {
   TextServices text_{*graphics_, names_, colors_};
   PictureFiles pictureFiles_{*pictures_, paths_.baseDirectory};
   ElementSpec spec_;
+  RecordingExplain explain_;
 };
 
 TEST_F(IconPassTest, IconsLandInTheCellsOfTheirDays) {
@@ -153,6 +156,36 @@ TEST_F(IconPassTest, EveryRuleSearchesAnewAndCategoriesFilter) {
   EXPECT_EQ(Count(*surface, 0x000000FF), 0);
   EXPECT_EQ(store_.findCount, 2);
   EXPECT_EQ(store_.findRestrictions[0].find(u"Categories"), std::u16string::npos);
+}
+
+TEST_F(IconPassTest, SaysWhatEachRuleMatchedAndWhichPicturesAreMissing) {
+  store_.appointments = {{u"Weekly meeting", At(2008, 3, 4, 9), {u"Work"}},
+                         {u"Weekly meeting", At(2008, 3, 11, 9), {u"Work"}},
+                         {u"Lunch", At(2008, 3, 12, 12), {u"Work"}}};
+  AddRule(u"missing.png", u"Work", u"meeting");
+  AddRule(nullptr, u"Work", std::nullopt);
+  AddRule(u"red.png", std::nullopt, std::nullopt);
+  AddRule(u"red.png", u"Family", std::nullopt);
+  ASSERT_TRUE(Render(At(2008, 3, 5)));
+  const std::string rule1 = "<Icon> 1 category \"Work\", subject \"meeting\"";
+  const std::vector<std::string> expected = {
+      "no <Font>: the default font, 16 pixels, drawn with IPAGothic",
+      rule1 + ": image " + folder_.path().string() +
+          "/missing.png not drawn: No such file or directory",
+      rule1 + ": 2 appointments this month",
+      "<Icon> 2 category \"Work\", subject (any) has no image: skipped",
+      "<Icon> 3 category (any), subject (any): 3 appointments this month",
+      "<Icon> 4 category \"Family\", subject (any): 0 appointments this month",
+  };
+  EXPECT_EQ(explain_.lines, expected) << explain_.All();
+
+  explain_.lines.clear();
+  store_.failFindAt = store_.findCount + 1;
+  Render(At(2008, 3, 5));
+  EXPECT_TRUE(explain_.Heard(
+      "<Icon> 3 category (any), subject (any): the calendar cannot be searched, no further icons "
+      "are drawn"))
+      << explain_.All();
 }
 
 TEST_F(IconPassTest, ShiftedGridSearchesTheShownMonth) {

@@ -6,12 +6,14 @@
 #include "platform/pictures/encoders.h"
 #include "support/fake_appointment_store.h"
 #include "support/png_file.h"
+#include "support/recording_explain.h"
 #include "support/scratch_folder.h"
 
 namespace wendalore {
 namespace {
 
 using testing::ReadPng;
+using testing::RecordingExplain;
 using testing::Rgba;
 using testing::ScratchFolder;
 
@@ -76,8 +78,8 @@ class RenderElementTest : public ::testing::Test {
     spec.path = std::move(path);
     return spec;
   }
-  void Render(const ElementSpec& spec) {
-    render_.RenderElement(spec, {2008, 2, 0, 24, 0, 0, 0, 0});
+  bool Render(const ElementSpec& spec) {
+    return render_.RenderElement(spec, {2008, 2, 0, 24, 0, 0, 0, 0}, explain_);
   }
 
   ScratchFolder folder_;
@@ -89,6 +91,7 @@ class RenderElementTest : public ::testing::Test {
   RunPaths paths_;
   NameTables names_;
   TextColors colors_;
+  RecordingExplain explain_;
   ElementRenderer render_{TextServices{*graphics_, names_, colors_}, *pictures_, store_, *encoders_,
                           paths_};
 };
@@ -122,6 +125,95 @@ TEST_F(RenderElementTest, OutputPathRules) {
   EXPECT_FALSE(std::filesystem::exists(base + "out/.png"));
 }
 
+TEST_F(RenderElementTest, SaysWhatEachElementGaveAndWhy) {
+  const std::string base = folder_.path().string() + "/";
+  const auto font = [](const char16_t* face, std::int32_t size) {
+    return FontSpec{face ? OwnedString(face) : std::nullopt, 700, size};
+  };
+  ElementSpec written = Header(u"h.png", std::nullopt);
+  written.font = font(u"DejaVu Sans", 12);
+  ElementSpec fallback = Header(u"f.png", std::nullopt);
+  fallback.font = font(u"No Such Face At All", 12);
+  ElementSpec tooTall = Header(u"t.png", std::nullopt);
+  tooTall.font = font(u"DejaVu Sans", 5000);
+  ElementSpec clipped = Header(u"c.png", std::nullopt);
+  clipped.header().format = u"yyyy-MM-dd";
+  clipped.width = 20;
+  ElementSpec refused = Header(u"r.png", std::nullopt);
+  refused.width = -50;
+  ElementSpec invisible = Header(u"k.png", std::nullopt);
+  invisible.header().color = kTransparentKey;
+  ElementSpec empty = Header(u"e.png", std::nullopt);
+  empty.header().format.reset();
+  empty.width = 10;
+  const std::string longPath = "/" + std::string(300, 'a') + ".png";
+  const std::string black =
+      "no color attribute: the text is black ([Text] Color of the settings does not apply to a "
+      "CalendarHeader)";
+  const struct {
+    ElementSpec spec;
+    bool written;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {written,
+       true,
+       {"font \"DejaVu Sans\", 12 pixels, drawn with DejaVu Sans", black,
+        "7x15 picture written to " + base + "h.png"}},
+      {fallback,
+       true,
+       {"font \"No Such Face At All\", 12 pixels, drawn with IPAGothic (no face of that name is "
+        "installed)",
+        black, "7x14 picture written to " + base + "f.png"}},
+      {tooTall,
+       true,
+       {"<Font> size 5000 makes no font: the default font is used, drawn with IPAGothic", black,
+        "8x17 picture written to " + base + "t.png"}},
+      {clipped,
+       true,
+       {"no <Font>: the default font, 16 pixels, drawn with IPAGothic", black,
+        "text \"2008-02-24\" is 80 pixels wide, its box 20: it is clipped (a larger width or "
+        "height shows it whole)",
+        "20x17 picture written to " + base + "c.png"}},
+      {refused,
+       false,
+       {"no <Font>: the default font, 16 pixels, drawn with IPAGothic",
+        "a picture of -50x17 pixels cannot be made: a side is not positive",
+        "no picture is made, nothing is written"}},
+      {invisible,
+       true,
+       {"no <Font>: the default font, 16 pixels, drawn with IPAGothic",
+        "the text colour is RGB(255, 0, 255), the transparent key: text in it does not show",
+        "8x17 picture written to " + base + "k.png"}},
+      {empty,
+       true,
+       {"no format attribute: the text is empty",
+        "no <Font>: the default font, 16 pixels, drawn with IPAGothic", black,
+        "10x17 picture written to " + base + "e.png"}},
+      {Header(u"h.jpg", std::nullopt),
+       true,
+       {"no <Font>: the default font, 16 pixels, drawn with IPAGothic", black,
+        "8x17 picture written to " + base + "h.jpg (as PNG, whatever the name ends with)"}},
+      {Header(std::nullopt, std::nullopt),
+       false,
+       {"no <Font>: the default font, 16 pixels, drawn with IPAGothic", black,
+        "8x17 picture without a file attribute: nothing is written"}},
+      {Header(Wide(longPath), std::nullopt),
+       false,
+       {"no <Font>: the default font, 16 pixels, drawn with IPAGothic", black,
+        "8x17 picture for " + longPath + ": not written, the path is longer than 259 characters"}},
+      {Header(u"missing/m.png", std::nullopt),
+       false,
+       {"no <Font>: the default font, 16 pixels, drawn with IPAGothic", black,
+        "8x17 picture for " + base + "missing/m.png: not written, the folder " + base +
+            "missing does not exist"}},
+  };
+  for (const auto& c : cases) {
+    explain_.lines.clear();
+    EXPECT_EQ(Render(c.spec), c.written) << c.lines.back();
+    EXPECT_EQ(explain_.lines, c.lines) << explain_.All();
+  }
+}
+
 TEST_F(RenderElementTest, NoSurfaceWritesNoFile) {
   ElementSpec spec = Header(u"none.png", std::nullopt);
   spec.width = -50;
@@ -144,7 +236,8 @@ TEST_F(RenderElementTest, TextAndPictureOnOneSurface) {
   std::unique_ptr<Surface> surface = Surface::Create(40, 20);
   ASSERT_TRUE(surface);
   {
-    DrawingFrame frame(*graphics_, std::nullopt);
+    SilentExplain silent;
+    DrawingFrame frame(*graphics_, std::nullopt, silent);
     frame.Attach(*surface);
     frame.dc().SetTextColor(RGB(200, 0, 0));
     RECT rect{0, 0, 30, 20};

@@ -26,6 +26,12 @@ class FakeAttributes final : public XmlAttributes {
     }
     return S_OK;
   }
+  HRESULT GetNames(std::vector<std::u16string>* names) override {
+    if (fail_) return E_FAIL;
+    names->clear();
+    for (const auto& [name, value] : values_) names->push_back(name);
+    return S_OK;
+  }
 
  private:
   std::map<std::u16string, std::u16string> values_;
@@ -64,6 +70,7 @@ class FakeNode final : public XmlNode {
     if (!data().noAttributes) *attributes = std::make_unique<FakeAttributes>(data().attributes);
     return S_OK;
   }
+  int GetLineNumber() override { return 0; }
 
  private:
   const FakeNodeData& data() const { return siblings_[index_]; }

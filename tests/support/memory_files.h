@@ -67,6 +67,17 @@ class MemoryFileSystem final : public FileSystem {
     names->assign(all.begin(), all.begin() + std::min(maxNames, all.size()));
     return true;
   }
+  std::string WhyNotReadable(const std::string& path, std::size_t maxBytes) override {
+    const auto found = files.find(path);
+    if (found == files.end()) {
+      return folders.count(path) != 0 ? "it is a folder" : "No such file or directory";
+    }
+    return found->second.size() > maxBytes ? "larger than " + std::to_string(maxBytes) + " bytes"
+                                           : "";
+  }
+  std::string WhyNotWritable(const std::string& path) override {
+    return path.empty() || path.back() == '/' ? "no file name" : "";
+  }
 
  private:
   class SourceFile final : public File {

@@ -14,11 +14,15 @@ namespace wendalore::testing {
 
 class RecordingRender final : public RenderStep {
  public:
-  void RenderElement(const ElementSpec& spec, const SYSTEMTIME& now) override {
+  bool RenderElement(const ElementSpec& spec, const SYSTEMTIME& now, Explain& explain) override {
     if (outOfMemoryOn && spec.file == outOfMemoryOn) throw std::bad_alloc();
     specs.push_back(spec);
     times.push_back(now);
+    explain.Say("rendered");
+    return writes;
   }
+  // What every element's write gives.
+  bool writes = true;
   std::vector<ElementSpec> specs;
   std::vector<SYSTEMTIME> times;
   // The element whose file this is is not kept: rendering it throws std::bad_alloc.

@@ -39,7 +39,11 @@ inline ProgramResult RunProgram(const std::string& program, const std::vector<st
   std::vector<std::string> env;
   for (char** e = environ; *e; ++e) {
     const std::string entry = *e;
-    if (entry.rfind("TZ=", 0) == 0 || entry.rfind("ASAN_OPTIONS=", 0) == 0) continue;
+    // A run explains itself only when the test asks it to.
+    if (entry.rfind("TZ=", 0) == 0 || entry.rfind("ASAN_OPTIONS=", 0) == 0 ||
+        entry.rfind("WENDALORE_LOG=", 0) == 0) {
+      continue;
+    }
     env.push_back(entry);
   }
   if (!tz.empty()) env.push_back("TZ=" + tz);

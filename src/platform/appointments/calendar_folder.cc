@@ -73,4 +73,26 @@ bool CalendarFolder::Read(const std::string& path, FileBytes* content) const {
   return files_.ReadWhole(path, kMaxCalendarFileBytes, content);
 }
 
+std::string CalendarFolder::WhyNotRead(const std::string& path) const {
+  const std::string why = files_.WhyNotReadable(path, kMaxCalendarFileBytes);
+  return why.empty() ? "it could not be read" : why;
+}
+
+void CalendarFolder::ExplainFolder(std::size_t files, Explain& explain) const {
+  if (!explain.Listening()) return;
+  if (folder_.empty()) {
+    explain.Say("calendar: the program's own folder is not known, so there are no appointments");
+    return;
+  }
+  const FileStatus status = files_.Status(folder_);
+  if (status.kind != FileKind::kFolder) {
+    explain.Say("calendar folder " + folder_ + ": " +
+                (status.kind == FileKind::kMissing ? "not there" : "not a folder") +
+                ", so there are no appointments");
+    return;
+  }
+  explain.Say("calendar folder " + folder_ + ": " + std::to_string(files) +
+              (files == 1 ? " .ics file" : " .ics files"));
+}
+
 }  // namespace wendalore

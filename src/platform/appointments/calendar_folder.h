@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/explain.h"
 #include "platform/files.h"
 
 namespace wendalore {
@@ -24,6 +25,10 @@ class CalendarFolder {
   std::vector<std::string> ListFiles() const;
   // The whole content of a regular file of at most kMaxCalendarFileBytes; false otherwise.
   bool Read(const std::string& path, FileBytes* content) const;
+  // For explanations: why Read gives nothing for `path`.
+  std::string WhyNotRead(const std::string& path) const;
+  // Explains what the folder gave: no folder, or how many calendar files it holds.
+  void ExplainFolder(std::size_t files, Explain& explain) const;
 
  private:
   FileSystem& files_;

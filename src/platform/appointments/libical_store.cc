@@ -17,7 +17,8 @@ namespace {
 
 class LibicalAppointmentStore final : public AppointmentStore {
  public:
-  explicit LibicalAppointmentStore(CalendarFolder folder) : folder_(std::move(folder)) {}
+  LibicalAppointmentStore(CalendarFolder folder, Explain& explain)
+      : folder_(std::move(folder)), explain_(explain) {}
 
   HRESULT Logon() override { return S_OK; }
   void Logoff() override {}
@@ -54,11 +55,35 @@ class LibicalAppointmentStore final : public AppointmentStore {
     if (loaded_) return;
     loaded_ = true;
     icalerror_set_errors_are_fatal(0);
-    for (const std::string& path : folder_.ListFiles()) {
+    const std::vector<std::string> paths = folder_.ListFiles();
+    folder_.ExplainFolder(paths.size(), explain_);
+    for (const std::string& path : paths) {
       FileBytes bytes;
-      if (folder_.Read(path, &bytes)) index_.AddFile(std::move(bytes));
+      if (!folder_.Read(path, &bytes)) {
+        if (explain_.Listening()) {
+          explain_.Say("calendar " + path + " skipped: " + folder_.WhyNotRead(path));
+        }
+        continue;
+      }
+      const OccurrenceIndex::FileReading reading = index_.AddFile(std::move(bytes));
+      if (explain_.Listening()) ExplainFile(path, reading);
     }
     index_.Finish();
+  }
+
+  void ExplainFile(const std::string& path, const OccurrenceIndex::FileReading& reading) {
+    if (!reading.isCalendar) {
+      explain_.Say("calendar " + path +
+                   " skipped: it does not begin as iCalendar text (BEGIN:VCALENDAR or "
+                   "BEGIN:VEVENT)");
+      return;
+    }
+    explain_.Say("calendar " + path + ": " + std::to_string(reading.events) +
+                 (reading.events == 1 ? " event" : " events"));
+    for (const std::string& tzid : reading.droppedZones) {
+      explain_.Say("calendar " + path + ": the time zone " + Quoted(tzid) +
+                   " is left out as unsafe");
+    }
   }
 
   bool HasCategory(std::uint32_t event, const std::u16string& category) {
@@ -67,6 +92,7 @@ class LibicalAppointmentStore final : public AppointmentStore {
   }
 
   CalendarFolder folder_;
+  Explain& explain_;
   bool loaded_ = false;
   OccurrenceIndex index_;
   std::vector<Occurrence> results_;
@@ -76,8 +102,10 @@ class LibicalAppointmentStore final : public AppointmentStore {
 }  // namespace
 
 std::unique_ptr<AppointmentStore> CreateCalendarFolderStore(FileSystem& files,
-                                                            const std::string& calendarFolderUtf8) {
-  return std::make_unique<LibicalAppointmentStore>(CalendarFolder(files, calendarFolderUtf8));
+                                                            const std::string& calendarFolderUtf8,
+                                                            Explain& explain) {
+  return std::make_unique<LibicalAppointmentStore>(CalendarFolder(files, calendarFolderUtf8),
+                                                   explain);
 }
 
 }  // namespace wendalore

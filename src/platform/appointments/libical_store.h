@@ -6,14 +6,17 @@
 #include <string>
 
 #include "platform/appointments/appointments.h"
+#include "platform/explain.h"
 #include "platform/files.h"
 
 namespace wendalore {
 
 // The folder is read through `files` (which must outlive the store) at the first Find and kept
 // for the store's life; a missing folder is an empty calendar. Logon and Logoff always succeed
-// and keep what was read.
+// and keep what was read. `explain` (which must outlive the store) hears of the folder and of
+// each file read or skipped.
 std::unique_ptr<AppointmentStore> CreateCalendarFolderStore(FileSystem& files,
-                                                            const std::string& calendarFolderUtf8);
+                                                            const std::string& calendarFolderUtf8,
+                                                            Explain& explain);
 
 }  // namespace wendalore

@@ -39,9 +39,10 @@ class YearDates {
 
 OccurrenceIndex::OccurrenceIndex() : margin_(kZoneSlackSeconds) {}
 
-void OccurrenceIndex::AddFile(FileBytes bytes) {
+OccurrenceIndex::FileReading OccurrenceIndex::AddFile(FileBytes bytes) {
   ScannedCalendar scan = ScanCalendarText(bytes.view());
-  if (!scan.isCalendar || scan.events.empty()) return;
+  FileReading reading{scan.isCalendar, scan.events.size(), {}};
+  if (!scan.isCalendar || scan.events.empty()) return reading;
   const auto fileIndex = static_cast<std::uint32_t>(files_.size());
   const auto firstEvent = static_cast<std::uint32_t>(events_.size());
   for (std::size_t i = 0; i < scan.events.size(); ++i) {
@@ -61,6 +62,7 @@ void OccurrenceIndex::AddFile(FileBytes bytes) {
   CalendarZones zones(text, std::move(scan.zones), std::move(scan.calendarZone));
   files_.push_back({std::move(bytes), std::move(scan), std::move(zones)});
   LinkVersions(fileIndex, firstEvent);
+  return reading;
 }
 
 void OccurrenceIndex::Finish() {

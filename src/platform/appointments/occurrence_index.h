@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -22,9 +23,18 @@ class OccurrenceIndex {
   OccurrenceIndex(const OccurrenceIndex&) = delete;
   OccurrenceIndex& operator=(const OccurrenceIndex&) = delete;
 
+  // What one file gave, for explanations.
+  struct FileReading {
+    bool isCalendar = false;
+    std::size_t events = 0;
+    // TZIDs of the file's VTIMEZONE definitions left out as unsafe, their times then read as
+    // those of a zone without a definition. No zone is left out yet, so none is named here.
+    std::vector<std::string> droppedZones;
+  };
+
   // Adds the events of one calendar file, after those of the files before it; a file that is
   // not a calendar adds nothing.
-  void AddFile(FileBytes bytes);
+  FileReading AddFile(FileBytes bytes);
   // Orders the index once the last file is in.
   void Finish();
 

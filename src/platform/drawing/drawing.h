@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "platform/drawing/surface.h"
@@ -93,6 +94,9 @@ class Graphics {
   // Null when no font can be made. The character height in pixels is -lfHeight (a positive
   // lfHeight counts the same, 0 is 16); weight 700 is bold and 900 black.
   virtual std::unique_ptr<Font> CreateFontIndirect(const LogFont& logFont) = 0;
+  // The family name of the installed face `font` draws with first (null: a fresh context's
+  // default font), for explanations; empty when there is none.
+  virtual std::string FaceFamily(const Font* font) = 0;
 };
 
 // The real set: raster contexts over surfaces, faces found by fontconfig, shaped by HarfBuzz and

@@ -254,6 +254,14 @@ FontInstance* TextEngine::Instance(const std::string& family, int weight, int he
   return result;
 }
 
+FontInstance* TextEngine::DefaultInstance() {
+  FontInstance*& byDefault = resources_->defaultInstance;
+  if (!byDefault) {
+    byDefault = Instance(Utf16ToUtf8(kDefaultFaceName), kDefaultWeight, kDefaultHeight);
+  }
+  return byDefault;
+}
+
 std::unique_ptr<Font> TextEngine::CreateFont(const LogFont& logFont) {
   std::int64_t height = logFont.lfHeight;
   if (height < 0) height = -height;
@@ -282,11 +290,7 @@ void TextEngine::Layout(const Font* font, std::u16string_view text, TextLine* li
   if (const auto* own = dynamic_cast<const EngineFont*>(font); own && own->Owner() == this) {
     instance = own->Instance();
   } else {
-    FontInstance*& byDefault = resources_->defaultInstance;
-    if (!byDefault) {
-      byDefault = Instance(Utf16ToUtf8(kDefaultFaceName), kDefaultWeight, kDefaultHeight);
-    }
-    instance = byDefault;
+    instance = DefaultInstance();
   }
   if (!instance->hasPrimary) return;
   const SizedFace* primary = instance->sized[instance->primary];
@@ -368,6 +372,12 @@ std::string TextEngine::FamilyName(const Font& font) {
   const auto* own = dynamic_cast<const EngineFont*>(&font);
   if (!own || !own->Instance()->hasPrimary) return {};
   return (*own->Instance()->faces)[own->Instance()->primary].family;
+}
+
+std::string TextEngine::DefaultFamilyName() {
+  if (!Ready()) return {};
+  const FontInstance* instance = DefaultInstance();
+  return instance->hasPrimary ? (*instance->faces)[instance->primary].family : std::string();
 }
 
 }  // namespace wendalore

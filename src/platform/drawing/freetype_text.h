@@ -67,10 +67,13 @@ class TextEngine {
 
   // The family name of the face `font` draws with first; empty for a font of another engine.
   static std::string FamilyName(const Font& font);
+  // The family name of the face the default font draws with first; empty when there is none.
+  std::string DefaultFamilyName();
 
  private:
   bool Ready();
   FontInstance* Instance(const std::string& family, int weight, int height);
+  FontInstance* DefaultInstance();
   SizedFace* FaceAt(FontInstance& instance, std::size_t index);
   SizedFace* OpenSized(const std::string& file, int index, int height, int strength);
 

@@ -155,6 +155,9 @@ class RasterGraphics final : public Graphics {
   std::unique_ptr<Font> CreateFontIndirect(const LogFont& logFont) override {
     return engine_.CreateFont(logFont);
   }
+  std::string FaceFamily(const Font* font) override {
+    return font ? TextEngine::FamilyName(*font) : engine_.DefaultFamilyName();
+  }
 
  private:
   TextEngine engine_;

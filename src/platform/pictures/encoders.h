@@ -69,6 +69,9 @@ class ImageEncoder {
   // The image is complete: the file replaces any earlier file of its name at once and whole.
   // False when it could not be written; the earlier file is then left untouched.
   virtual bool EndImage() = 0;
+  // Why the image was not written, in the user's words (the output folder is missing, the
+  // encoder does not take the picture ...), once a step has failed; empty before that.
+  virtual std::string WhyNotWritten() = 0;
 };
 
 class ImageEncoderRegistry {

@@ -142,7 +142,7 @@ class PngEncoder final : public ImageEncoder {
   bool BeginImage(const ImageInfo& info) override {
     if (state_ != State::kNew || info.pixelFormat != PixelFormat32bppARGB || info.width <= 0 ||
         info.height <= 0 || info.width > kMaxPictureSide || info.height > kMaxPictureSide) {
-      return false;
+      return Fail("the PNG encoder does not take a picture of that size or kind");
     }
     info_ = info;
     state_ = State::kBegun;
@@ -154,29 +154,45 @@ class PngEncoder final : public ImageEncoder {
         data.pixelFormat != info_.pixelFormat || data.scan0 == nullptr ||
         (data.stride < 0 ? -std::int64_t{data.stride} : data.stride) <
             std::int64_t{data.width} * 4) {
-      return false;
+      return Fail("the pixels do not match the picture");
     }
     PngContext context;
     context.output = &encoded_;
     PngWriteStructs structs;
-    if (!EncodePngInto(context, structs, data)) return false;
+    if (!EncodePngInto(context, structs, data)) return Fail("the PNG encoding failed");
     state_ = State::kEncoded;
     return true;
   }
 
   bool EndImage() override {
-    if (state_ != State::kEncoded) return false;
+    if (state_ != State::kEncoded) return Fail("the picture was not encoded");
     state_ = State::kDone;
-    return files_.WriteAtomically(path_, encoded_);
+    if (files_.WriteAtomically(path_, encoded_)) return true;
+    writeFailed_ = true;
+    return false;
+  }
+
+  std::string WhyNotWritten() override {
+    if (!writeFailed_) return whyNot_;
+    // Looked into only when an explanation is asked for.
+    const std::string why = files_.WhyNotWritable(path_);
+    return why.empty() ? "the write failed" : why;
   }
 
  private:
+  bool Fail(std::string why) {
+    if (whyNot_.empty()) whyNot_ = std::move(why);
+    return false;
+  }
+
   enum class State { kNew, kBegun, kEncoded, kDone };
   FileSystem& files_;
   const std::string path_;
   State state_ = State::kNew;
   ImageInfo info_;
   std::string encoded_;
+  std::string whyNot_;
+  bool writeFailed_ = false;
 };
 
 class LibpngEncoderRegistry final : public ImageEncoderRegistry {

@@ -34,13 +34,14 @@ struct MonthCase {
 template <std::size_t N>
 void ExpectMonths(const MonthCase (&cases)[N]) {
   const std::unique_ptr<FileSystem> files = CreatePosixFileSystem();
+  SilentExplain silent;
   for (const MonthCase& c : cases) {
     ScratchFolder folder;
     folder.Copy(FixturePath(c.file), c.file);
     for (const std::string& zone : c.zones) {
       // A store reads the zone of the process at its first search.
       ScopedTimeZone scoped(zone.c_str());
-      auto store = CreateCalendarFolderStore(*files, folder.str());
+      auto store = CreateCalendarFolderStore(*files, folder.str(), silent);
       const auto result = c.category ? SearchMonth(*store, c.year, c.month, std::string(c.category))
                                      : SearchMonth(*store, c.year, c.month);
       EXPECT_EQ(result.hr, S_OK);

@@ -36,6 +36,7 @@ TEST(AppointmentStoreSamplesTest, EverySampleLoadsQuietlyOrIsSkipped) {
   ASSERT_GE(samples.size(), 90u) << appointment_test::SamplesFolder();
   ScopedTimeZone zone("Europe/Berlin");
   const std::unique_ptr<FileSystem> files = CreatePosixFileSystem();
+  SilentExplain silent;
   ScratchFolder all;
   for (const auto& sample : samples) {
     ScratchFolder one;
@@ -43,7 +44,7 @@ TEST(AppointmentStoreSamplesTest, EverySampleLoadsQuietlyOrIsSkipped) {
     all.Copy(sample, sample.filename().string());
     ::testing::internal::CaptureStdout();
     ::testing::internal::CaptureStderr();
-    auto store = CreateCalendarFolderStore(*files, one.str());
+    auto store = CreateCalendarFolderStore(*files, one.str(), silent);
     const auto month = SearchMonth(*store, 2019, 3);
     const auto decades = Search(*store, Restriction("2000/01/01 0:00", "2030/12/31 23:59"));
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "") << sample;
@@ -56,7 +57,7 @@ TEST(AppointmentStoreSamplesTest, EverySampleLoadsQuietlyOrIsSkipped) {
                                }))
         << sample;
   }
-  auto store = CreateCalendarFolderStore(*files, all.str());
+  auto store = CreateCalendarFolderStore(*files, all.str(), silent);
   const auto year = Search(*store, Restriction("2019/01/01 0:00", "2019/12/31 23:59"));
   EXPECT_EQ(year.hr, S_OK);
   EXPECT_GT(year.found.size(), 100u);
@@ -74,9 +75,10 @@ void ExpectOccurrences(const SampleCase& c) {
   ASSERT_TRUE(std::filesystem::exists(SamplePath(c.file))) << c.file;
   ScopedTimeZone zone(c.zone);
   const std::unique_ptr<FileSystem> files = CreatePosixFileSystem();
+  SilentExplain silent;
   ScratchFolder folder;
   folder.Copy(SamplePath(c.file), c.file);
-  auto store = CreateCalendarFolderStore(*files, folder.str());
+  auto store = CreateCalendarFolderStore(*files, folder.str(), silent);
   const auto result = Search(*store, Restriction(c.from, c.to));
   EXPECT_EQ(result.hr, S_OK) << c.file;
   EXPECT_EQ(result.found, c.expected) << c.file << " " << c.from << " - " << c.to << " " << c.zone;
@@ -297,9 +299,10 @@ TEST(AppointmentStoreSamplesTest, LargeRealCalendarGivesEachMonthsOccurrences) {
   ASSERT_TRUE(std::filesystem::exists(SamplePath("issue42.ics")));
   ScopedTimeZone zone("UTC");
   const std::unique_ptr<FileSystem> files = CreatePosixFileSystem();
+  SilentExplain silent;
   ScratchFolder folder;
   folder.Copy(SamplePath("issue42.ics"), "issue42.ics");
-  auto store = CreateCalendarFolderStore(*files, folder.str());
+  auto store = CreateCalendarFolderStore(*files, folder.str(), silent);
   // Counts worked out independently from the file with python-dateutil; March 2011 holds the
   // daily series ending at its UTC UNTIL, October 2011 a series whose DTSTART (6th) is not
   // on its BYMONTHDAY=7 and still counts as its first occurrence.

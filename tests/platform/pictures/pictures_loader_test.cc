@@ -93,6 +93,9 @@ TEST_F(PicturesLoaderTest, KeepsNoMoreThanItsCapAndStillHandsPicturesOut) {
   const auto again = loader->Load(gif);
   ASSERT_TRUE(again);
   EXPECT_NE(again, passing) << "decoded again, not kept";
+  EXPECT_EQ(loader->WhyNotKept(png), "");
+  EXPECT_EQ(loader->WhyNotKept(gif),
+            "not kept: the pictures kept would pass 16 bytes, so it is decoded again at each use");
 }
 
 TEST_F(PicturesLoaderTest, UnreadablePathsGiveNoPicture) {
@@ -103,6 +106,46 @@ TEST_F(PicturesLoaderTest, UnreadablePathsGiveNoPicture) {
        {std::u16string(), folder_.WidePath("missing.png"), folder_.WidePath("folder.png"),
         folder_.WidePath("empty.png"), folder_.WidePath("text.png")}) {
     EXPECT_FALSE(loader_->Load(path)) << Utf16ToUtf8(path);
+  }
+}
+
+// `bytes` with the `size` bytes at `at` replaced by `value`, lowest byte first or last.
+std::string Patched(std::string bytes, std::size_t at, std::uint32_t value, int size,
+                    bool bigEndian) {
+  for (int i = 0; i < size; ++i) {
+    const int shift = 8 * (bigEndian ? size - 1 - i : i);
+    bytes.at(at + i) = static_cast<char>((value >> shift) & 0xFF);
+  }
+  return bytes;
+}
+
+TEST_F(PicturesLoaderTest, SaysWhyAPictureIsNotDrawn) {
+  std::filesystem::create_directory(folder_ / "folder.png");
+  const std::size_t frame = jpeg_.find("\xFF\xC0");
+  ASSERT_NE(frame, std::string::npos);
+  const std::string tooLarge =
+      "larger than a picture may be (16384 pixels on a side, 256 MiB decoded)";
+  struct {
+    const char* name;
+    std::string bytes;  // none: no file is written
+    std::string why;
+  } cases[] = {
+      {"missing.png", {}, "No such file or directory"},
+      {"folder.png", {}, "it is a folder"},
+      {"text.png", "not a picture", "it is not a PNG, JPEG, GIF or BMP file"},
+      {"cut.png", png_.substr(0, 30), "it is damaged or cut short"},
+      {"wide.png", Patched(png_, 16, 20000, 4, true), "it is 20000x1 pixels, " + tooLarge},
+      {"tall.gif", Patched(gif_, 8, 40000, 2, false), "it is 2x40000 pixels, " + tooLarge},
+      {"wide.bmp", Patched(bmp_, 18, 17000, 4, false), "it is 17000x2 pixels, " + tooLarge},
+      {"wide.jpg", Patched(jpeg_, frame + 7, 30000, 2, true), "it is 30000x4 pixels, " + tooLarge},
+      {"huge.png", Patched(Patched(png_, 16, 16000, 4, true), 20, 16000, 4, true),
+       "it is 16000x16000 pixels, " + tooLarge},
+  };
+  for (const auto& c : cases) {
+    if (!c.bytes.empty()) folder_.Write(c.name, c.bytes);
+    const std::u16string path = folder_.WidePath(c.name);
+    EXPECT_FALSE(loader_->Load(path)) << c.name;
+    EXPECT_EQ(loader_->WhyNotLoaded(path), c.why) << c.name;
   }
 }
 

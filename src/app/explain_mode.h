@@ -1,0 +1,45 @@
+// How a run explains itself: what the user asked for in WENDALORE_LOG, the sink the lines go to
+// and the file system of a run that may write nothing.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/environment.h"
+#include "platform/explain.h"
+#include "platform/files.h"
+#include "platform/process.h"
+
+namespace wendalore {
+
+enum class ExplainMode {
+  kSilent,   // as every run is by default
+  kExplain,  // WENDALORE_LOG=1: explain, change nothing else
+  kCheck,    // WENDALORE_LOG=check: explain and write no file
+};
+
+// WENDALORE_LOG=1 or =check; any other value, or none, is silent.
+ExplainMode ReadExplainMode(Environment& environment);
+
+// Each line, prefixed "wendalore: ", on the stderr the process had before it was settled.
+class StderrExplain final : public Explain {
+ public:
+  explicit StderrExplain(const SettledProcess& process) : process_(process) {}
+  bool Listening() const override { return true; }
+  void Say(std::string_view line) override { process_.WriteToStderr(ExplainLine(line)); }
+
+ private:
+  const SettledProcess& process_;
+};
+
+// Reads through `target` and writes nothing: every write fails, and says why.
+class NoWriteFileSystem final : public ForwardingFileSystem {
+ public:
+  explicit NoWriteFileSystem(FileSystem& target) : ForwardingFileSystem(target) {}
+  std::unique_ptr<File> Open(const std::string& path, FileOpenMode mode) override;
+  bool WriteAtomically(const std::string& path, std::string_view bytes) override;
+  // What would stand against the write, or else that none is made.
+  std::string WhyNotWritable(const std::string& path) override;
+};
+
+}  // namespace wendalore

@@ -1,0 +1,112 @@
+#include "platform/explain.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "platform/text.h"
+
+namespace wendalore {
+namespace {
+
+// Longest text a line quotes whole, in characters.
+constexpr std::size_t kQuotedCharacters = 80;
+
+char16_t Lower(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; }
+
+// Edits that turn one name into the other, letters compared without regard to case: a letter
+// changed, added, dropped, or two neighbours swapped.
+std::size_t Distance(std::u16string_view a, std::u16string_view b) {
+  const std::size_t n = a.size();
+  const std::size_t m = b.size();
+  std::vector<std::size_t> d((n + 1) * (m + 1));
+  const auto at = [&](std::size_t i, std::size_t j) -> std::size_t& { return d[i * (m + 1) + j]; };
+  for (std::size_t i = 0; i <= n; ++i) at(i, 0) = i;
+  for (std::size_t j = 0; j <= m; ++j) at(0, j) = j;
+  for (std::size_t i = 1; i <= n; ++i) {
+    for (std::size_t j = 1; j <= m; ++j) {
+      const std::size_t cost = Lower(a[i - 1]) == Lower(b[j - 1]) ? 0 : 1;
+      std::size_t best = std::min({at(i - 1, j) + 1, at(i, j - 1) + 1, at(i - 1, j - 1) + cost});
+      if (i > 1 && j > 1 && Lower(a[i - 1]) == Lower(b[j - 2]) &&
+          Lower(a[i - 2]) == Lower(b[j - 1])) {
+        best = std::min(best, at(i - 2, j - 2) + 1);
+      }
+      at(i, j) = best;
+    }
+  }
+  return at(n, m);
+}
+
+bool EqualsIgnoringCase(std::u16string_view a, std::u16string_view b) {
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(),
+                    [](char16_t x, char16_t y) { return Lower(x) == Lower(y); });
+}
+
+}  // namespace
+
+std::u16string_view NearestName(std::u16string_view name,
+                                std::span<const std::u16string_view> known) {
+  // One slip in a short name, two in a longer one; never most of the name.
+  const std::size_t allowed = name.size() <= 4 ? 1 : 2;
+  std::u16string_view nearest;
+  std::size_t best = allowed + 1;
+  for (const std::u16string_view candidate : known) {
+    const std::size_t distance = Distance(name, candidate);
+    if (distance < best && distance < candidate.size()) {
+      best = distance;
+      nearest = candidate;
+    }
+  }
+  return nearest;
+}
+
+std::string DidYouMean(std::u16string_view name, std::span<const std::u16string_view> known,
+                       std::string_view open, std::string_view close) {
+  const std::u16string_view nearest = NearestName(name, known);
+  if (nearest.empty()) return {};
+  std::string text = " (did you mean ";
+  text.append(open).append(Utf16ToUtf8(nearest)).append(close).append("?");
+  if (EqualsIgnoringCase(name, nearest)) text += " case matters";
+  return text + ")";
+}
+
+std::string Quoted(std::u16string_view text) {
+  std::size_t characters = 0;
+  std::size_t end = 0;
+  while (end < text.size() && characters < kQuotedCharacters) {
+    const bool pair = text[end] >= 0xD800 && text[end] <= 0xDBFF && end + 1 < text.size() &&
+                      text[end + 1] >= 0xDC00 && text[end + 1] <= 0xDFFF;
+    end += pair ? 2 : 1;
+    ++characters;
+  }
+  std::string quoted(1, '"');
+  quoted.append(Utf16ToUtf8(text.substr(0, end)));
+  if (end < text.size()) quoted.append("...");
+  quoted.push_back('"');
+  return quoted;
+}
+
+std::string Quoted(std::string_view utf8) { return Quoted(Utf8ToUtf16(utf8)); }
+
+std::string ExplainLine(std::string_view line) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out = "wendalore: ";
+  for (const char c : line) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte == '\n') {
+      out += "\\n";
+    } else if (byte == '\t') {
+      out += "\\t";
+    } else if (byte < 0x20 || byte == 0x7F) {
+      out += "\\x";
+      out += kHex[byte >> 4];
+      out += kHex[byte & 15];
+    } else {
+      out += c;
+    }
+  }
+  out += '\n';
+  return out;
+}
+
+}  // namespace wendalore

@@ -1,0 +1,75 @@
+// What the appointment store says about the calendar files it reads and skips.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/appointments/libical_store.h"
+#include "support/recording_explain.h"
+#include "support/scratch_folder.h"
+
+namespace wendalore {
+namespace {
+
+using testing::RecordingExplain;
+using testing::ScratchFolder;
+
+const char kTwoEvents[] =
+    "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nUID:a\r\nDTSTART:20080301T090000\r\nSUMMARY:a\r\n"
+    "END:VEVENT\r\nBEGIN:VEVENT\r\nUID:b\r\nDTSTART:20080302T090000\r\nSUMMARY:b\r\nEND:VEVENT\r\n"
+    "END:VCALENDAR\r\n";
+
+// Reads the folder as the first search does and gives what the store said.
+std::vector<std::string> Explained(const std::string& folder) {
+  const std::unique_ptr<FileSystem> files = CreatePosixFileSystem();
+  RecordingExplain explain;
+  const std::unique_ptr<AppointmentStore> store =
+      CreateCalendarFolderStore(*files, folder, explain);
+  Appointment item;
+  bool found = false;
+  EXPECT_EQ(store->Find(u"[Start] >= \"2008/03/01 0:00\" AND [Start] <= \"2008/03/31 23:59\" ",
+                        &item, &found),
+            S_OK);
+  // The folder is read once, whatever the searches after.
+  store->Find(u"[Start] >= \"2008/04/01 0:00\" AND [Start] <= \"2008/04/30 23:59\" ", &item,
+              &found);
+  return explain.lines;
+}
+
+TEST(AppointmentStoreExplainTest, SaysWhichFilesItReadAndWhichItSkipped) {
+  ScratchFolder folder;
+  folder.Write("Calendar/a.ics", kTwoEvents);
+  folder.Write("Calendar/sub/b.ics", "BEGIN:VCALENDAR\r\nEND:VCALENDAR\r\n");
+  folder.Write("Calendar/notes.ics", "notes");
+  folder.Write("Calendar/readme.txt", "not looked at");
+  const std::string large = folder.Write("Calendar/large.ics", "");
+  std::filesystem::resize_file(large, std::uintmax_t{600} << 20);
+  const std::string root = folder / "Calendar";
+  EXPECT_EQ(Explained(root),
+            (std::vector<std::string>{
+                "calendar folder " + root + ": 4 .ics files",
+                "calendar " + root + "/a.ics: 2 events",
+                "calendar " + root + "/large.ics skipped: larger than 512 MiB",
+                "calendar " + root +
+                    "/notes.ics skipped: it does not begin as iCalendar text (BEGIN:VCALENDAR or "
+                    "BEGIN:VEVENT)",
+                "calendar " + root + "/sub/b.ics: 0 events",
+            }));
+}
+
+TEST(AppointmentStoreExplainTest, SaysWhenThereIsNoFolder) {
+  ScratchFolder folder;
+  const std::string file = folder.Write("Calendar", "a file");
+  EXPECT_EQ(Explained(folder / "missing"),
+            (std::vector<std::string>{"calendar folder " + (folder / "missing") +
+                                      ": not there, so there are no appointments"}));
+  EXPECT_EQ(Explained(file),
+            (std::vector<std::string>{"calendar folder " + file +
+                                      ": not a folder, so there are no appointments"}));
+  EXPECT_EQ(Explained(""), (std::vector<std::string>{"calendar: the program's own folder is not "
+                                                     "known, so there are no appointments"}));
+}
+
+}  // namespace
+}  // namespace wendalore
