@@ -33,12 +33,14 @@ int DaysIn(int year, int month) {
   return month == 2 && leap ? 29 : days[month - 1];
 }
 
-// The restriction the month grid writes for one month.
-std::u16string MonthRestriction(int year, int month, const std::string& category) {
+// The restriction the month grid writes for one month: for its icons, or (`covering`) for its
+// holidays.
+std::u16string MonthRestriction(int year, int month, const std::string& category,
+                                bool covering = false) {
   char text[160];
   std::snprintf(text, sizeof text,
-                "[Start] >= \"%04d/%02d/01 0:00\" AND [Start] <= \"%04d/%02d/%02d 23:59\" ", year,
-                month, year, month, DaysIn(year, month));
+                "%s >= \"%04d/%02d/01 0:00\" AND [Start] <= \"%04d/%02d/%02d 23:59\" ",
+                covering ? "[End]" : "[Start]", year, month, year, month, DaysIn(year, month));
   std::string restriction = text;
   if (!category.empty()) {
     restriction += "AND [Categories] = \"";
@@ -68,8 +70,9 @@ void Search(AppointmentStore& store, std::u16string_view restriction) {
       const std::uint64_t day = (std::uint64_t{t.wYear} * 16 + t.wMonth) * 32 + t.wDay;
       return (day * 24 + t.wHour) * 3600 + t.wMinute * 60 + t.wSecond;
     };
-    // Delivered in start order.
+    // Delivered in start order, each ending no earlier than it starts.
     if (!first && key(s) < key(previous)) std::abort();
+    if (key(item.end) < key(s)) std::abort();
     previous = s;
     first = false;
     if (store.FindNext(&item, &found) != S_OK) std::abort();
@@ -94,7 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto mode = static_cast<std::uint8_t>(input[0]);
   input.remove_prefix(1);
 
-  std::u16string restrictions[3];
+  std::u16string restrictions[4];
   int searches = 0;
   if (mode < 0x80) {
     if (input.size() < 3) return 0;
@@ -108,6 +111,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     restrictions[searches++] = MonthRestriction(year, month, category);
     restrictions[searches++] =
         month == 1 ? MonthRestriction(year - 1, 12, "") : MonthRestriction(year, month - 1, "");
+    restrictions[searches++] = MonthRestriction(year, month, "", true);
   } else {
     const std::size_t end = input.find('\n');
     const std::string_view line = input.substr(0, end);

@@ -20,6 +20,7 @@
 #include "platform/pictures/encoders.h"
 #include "platform/pictures/pictures.h"
 #include "platform/text.h"
+#include "render/holiday_calendars.h"
 #include "render/render_frame.h"
 #include "support/fake_services.h"
 #include "support/recording_explain.h"
@@ -42,7 +43,7 @@ fuzz::ScratchFolder& Scratch() {
 
 // The range [low, high] of a surface side, given the element's size, a measured length from 0
 // to `measured` and the margin, cut to the sides a surface may have; false when it is empty.
-bool SideRange(std::int32_t given, std::int64_t measured, std::int32_t margin, std::int64_t* high) {
+bool SideRange(std::int64_t given, std::int64_t measured, std::int32_t margin, std::int64_t* high) {
   std::int64_t low = given != 0 ? given : 0;
   std::int64_t top = given != 0 ? given : measured;
   low += 2 * std::int64_t{margin};
@@ -64,10 +65,16 @@ void KeepFast(ElementSpec& spec) {
       spec.font && spec.font->size != 0 ? std::abs(std::int64_t{spec.font->size}) : 16;
   std::int64_t measuredW = 0;
   std::int64_t measuredH = 0;
+  std::int64_t givenW = spec.width;
   CalendarFields* calendar = std::get_if<CalendarFields>(&spec.fields);
   if (calendar) {
     measuredW = 7 * std::int64_t{calendar->rasterx};
     measuredH = 7 * std::int64_t{calendar->rastery};
+    // The week-number column widens a given width as well as the derived one.
+    if (calendar->weeknumbers) {
+      measuredW += calendar->rasterx;
+      if (givenW != 0) givenW += calendar->rasterx;
+    }
   } else {
     // A line of at most 63 characters, each far narrower than three font heights.
     measuredW = 63 * 3 * fontSize;
@@ -75,7 +82,7 @@ void KeepFast(ElementSpec& spec) {
   }
   std::int64_t highW = 0;
   std::int64_t highH = 0;
-  const bool possible = SideRange(spec.width, measuredW, spec.marginx, &highW) &&
+  const bool possible = SideRange(givenW, measuredW, spec.marginx, &highW) &&
                         SideRange(spec.height, measuredH, spec.marginy, &highH);
   if (!possible || highW * highH <= kFastPixels) return;
   spec.width = Shrink(spec.width);
@@ -161,8 +168,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   RunPaths paths;
   paths.baseDirectory = Utf8ToUtf16(Scratch().Directory());
   TextColors colors{RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255)};
-  ElementRenderer renderer(TextServices{*graphics, Names(), colors}, *pictures, *store, *encoders,
-                           paths);
+  StoreHolidayCalendars holidays([&explain](const std::u16string& path) {
+    return CreateNamedCalendarStore(*disk, Utf16ToUtf8(path), explain);
+  });
+  ElementRenderer renderer(TextServices{*graphics, Names(), colors}, *pictures, *store, holidays,
+                           *encoders, paths);
   FastRender render(renderer, whole);
   testing::SteppingClock clock(SYSTEMTIME{2027, 3, 3, 10, 9, 41, 7, 0});
   ProcessLayoutFile(Utf8ToUtf16(layout), paths.baseDirectory, *xml, clock, render, explain);

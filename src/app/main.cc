@@ -21,6 +21,7 @@
 #include "platform/program.h"
 #include "platform/text.h"
 #include "platform/xml.h"
+#include "render/holiday_calendars.h"
 #include "render/render_frame.h"
 
 namespace {
@@ -112,10 +113,15 @@ void Run(int argc, char** argv, wendalore::ProgramFile& program) {
       explain);
   if (!store) return;
 
+  // The calendars that holidays attributes name, each read at its first use.
+  StoreHolidayCalendars holidays([&files, &explain](const std::u16string& path) {
+    return CreateNamedCalendarStore(files, Utf16ToUtf8(path), explain);
+  });
+
   RunPaths paths;
   Vocabulary vocabulary;
   ElementRenderer render(TextServices{*graphics, vocabulary.names, vocabulary.colors}, *pictures,
-                         *store, *encoders, paths);
+                         *store, holidays, *encoders, paths);
   RunServices services{program, files, *xml, *clock, render, vocabulary, explain};
   wmain(argc, wideArgv.data(), paths, services);
 }

@@ -1,5 +1,7 @@
 #include "calendar/dates.h"
 
+#include <chrono>
+
 namespace wendalore {
 
 const std::int16_t MonthDays[2][12] = {
@@ -147,6 +149,20 @@ void ShiftMonths(SYSTEMTIME* date, std::int32_t months) {
   const std::int16_t length =
       DaysInMonth(static_cast<std::int16_t>(date->wMonth), static_cast<std::int16_t>(date->wYear));
   if (date->wDay > length) date->wDay = static_cast<std::uint16_t>(length);
+}
+
+std::int32_t IsoWeekNumber(std::int32_t year, std::int32_t month, std::int32_t day) {
+  namespace chr = std::chrono;
+  const chr::sys_days date =
+      chr::sys_days{chr::year{year} / chr::month{static_cast<unsigned>(month)} / 1} +
+      chr::days{day - 1};
+  // A week belongs to the year that holds its Thursday.
+  const chr::sys_days thursday =
+      date + chr::days{4 - static_cast<int>(chr::weekday{date}.iso_encoding())};
+  const chr::year weekYear = chr::year_month_day{thursday}.year();
+  return static_cast<std::int32_t>((thursday - chr::sys_days{weekYear / chr::January / 1}).count() /
+                                   7) +
+         1;
 }
 
 }  // namespace wendalore

@@ -61,4 +61,9 @@ void AddDays(PackedDate* date, std::int32_t delta);
 // the one of stepping month by month, computed without a loop over the count.
 void ShiftMonths(SYSTEMTIME* date, std::int32_t months);
 
+// The ISO 8601 week number (1-53) of the date `day - 1` days after the 1st of `month` in `year`,
+// so that a day before 1 or past the month's end names a day of a neighbouring month. Proleptic
+// Gregorian, not bound to 1904-2031; `month` must be 1-12 and `year` within +-30000.
+std::int32_t IsoWeekNumber(std::int32_t year, std::int32_t month, std::int32_t day);
+
 }  // namespace wendalore

@@ -38,6 +38,21 @@ struct IconRule {
   OwnedString image;
 };
 
+// Which days besides Sundays a Calendar or Date element colours as holidays.
+enum class HolidayKind : std::int32_t {
+  kBuiltin,  // the built-in table
+  kNone,     // Sundays only
+  kFile,     // the events of an iCalendar file or folder
+};
+
+struct HolidaySource {
+  HolidayKind kind = HolidayKind::kBuiltin;
+  std::u16string path;  // kFile: as written, resolved like picture names
+};
+
+// The weekday of a grid's first column: 0 Sunday, 1 Monday, 6 Saturday.
+using FirstWeekday = std::int16_t;
+
 struct HeaderFields {
   OwnedString format;
   OptionalColor color = kRecordColor;
@@ -56,6 +71,10 @@ struct CalendarFields {
   OptionalColor todaycolor = kRecordColor;
   OwnedString todayimage;
   std::int32_t offset = 0;
+  HolidaySource holidays;
+  FirstWeekday firstday = 0;
+  bool weeknumbers = false;  // an ISO week-number column before the first weekday
+  OptionalColor weeknumbercolor = kRecordColor;
 };
 
 struct DateFields {
@@ -64,6 +83,7 @@ struct DateFields {
   OptionalColor saturdaycolor = kRecordColor;
   OptionalColor sundaycolor = kRecordColor;
   HorizontalAlign alignment = HorizontalAlign::kNone;
+  HolidaySource holidays;
 };
 
 // A new record has every field zero: integers 0, strings null, no placement, colours

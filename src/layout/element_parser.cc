@@ -9,6 +9,16 @@
 namespace wendalore {
 namespace {
 
+// ASCII letters compared without regard to case; `keyword` is lower case.
+bool IsKeyword(std::u16string_view text, std::u16string_view keyword) {
+  if (text.size() != keyword.size()) return false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char16_t c = text[i] >= u'A' && text[i] <= u'Z' ? text[i] - u'A' + u'a' : text[i];
+    if (c != keyword[i]) return false;
+  }
+  return true;
+}
+
 // The attributes a header and a date line share: the pattern, its colour and its placement,
 // from "alignment" or else "align".
 template <typename Fields>
@@ -38,11 +48,17 @@ void ReadCalendarFields(XmlAttributes& a, CalendarFields& f) {
   f.todaycolor = ReadColorAttribute(a, u"todaycolor");
   f.todayimage = ReadStringAttribute(a, u"todayimage");
   f.offset = ReadIntAttribute(a, u"offset");
+  f.holidays = ReadHolidaySource(a, u"holidays");
+  f.firstday = ReadFirstWeekday(a, u"firstday");
+  const OwnedString weeks = ReadStringAttribute(a, u"weeknumbers");
+  f.weeknumbers = weeks && IsKeyword(*weeks, u"iso");
+  f.weeknumbercolor = ReadColorAttribute(a, u"weeknumbercolor");
 }
 
 void ReadDateFields(XmlAttributes& a, DateFields& f) {
   ReadLineAttributes(a, f);
   ReadWeekendColors(a, f);
+  f.holidays = ReadHolidaySource(a, u"holidays");
 }
 
 template <typename Fields>
@@ -164,6 +180,27 @@ OptionalColor ReadColorAttribute(XmlAttributes& attributes, std::u16string_view 
   const OwnedString text = ReadStringAttribute(attributes, name);
   if (!text) return std::nullopt;
   return ScanColorText(*text);
+}
+
+HolidaySource ReadHolidaySource(XmlAttributes& attributes, std::u16string_view name) {
+  HolidaySource source;
+  OwnedString text = ReadStringAttribute(attributes, name);
+  if (!text || IsKeyword(*text, u"builtin")) return source;
+  if (IsKeyword(*text, u"none")) {
+    source.kind = HolidayKind::kNone;
+  } else {
+    source.kind = HolidayKind::kFile;
+    source.path = std::move(*text);
+  }
+  return source;
+}
+
+FirstWeekday ReadFirstWeekday(XmlAttributes& attributes, std::u16string_view name) {
+  const OwnedString text = ReadStringAttribute(attributes, name);
+  if (!text) return 0;
+  if (IsKeyword(*text, u"monday")) return 1;
+  if (IsKeyword(*text, u"saturday")) return 6;
+  return 0;
 }
 
 FontSpec ParseFont(XmlAttributes& attributes) {

@@ -25,6 +25,10 @@ OwnedString ReadStringAttribute(XmlAttributes& attributes, std::u16string_view n
 HorizontalAlign ReadHorizontalAlign(XmlAttributes& attributes, std::u16string_view name);
 VerticalAlign ReadVerticalAlign(XmlAttributes& attributes, std::u16string_view name);
 OptionalColor ReadColorAttribute(XmlAttributes& attributes, std::u16string_view name);
+// `builtin` or absent, `none` (either case), or any other text as a calendar path.
+HolidaySource ReadHolidaySource(XmlAttributes& attributes, std::u16string_view name);
+// `monday` 1, `saturday` 6 (either case); anything else, `sunday` included, 0.
+FirstWeekday ReadFirstWeekday(XmlAttributes& attributes, std::u16string_view name);
 FontSpec ParseFont(XmlAttributes& attributes);
 void ParseIconRule(XmlAttributes& attributes, ElementSpec& spec);
 

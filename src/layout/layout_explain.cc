@@ -38,12 +38,24 @@ constexpr std::u16string_view kColorAttributes[] = {u"color", u"saturdaycolor", 
 constexpr std::u16string_view kHorizontalChoices[] = {u"left", u"center", u"right"};
 constexpr std::u16string_view kVerticalChoices[] = {u"top", u"center", u"bottom"};
 constexpr std::u16string_view kWeightChoices[] = {u"normal", u"bold"};
+// Matched without regard to case.
+constexpr std::u16string_view kFirstDayChoices[] = {u"sunday", u"monday", u"saturday"};
+constexpr std::u16string_view kWeekNumberChoices[] = {u"iso"};
 
 constexpr std::u16string_view kTextChildren[] = {u"Font"};
 constexpr std::u16string_view kCalendarChildren[] = {u"Font", u"Icon", u"Date"};
 
 bool IsKnown(std::u16string_view name, std::span<const std::u16string_view> known) {
   return std::find(known.begin(), known.end(), name) != known.end();
+}
+
+// The same for lower-case `known` names, with ASCII letters of `name` in either case.
+bool IsKnownInAnyCase(std::u16string_view name, std::span<const std::u16string_view> known) {
+  std::u16string lower(name);
+  for (char16_t& c : lower) {
+    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
+  }
+  return IsKnown(lower, known);
 }
 
 std::vector<std::u16string_view> AttributesOf(ElementKind kind) {
@@ -108,7 +120,16 @@ void ExplainValue(std::u16string_view name, std::u16string_view value, const std
   }
   std::span<const std::u16string_view> choices;
   std::string otherwise;
-  if (name == u"alignment" || name == u"align") {
+  bool anyCase = false;
+  if (name == u"firstday") {
+    choices = kFirstDayChoices;
+    otherwise = "Sunday is the first column";
+    anyCase = true;
+  } else if (name == u"weeknumbers") {
+    choices = kWeekNumberChoices;
+    otherwise = "no week numbers are shown";
+    anyCase = true;
+  } else if (name == u"alignment" || name == u"align") {
     choices = kHorizontalChoices;
     otherwise = "the default placement is used";
   } else if (name == u"valign") {
@@ -120,7 +141,7 @@ void ExplainValue(std::u16string_view name, std::u16string_view value, const std
   } else {
     return;
   }
-  if (IsKnown(value, choices)) return;
+  if (anyCase ? IsKnownInAnyCase(value, choices) : IsKnown(value, choices)) return;
   explain.Say(shown + " is not " + ChoiceList(choices) + ": " + otherwise +
               DidYouMean(value, choices, "\"", "\""));
 }

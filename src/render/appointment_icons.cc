@@ -4,6 +4,7 @@
 #include "platform/int32.h"
 #include "platform/locale.h"
 #include "platform/text.h"
+#include "render/month_grid.h"
 
 namespace wendalore {
 namespace {
@@ -28,6 +29,15 @@ std::string RuleText(const IconRule& rule) {
 }  // namespace
 
 std::u16string MonthRestriction(const SYSTEMTIME& shownMonth, std::int32_t days) {
+  return BoundsRestriction(u"[Start]", shownMonth, days);
+}
+
+std::u16string MonthCoveringRestriction(const SYSTEMTIME& shownMonth, std::int32_t days) {
+  return BoundsRestriction(u"[End]", shownMonth, days);
+}
+
+std::u16string BoundsRestriction(std::u16string_view lowerBound, const SYSTEMTIME& shownMonth,
+                                 std::int32_t days) {
   SYSTEMTIME start = shownMonth;
   start.wDay = 1;
   start.wHour = 0;
@@ -48,7 +58,8 @@ std::u16string MonthRestriction(const SYSTEMTIME& shownMonth, std::int32_t days)
   FormatTimeNoSeconds(end, endTime, kLocaleTextCapacity);
   FormatShortDate(end, endDate, kLocaleTextCapacity);
 
-  std::u16string text = u"[Start] >= \"";
+  std::u16string text(lowerBound);
+  text += u" >= \"";
   text += startDate;
   text += u' ';
   text += startTime;
@@ -92,6 +103,7 @@ void DrawAppointmentIcons(DrawingContext& dc, const ElementSpec& spec, const REC
   const CalendarFields& fields = spec.calendar();
   const std::int32_t rasterx = fields.rasterx;
   const std::int32_t rastery = fields.rastery;
+  const MonthGrid grid = GridOf(spec);
   const std::u16string monthRestriction = MonthRestriction(shownMonth, days);
 
   int number = 0;
@@ -116,12 +128,10 @@ void DrawAppointmentIcons(DrawingContext& dc, const ElementSpec& spec, const REC
         const auto month = static_cast<std::int16_t>(item.start.wMonth);
         const auto day = static_cast<std::int16_t>(item.start.wDay);
         const auto year = static_cast<std::int16_t>(item.start.wYear);
-        const std::int16_t column = DayOfWeek(month, day, year);
-        const std::int16_t first = DayOfWeek(month, 1, year);
-        const std::int32_t row = (first + day - 1) / 7 + 1;
+        const std::int16_t column = grid.ColumnOf(DayOfWeek(month, day, year));
+        const std::int32_t row = WeekRowOf(grid.ColumnOf(DayOfWeek(month, 1, year)), day);
         const RECT cell =
-            CellRect(surfaceRect, Wrap32(spec.marginx + std::int64_t{column} * rasterx),
-                     Wrap32(spec.marginy + std::int64_t{row} * rastery), rasterx, rastery);
+            CellRect(surfaceRect, grid.ColumnLeft(column), grid.RowTop(row), rasterx, rastery);
         const bool drawn = DrawPictureCentred(pictures, dc, cell.left, cell.top, rasterx, rastery,
                                               rule.centerx, rule.centery, *rule.image);
         // Said once a rule: every appointment shows the same picture.

@@ -7,15 +7,17 @@
 #include "render/appointment_icons.h"
 #include "render/day_color.h"
 #include "render/header_renderer.h"
+#include "render/holiday_calendars.h"
+#include "render/month_grid.h"
 
 namespace wendalore {
 namespace {
 
-// The day number as "%2d" writes it: a space before 1 to 9.
-std::u16string DayText(int day) {
+// A day or week number as "%2d" writes it: a space before 1 to 9.
+std::u16string NumberText(int number) {
   std::u16string text;
-  if (day < 10) text += u' ';
-  for (const char c : std::to_string(day)) text += static_cast<char16_t>(c);
+  if (number < 10) text += u' ';
+  for (const char c : std::to_string(number)) text += static_cast<char16_t>(c);
   return text;
 }
 
@@ -32,7 +34,8 @@ std::int32_t BoxOffset(bool atStart, bool centred, std::int32_t cellLength,
 
 std::unique_ptr<Surface> RenderCalendar(const ElementSpec& spec, const TextServices& text,
                                         const PictureFiles& pictures,
-                                        AppointmentStore& appointments, const SYSTEMTIME& now,
+                                        AppointmentStore& appointments,
+                                        const HolidayFiles& holidays, const SYSTEMTIME& now,
                                         Explain& explain) {
   const CalendarFields& fields = spec.calendar();
   MergeElementColors(text.colors, fields.color, fields.saturdaycolor, fields.sundaycolor);
@@ -50,10 +53,12 @@ std::unique_ptr<Surface> RenderCalendar(const ElementSpec& spec, const TextServi
         "absent are drawn in black");
   }
 
+  const MonthGrid grid = GridOf(spec);
   const std::int32_t rasterx = fields.rasterx;
   const std::int32_t rastery = fields.rastery;
-  const std::int32_t width =
-      SurfaceLength(spec.width, Wrap32(7 * std::int64_t{rasterx}), spec.marginx);
+  std::int32_t width = SurfaceLength(spec.width, Wrap32(7 * std::int64_t{rasterx}), spec.marginx);
+  // The week-number column widens a given width too.
+  if (fields.weeknumbers) width = Saturate32(std::int64_t{width} + rasterx);
   const std::int32_t height =
       SurfaceLength(spec.height, Wrap32(7 * std::int64_t{rastery}), spec.marginy);
 
@@ -69,12 +74,12 @@ std::unique_ptr<Surface> RenderCalendar(const ElementSpec& spec, const TextServi
 
   // The weekday row takes the attributes' raw values: an absent colour draws black.
   for (int c = 0; c < 7; ++c) {
+    const std::int16_t weekday = grid.WeekdayOf(c);
     const OptionalColor& color =
-        c == 0 ? fields.sundaycolor : (c == 6 ? fields.saturdaycolor : fields.color);
+        weekday == 0 ? fields.sundaycolor : (weekday == 6 ? fields.saturdaycolor : fields.color);
     dc.SetTextColor(color.value_or(RGB(0, 0, 0)));
-    RECT cell = CellRect(surfaceRect, Wrap32(spec.marginx + std::int64_t{c} * rasterx),
-                         spec.marginy, rasterx, rastery);
-    dc.DrawText(text.names.shortWeekdayNames[c], &cell, DT_SINGLELINE | DT_BOTTOM | DT_RIGHT);
+    RECT cell = CellRect(surfaceRect, grid.ColumnLeft(c), grid.top, rasterx, rastery);
+    dc.DrawText(text.names.shortWeekdayNames[weekday], &cell, DT_SINGLELINE | DT_BOTTOM | DT_RIGHT);
   }
 
   const PackedDate today =
@@ -84,10 +89,16 @@ std::unique_ptr<Surface> RenderCalendar(const ElementSpec& spec, const TextServi
   if (fields.offset != 0) ShiftMonths(&shown, fields.offset);
   PackedDate current =
       PackDate(static_cast<std::int16_t>(shown.wMonth), 1, static_cast<std::int16_t>(shown.wYear));
-  std::int16_t column = DayOfWeek(PackedMonth(current), 1, PackedYear(current));
-  std::int32_t rowTop = Wrap32(std::int64_t{spec.marginy} + rastery);
+  const std::int16_t firstColumn =
+      grid.ColumnOf(DayOfWeek(PackedMonth(current), 1, PackedYear(current)));
+  std::int16_t column = firstColumn;
+  std::int32_t rowTop = grid.RowTop(1);
   const std::int16_t days =
       DaysInMonth(static_cast<std::int16_t>(shown.wMonth), static_cast<std::int16_t>(shown.wYear));
+  const MonthHolidays monthHolidays =
+      days > 0 ? ChooseHolidays(fields.holidays, static_cast<std::int16_t>(shown.wYear),
+                                static_cast<std::int16_t>(shown.wMonth), holidays, explain)
+               : MonthHolidays{};
 
   RECT numberBox = surfaceRect;
   dc.DrawText(u"88", &numberBox, DT_CALCRECT | DT_SINGLELINE);
@@ -98,8 +109,21 @@ std::unique_ptr<Surface> RenderCalendar(const ElementSpec& spec, const TextServi
   const std::int32_t yOff = BoxOffset(fields.dayVAlign == VerticalAlign::kTop,
                                       fields.dayVAlign == VerticalAlign::kCenter, rastery, numH);
 
+  if (fields.weeknumbers && days > 0) {
+    dc.SetTextColor(fields.weeknumbercolor.value_or(text.colors.normalColor));
+    const std::int32_t mondayColumn = grid.ColumnOf(1);
+    for (std::int32_t row = 1; row <= WeekRowOf(firstColumn, days); ++row) {
+      // A row's week is its Monday's, which may be a day of a neighbouring month.
+      const std::int32_t monday = 1 - firstColumn + 7 * (row - 1) + mondayColumn;
+      RECT box = CellRect(surfaceRect, Wrap32(std::int64_t{grid.weekColumnLeft} + xOff),
+                          Wrap32(std::int64_t{grid.RowTop(row)} + yOff), numW, numH);
+      dc.DrawText(NumberText(IsoWeekNumber(shown.wYear, shown.wMonth, monday)), &box,
+                  DT_SINGLELINE | DT_RIGHT);
+    }
+  }
+
   for (int n = 0; n < days; ++n) {
-    const std::int32_t cellLeft = Wrap32(spec.marginx + std::int64_t{column} * rasterx);
+    const std::int32_t cellLeft = grid.ColumnLeft(column);
     RECT box = CellRect(surfaceRect, Wrap32(std::int64_t{cellLeft} + xOff),
                         Wrap32(std::int64_t{rowTop} + yOff), numW, numH);
     const std::int16_t month = PackedMonth(current);
@@ -108,9 +132,9 @@ std::unique_ptr<Surface> RenderCalendar(const ElementSpec& spec, const TextServi
     if (current == today && fields.todaycolor) {
       dc.SetTextColor(*fields.todaycolor);
     } else {
-      SelectDayColor(dc, text.colors, month, day, year);
+      SelectDayColor(dc, text.colors, monthHolidays, month, day, year);
     }
-    dc.DrawText(DayText(day), &box, DT_SINGLELINE | DT_RIGHT);
+    dc.DrawText(NumberText(day), &box, DT_SINGLELINE | DT_RIGHT);
 
     if (current == today && fields.todayimage) {
       if (DrawPictureCentred(pictures, dc, cellLeft, rowTop, rasterx, rastery, 0, 0,

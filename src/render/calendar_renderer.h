@@ -9,11 +9,13 @@
 
 namespace wendalore {
 
-// A row of weekday names, Sunday first, over the days of the month `now` moved by the element's
-// offset, today marked, and the icons of the shown month's appointments last.
+// A row of weekday names from the element's first weekday on, over the days of the month `now`
+// moved by the element's offset (after a column of week numbers when asked for), today marked,
+// and the icons of the shown month's appointments last.
 std::unique_ptr<Surface> RenderCalendar(const ElementSpec& spec, const TextServices& text,
                                         const PictureFiles& pictures,
-                                        AppointmentStore& appointments, const SYSTEMTIME& now,
+                                        AppointmentStore& appointments,
+                                        const HolidayFiles& holidays, const SYSTEMTIME& now,
                                         Explain& explain);
 
 }  // namespace wendalore

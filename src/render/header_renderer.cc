@@ -6,6 +6,7 @@
 #include "calendar/dates.h"
 #include "platform/int32.h"
 #include "render/day_color.h"
+#include "render/holiday_calendars.h"
 
 namespace wendalore {
 namespace {
@@ -89,7 +90,8 @@ std::unique_ptr<Surface> RenderHeader(const ElementSpec& spec, const TextService
 }
 
 std::unique_ptr<Surface> RenderDate(const ElementSpec& spec, const TextServices& services,
-                                    const SYSTEMTIME& now, Explain& explain) {
+                                    const HolidayFiles& holidays, const SYSTEMTIME& now,
+                                    Explain& explain) {
   const DateFields& fields = spec.date();
   MergeElementColors(services.colors, fields.color, fields.saturdaycolor, fields.sundaycolor);
 
@@ -112,8 +114,11 @@ std::unique_ptr<Surface> RenderDate(const ElementSpec& spec, const TextServices&
 
   const std::uint32_t flags =
       AlignmentFlags(fields.alignment, DT_LEFT, VerticalAlign::kNone, DT_BOTTOM) | DT_SINGLELINE;
-  SelectDayColor(frame.dc(), services.colors, static_cast<std::int16_t>(now.wMonth),
-                 static_cast<std::int16_t>(now.wDay), static_cast<std::int16_t>(now.wYear));
+  const auto month = static_cast<std::int16_t>(now.wMonth);
+  const auto year = static_cast<std::int16_t>(now.wYear);
+  SelectDayColor(frame.dc(), services.colors,
+                 ChooseHolidays(fields.holidays, year, month, holidays, explain), month,
+                 static_cast<std::int16_t>(now.wDay), year);
   ExplainTextColor(frame.dc().GetTextColor(), "today's colour", explain);
   RECT rect = TextRect(spec, width, height);
   ExplainClipping(frame.dc(), text, rect, explain);

@@ -17,7 +17,8 @@ std::unique_ptr<Surface> RenderHeader(const ElementSpec& spec, const TextService
                                       const SYSTEMTIME& now, Explain& explain);
 // The date line shows `now` in the colour of the day, in a surface sized by the measuring date.
 std::unique_ptr<Surface> RenderDate(const ElementSpec& spec, const TextServices& text,
-                                    const SYSTEMTIME& now, Explain& explain);
+                                    const HolidayFiles& holidays, const SYSTEMTIME& now,
+                                    Explain& explain);
 
 // W or H of a surface: the given length (or the measured one when it is 0) plus both margins,
 // held to the 32-bit range.

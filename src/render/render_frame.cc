@@ -85,10 +85,10 @@ bool ElementRenderer::RenderElement(const ElementSpec& spec, const SYSTEMTIME& n
       surface = RenderHeader(spec, text_, now, explain);
       break;
     case ElementKind::kCalendar:
-      surface = RenderCalendar(spec, text_, pictures_, appointments_, now, explain);
+      surface = RenderCalendar(spec, text_, pictures_, appointments_, holidays_, now, explain);
       break;
     case ElementKind::kDate:
-      surface = RenderDate(spec, text_, now, explain);
+      surface = RenderDate(spec, text_, holidays_, now, explain);
       break;
   }
   paths_.outputPath = OutputPathFor(spec, paths_.baseDirectory);

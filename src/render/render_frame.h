@@ -16,6 +16,7 @@
 #include "platform/explain.h"
 #include "platform/paths.h"
 #include "platform/pictures/pictures.h"
+#include "render/holiday_calendars.h"
 
 namespace wendalore {
 
@@ -41,10 +42,11 @@ class ElementRenderer final : public RenderStep {
  public:
   // `paths`: baseDirectory is read, outputPath set for every element.
   ElementRenderer(const TextServices& text, PictureLoader& pictures, AppointmentStore& appointments,
-                  ImageEncoderRegistry& encoders, RunPaths& paths)
+                  HolidayCalendars& holidays, ImageEncoderRegistry& encoders, RunPaths& paths)
       : text_(text),
         pictures_{pictures, paths.baseDirectory},
         appointments_(appointments),
+        holidays_{holidays, paths.baseDirectory},
         encoders_(encoders),
         paths_(paths) {}
   bool RenderElement(const ElementSpec& spec, const SYSTEMTIME& now, Explain& explain) override;
@@ -53,6 +55,7 @@ class ElementRenderer final : public RenderStep {
   TextServices text_;
   PictureFiles pictures_;
   AppointmentStore& appointments_;
+  HolidayFiles holidays_;
   ImageEncoderRegistry& encoders_;
   RunPaths& paths_;
 };

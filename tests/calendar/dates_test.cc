@@ -313,5 +313,58 @@ TEST(CalendarDates, ShiftMonthsByExtremeCountsRepeatsEveryWrapOfTheYear) {
   }
 }
 
+TEST(CalendarDates, IsoWeekNumber) {
+  struct {
+    int year, month, day, week;
+  } cases[] = {
+      {2025, 12, 29, 1},   // Monday of week 1 of 2026
+      {2027, 1, 1, 53},    // Friday of week 53 of 2026
+      {2026, 12, 28, 53},  // its Monday
+      {2027, 1, 4, 1},
+      {2027, 1, 3, 53},  // a Sunday ends its week
+      {2008, 3, 5, 10},
+      {2004, 12, 31, 53},
+      {2005, 1, 2, 53},
+      {2005, 1, 3, 1},
+      {2010, 1, 3, 53},
+      {2008, 12, 29, 1},
+      // Days counted from the 1st: before it and past the month's end.
+      {2026, 1, -2, 1},    // 29 December 2025
+      {2026, 12, 32, 53},  // 1 January 2027
+      {2027, 1, 0, 53},    // 31 December 2026
+      {1904, 1, -3, 53},   // 28 December 1903, a Monday: week 53 of 1903
+      {2031, 12, 31, 1},   // a Wednesday in week 1 of 2032
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(IsoWeekNumber(c.year, c.month, c.day), c.week)
+        << c.year << "-" << c.month << "-" << c.day;
+  }
+}
+
+TEST(CalendarDates, IsoWeekNumberOverTheRange) {
+  namespace chr = std::chrono;
+  // Each Monday starts the next week, back to 1 after the last week of a year.
+  int week = IsoWeekNumber(1904, 1, 4);
+  EXPECT_EQ(week, 1);
+  for (chr::sys_days d{chr::year{1904} / chr::January / 11};
+       d <= chr::sys_days{chr::year{2031} / chr::December / 31}; d += chr::days{7}) {
+    const chr::year_month_day ymd{d};
+    const int next = IsoWeekNumber(static_cast<int>(ymd.year()),
+                                   static_cast<int>(static_cast<unsigned>(ymd.month())),
+                                   static_cast<int>(static_cast<unsigned>(ymd.day())));
+    if (next != week + 1) {
+      ASSERT_EQ(next, 1) << static_cast<int>(ymd.year());
+      ASSERT_TRUE(week == 52 || week == 53);
+      // The first week is the one that holds 4 January: its Monday is 29 December at the
+      // earliest.
+      const int distance = static_cast<int>(
+          (d - chr::sys_days{chr::year_month_day{d + chr::days{7}}.year() / chr::January / 4})
+              .count());
+      ASSERT_TRUE(distance >= -6 && distance <= 0) << distance;
+    }
+    week = next;
+  }
+}
+
 }  // namespace
 }  // namespace wendalore

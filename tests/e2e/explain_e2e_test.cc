@@ -187,6 +187,20 @@ TEST_F(ExplainEndToEnd, EachMistakeGetsItsLine) {
         "calendar " + Path("Calendar/work.ics") + ": 1 event",
         "line 2: <Calendar>: <Icon> 1 category \"Work\", subject (any): 1 appointment this month",
         "line 2: <Calendar>: 140x112 picture written to " + Path("m.png")}},
+      {"a holiday calendar that cannot be read",
+       "<wendalore>\n<Calendar file=\"m.png\" rasterx=\"20\" rastery=\"16\" "
+       "holidays=\"Holidays/missing.ics\"/>\n</wendalore>",
+       {"layout.xml"},
+       {"line 2: <Calendar>: holidays \"Holidays/missing.ics\": no calendar file or folder can "
+        "be read at " +
+        Path("Holidays/missing.ics") + ", only Sundays are holidays"}},
+      {"a holiday calendar and the days it marks",
+       "<wendalore>\n<Date file=\"d.png\" format=\"d\" holidays=\"Calendar/work.ics\"/>\n"
+       "</wendalore>",
+       {"layout.xml"},
+       {"calendar " + Path("Calendar/work.ics") + ": 1 event",
+        "line 2: <Date>: holidays \"Calendar/work.ics\" (" + Path("Calendar/work.ics") +
+            ") in 2027-03: days 11"}},
       // A Date without a width is as wide as its text on a Sunday: a longer weekday is cut.
       {"a Date text cut off",
        "<wendalore>\n<Date file=\"d.png\" format=\"dddd\"/>\n</wendalore>",

@@ -5,6 +5,8 @@
 
 #include "platform/drawing/drawing.h"
 #include "render/render_frame.h"
+#include "support/grid_check.h"
+#include "support/layout_rendering.h"
 #include "support/png_file.h"
 #include "support/run_program.h"
 
@@ -16,35 +18,7 @@ using testing::PngImage;
 using testing::ReadPng;
 using testing::Rgba;
 
-constexpr Rgba kNormal{10, 20, 30, 255};
-constexpr Rgba kSaturday{0, 0, 200, 255};
-constexpr Rgba kHoliday{200, 0, 0, 255};
-constexpr Rgba kToday{0, 150, 0, 255};
-
-std::string Describe(const Rgba& c) {
-  char text[32];
-  std::snprintf(text, sizeof text, "(%d,%d,%d,%d)", c.r, c.g, c.b, c.a);
-  return text;
-}
-
-class RenderEndToEnd : public ::testing::Test {
- protected:
-  // Renders `elements` inside a wendalore root at the local time `when` (in UTC).
-  void Render(const std::string& elements, const std::string& when) {
-    install_.folder.Write("layout.xml", "<wendalore>" + elements + "</wendalore>");
-    const auto result = install_.Run({"layout.xml"}, when);
-    ASSERT_EQ(result.exitCode, 0);
-    ASSERT_EQ(result.output, "");
-  }
-  PngImage Picture(const std::string& name) const {
-    PngImage image = ReadPng(install_.folder / name);
-    EXPECT_TRUE(image.ok) << name;
-    EXPECT_TRUE(image.OnlyKeyOrOpaque()) << name << ": undrawn pixels must be transparent white";
-    return image;
-  }
-
-  Installation install_;
-};
+class RenderEndToEnd : public testing::LayoutRendering {};
 
 const char kGrid[] =
     R"xml(<Calendar file="grid.png" rasterx="20" rastery="16" marginx="2" marginy="3"
@@ -55,51 +29,12 @@ const char kGrid[] =
 // drawn outside the weekday row and the cells of the month's days.
 void CheckMonth(const PngImage& image, int firstWeekday, int days, int today,
                 const std::set<int>& holidays, int expectedRows) {
-  constexpr int kMarginX = 2, kMarginY = 3, kRasterX = 20, kRasterY = 16;
-  ASSERT_EQ(image.width, 144);
-  ASSERT_EQ(image.height, 118);
-  std::vector<int> owner(static_cast<std::size_t>(image.width) * image.height, -1);
-  const auto cellOf = [&](int index, int row, int value) {
-    for (int y = kMarginY + row * kRasterY; y < kMarginY + (row + 1) * kRasterY; ++y) {
-      for (int x = kMarginX + index * kRasterX; x < kMarginX + (index + 1) * kRasterX; ++x) {
-        owner[static_cast<std::size_t>(y) * image.width + x] = value;
-      }
-    }
-  };
-  for (int c = 0; c < 7; ++c) cellOf(c, 0, 100 + c);
-  int rows = 0;
-  for (int d = 1; d <= days; ++d) {
-    const int index = firstWeekday + d - 1;
-    cellOf(index % 7, index / 7 + 1, d);
-    rows = index / 7 + 1;
-  }
-  EXPECT_EQ(rows, expectedRows);
-
-  std::vector<int> drawn(140, 0);
-  for (int y = 0; y < image.height; ++y) {
-    for (int x = 0; x < image.width; ++x) {
-      if (image.Transparent(x, y)) continue;
-      const int who = owner[static_cast<std::size_t>(y) * image.width + x];
-      ASSERT_NE(who, -1) << "pixel drawn outside every cell at " << x << "," << y;
-      Rgba expected;
-      if (who >= 100) {
-        const int c = who - 100;
-        expected = c == 0 ? kHoliday : (c == 6 ? kSaturday : kNormal);
-      } else {
-        const int weekday = (firstWeekday + who - 1) % 7;
-        expected = who == today                            ? kToday
-                   : (weekday == 0 || holidays.count(who)) ? kHoliday
-                   : weekday == 6                          ? kSaturday
-                                                           : kNormal;
-      }
-      ASSERT_EQ(image.at(x, y), expected)
-          << "cell " << who << " at " << x << "," << y << " is " << Describe(image.at(x, y));
-      ++drawn[static_cast<std::size_t>(who)];
-    }
-  }
-  for (int d = 1; d <= days; ++d) EXPECT_GT(drawn[static_cast<std::size_t>(d)], 0) << "day " << d;
-  for (int c = 0; c < 7; ++c)
-    EXPECT_GT(drawn[static_cast<std::size_t>(100 + c)], 0) << "name " << c;
+  testing::GridExpectation expected =
+      testing::GridExpectation::Month(firstWeekday, days, expectedRows, today);
+  expected.holidays = holidays;
+  ASSERT_EQ(expected.Width(), 144);
+  ASSERT_EQ(expected.Height(), 118);
+  testing::CheckGrid(image, expected);
 }
 
 TEST_F(RenderEndToEnd, March2008FillsSixRowsInItsColours) {

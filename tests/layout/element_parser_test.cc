@@ -150,6 +150,71 @@ TEST(ElementParserTest, CalendarChildrenAndAttributes) {
   EXPECT_EQ(spec->icons[1].category, u"Work");
 }
 
+TEST(ElementParserTest, GridOptionKeywordsIgnoreCase) {
+  struct {
+    std::map<std::u16string, std::u16string> attributes;
+    HolidayKind holidays;
+    std::u16string path;
+    FirstWeekday firstday;
+    bool weeknumbers;
+  } cases[] = {
+      {{}, HolidayKind::kBuiltin, u"", 0, false},
+      {{{u"holidays", u"BuiltIn"}, {u"firstday", u"Monday"}, {u"weeknumbers", u"ISO"}},
+       HolidayKind::kBuiltin,
+       u"",
+       1,
+       true},
+      {{{u"holidays", u"NONE"}, {u"firstday", u"SATURDAY"}, {u"weeknumbers", u"iso"}},
+       HolidayKind::kNone,
+       u"",
+       6,
+       true},
+      {{{u"holidays", u"Holidays/at.ics"}, {u"firstday", u"sunday"}, {u"weeknumbers", u"yes"}},
+       HolidayKind::kFile,
+       u"Holidays/at.ics",
+       0,
+       false},
+      // Not keywords: a blank around a word, another weekday, an empty text.
+      {{{u"holidays", u" none"}, {u"firstday", u"tuesday"}, {u"weeknumbers", u"iso "}},
+       HolidayKind::kFile,
+       u" none",
+       0,
+       false},
+      {{{u"holidays", u""}, {u"firstday", u""}, {u"weeknumbers", u""}},
+       HolidayKind::kFile,
+       u"",
+       0,
+       false},
+      {{{u"firstday", u"mon"}, {u"holidays", u"/usr/share/holidays"}},
+       HolidayKind::kFile,
+       u"/usr/share/holidays",
+       0,
+       false},
+  };
+  for (const auto& c : cases) {
+    const auto calendar = Parse({u"Calendar", c.attributes, {}});
+    ASSERT_TRUE(calendar);
+    const CalendarFields& f = calendar->calendar();
+    EXPECT_EQ(f.holidays.kind, c.holidays);
+    EXPECT_EQ(f.holidays.path, c.path);
+    EXPECT_EQ(f.firstday, c.firstday);
+    EXPECT_EQ(f.weeknumbers, c.weeknumbers);
+    // Date elements colour days too; the grid's other options are not theirs.
+    const auto date = Parse({u"Date", c.attributes, {}});
+    ASSERT_TRUE(date);
+    EXPECT_EQ(date->date().holidays.kind, c.holidays);
+    EXPECT_EQ(date->date().holidays.path, c.path);
+  }
+}
+
+TEST(ElementParserTest, WeekNumberColour) {
+  const auto given = Parse({u"Calendar", {{u"weeknumbercolor", u"RGB(1, 2, 3)"}}, {}});
+  const auto absent = Parse({u"Calendar", {{u"color", u"RGB(1, 2, 3)"}}, {}});
+  ASSERT_TRUE(given && absent);
+  EXPECT_EQ(given->calendar().weeknumbercolor, OptionalColor(RGB(1, 2, 3)));
+  EXPECT_EQ(absent->calendar().weeknumbercolor, std::nullopt);
+}
+
 TEST(ElementParserTest, IconAndDateChildrenBelongToCalendarsOnly) {
   const auto spec =
       Parse({u"CalendarHeader",

@@ -126,6 +126,24 @@ TEST_F(LayoutExplainTest, SaysWhichValuesReadOtherwiseThanWritten) {
   EXPECT_EQ(explain_.lines, expected) << explain_.All();
 }
 
+TEST_F(LayoutExplainTest, SaysWhichGridChoicesReadOtherwiseThanWritten) {
+  Run(R"xml(<wendalore>
+  <Calendar file="a.png" rasterx="20" rastery="16" firstday="MONDAY" weeknumbers="Iso" holidays="None"/>
+  <Calendar file="b.png" rasterx="20" rastery="16" firstday="friday" weeknumbers="yes" weeknumbercolor="grey"/>
+</wendalore>)xml");
+  const std::vector<std::string> expected = {
+      Layout(),
+      "line 2: <Calendar>: rendered",
+      "line 3: <Calendar> firstday \"friday\" is not sunday, monday or saturday: Sunday is the "
+      "first column",
+      "line 3: <Calendar> weeknumbers \"yes\" is not iso: no week numbers are shown",
+      "line 3: <Calendar> weeknumbercolor \"grey\" is not written RGB(r, g, b) with three "
+      "numbers: it reads as RGB(0, 0, 0)",
+      "line 3: <Calendar>: rendered",
+  };
+  EXPECT_EQ(explain_.lines, expected) << explain_.All();
+}
+
 TEST_F(LayoutExplainTest, CountsThePicturesWrittenAndNotWritten) {
   const std::string layout =
       "<wendalore><Date file=\"a\"/><Clock/><Calendar file=\"b\"/><Date file=\"c\"/></wendalore>";

@@ -6,7 +6,7 @@
 #include "platform/pictures/encoders.h"
 #include "render/calendar_renderer.h"
 #include "support/dates.h"
-#include "support/fake_appointment_store.h"
+#include "support/grid_rendering.h"
 #include "support/recording_explain.h"
 #include "support/scratch_folder.h"
 
@@ -66,7 +66,7 @@ TEST(AppointmentIconsTest, ContainsText) {
   for (const auto& c : cases) EXPECT_EQ(ContainsText(c.text, c.pattern), c.expected);
 }
 
-class IconPassTest : public ::testing::Test {
+class IconPassTest : public testing::GridRendering {
  protected:
   IconPassTest() {
     paths_.baseDirectory = Wide(folder_.path().string() + "/");
@@ -95,9 +95,7 @@ class IconPassTest : public ::testing::Test {
     rule.centery = cy;
     spec_.icons.push_back(rule);
   }
-  std::unique_ptr<Surface> Render(SYSTEMTIME now) {
-    return RenderCalendar(spec_, text_, pictureFiles_, store_, now, explain_);
-  }
+  std::unique_ptr<Surface> Render(SYSTEMTIME now) { return RenderGrid(spec_, now); }
   // Whether the 4 x 4 block at (x, y), counted from the picture's top, holds `pixel` throughout.
   static bool IconAt(const Surface& s, int x, int y, std::uint32_t pixel) {
     for (int dy = 0; dy < 4; ++dy) {
@@ -114,18 +112,8 @@ class IconPassTest : public ::testing::Test {
   }
 
   ScratchFolder folder_;
-  std::unique_ptr<Graphics> graphics_ = CreateGraphics();
-  const std::unique_ptr<FileSystem> files_ = CreatePosixFileSystem();
-  std::unique_ptr<PictureLoader> pictures_ = CreatePictureLoader(*files_);
   std::unique_ptr<ImageEncoderRegistry> encoders_ = CreateEncoderRegistry(*files_);
-  FakeAppointmentStore store_;
-  RunPaths paths_;
-  NameTables names_;
-  TextColors colors_;
-  TextServices text_{*graphics_, names_, colors_};
-  PictureFiles pictureFiles_{*pictures_, paths_.baseDirectory};
   ElementSpec spec_;
-  RecordingExplain explain_;
 };
 
 TEST_F(IconPassTest, IconsLandInTheCellsOfTheirDays) {
@@ -141,6 +129,35 @@ TEST_F(IconPassTest, IconsLandInTheCellsOfTheirDays) {
   EXPECT_EQ(store_.findRestrictions.at(0),
             u"[Start] >= \"2008/03/01 0:00\" AND [Start] <= \"2008/03/31 23:59\" AND "
             u"[Categories] = \"Work\" ");
+}
+
+TEST_F(IconPassTest, IconsAndTodaysPictureFollowTheColumns) {
+  store_.appointments = {{u"a", At(2008, 3, 1, 9), {}}, {u"b", At(2008, 3, 31, 9), {}}};
+  AddRule(u"red.png", std::nullopt, std::nullopt);
+  spec_.calendar().todayimage = u"blue.png";
+  struct {
+    FirstWeekday firstday;
+    bool weeknumbers;
+    int firstX, firstY, lastX, lastY, todayX, todayY;  // cells of the 1st, the 31st and the 5th
+  } cases[] = {
+      {0, false, 122, 19, 22, 99, 62, 35},
+      // Monday first: 1 March in column 5, 31 March (a Monday) in column 0 of the sixth row.
+      {1, false, 102, 19, 2, 99, 42, 35},
+      // Saturday first with week numbers: everything one column to the right.
+      {6, true, 22, 19, 62, 83, 102, 19},
+  };
+  for (const auto& c : cases) {
+    spec_.calendar().firstday = c.firstday;
+    spec_.calendar().weeknumbers = c.weeknumbers;
+    const auto surface = Render(At(2008, 3, 5));
+    ASSERT_TRUE(surface);
+    EXPECT_EQ(surface->Width(), c.weeknumbers ? 164 : 144);
+    EXPECT_TRUE(IconAt(*surface, c.firstX + 8, c.firstY + 6, 0x00FF0000)) << c.firstday;
+    EXPECT_TRUE(IconAt(*surface, c.lastX + 8, c.lastY + 6, 0x00FF0000)) << c.firstday;
+    EXPECT_TRUE(IconAt(*surface, c.todayX + 8, c.todayY + 6, 0x000000FF)) << c.firstday;
+    EXPECT_EQ(Count(*surface, 0x00FF0000), 32);
+    EXPECT_EQ(Count(*surface, 0x000000FF), 16);
+  }
 }
 
 TEST_F(IconPassTest, EveryRuleSearchesAnewAndCategoriesFilter) {

@@ -9,6 +9,7 @@
 
 #include "calendar/holidays.h"
 #include "platform/drawing/drawing.h"
+#include "render/holiday_calendars.h"
 #include "support/recording_context.h"
 
 namespace wendalore {
@@ -64,6 +65,45 @@ TEST(DayColor, SelectDayColorOverAYear) {
     ColorRecordingContext dc;
     SelectDayColor(dc, colors, I16(month), I16(day), 2008);
     EXPECT_EQ(dc.current, expected) << month << "-" << day;
+  }
+}
+
+TEST(DayColor, HolidaysOtherThanTheBuiltInTable) {
+  const TextColors colors{Normal, Holiday, Saturday};
+  // March 2008: 20 March is a built-in holiday (a Thursday).
+  MonthHolidays none;
+  none.builtin = false;
+  MonthHolidays marked = none;
+  marked.days = (1u << 3) | (1u << 8) | (1u << 31);
+  struct {
+    const MonthHolidays* holidays;
+    int year, month, day;
+    COLORREF expected;
+    const char* why;
+  } cases[] = {
+      {&none, 2008, 3, 20, Normal, "the built-in holiday is not one"},
+      {&none, 2008, 3, 23, Holiday, "Sundays stay holidays"},
+      {&none, 2008, 3, 22, Saturday, "Saturday"},
+      {&none, 2008, 2, 30, Holiday, "a rejected date counts as a Sunday"},
+      {&marked, 2008, 3, 3, Holiday, "marked Monday"},
+      {&marked, 2008, 3, 8, Holiday, "marked Saturday"},
+      {&marked, 2008, 3, 31, Holiday, "marked last day"},
+      {&marked, 2008, 3, 20, Normal, "not marked"},
+      {&marked, 2008, 3, 15, Saturday, "Saturday not marked"},
+      {&marked, 2008, 3, 0, Holiday, "day 0 is rejected, not a bit"},
+  };
+  for (const auto& c : cases) {
+    ColorRecordingContext dc;
+    SelectDayColor(dc, colors, *c.holidays, I16(c.month), I16(c.day), I16(c.year));
+    ASSERT_EQ(dc.calls.size(), 1u) << c.why;
+    EXPECT_EQ(dc.calls[0], c.expected) << c.why;
+  }
+  // The built-in choice is the table, day for day.
+  for (int day = 1; day <= 31; ++day) {
+    ColorRecordingContext table, chosen;
+    SelectDayColor(table, colors, 3, I16(day), 2008);
+    SelectDayColor(chosen, colors, MonthHolidays{}, 3, I16(day), 2008);
+    EXPECT_EQ(chosen.calls, table.calls) << day;
   }
 }
 

@@ -5,6 +5,7 @@
 #include "image/png_writer.h"
 #include "platform/pictures/encoders.h"
 #include "support/fake_appointment_store.h"
+#include "support/fake_holiday_calendars.h"
 #include "support/png_file.h"
 #include "support/recording_explain.h"
 #include "support/scratch_folder.h"
@@ -92,8 +93,9 @@ class RenderElementTest : public ::testing::Test {
   NameTables names_;
   TextColors colors_;
   RecordingExplain explain_;
-  ElementRenderer render_{TextServices{*graphics_, names_, colors_}, *pictures_, store_, *encoders_,
-                          paths_};
+  testing::FakeHolidayCalendars holidays_;
+  ElementRenderer render_{
+      TextServices{*graphics_, names_, colors_}, *pictures_, store_, holidays_, *encoders_, paths_};
 };
 
 TEST_F(RenderElementTest, OutputPathRules) {

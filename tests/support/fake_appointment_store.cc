@@ -6,6 +6,18 @@
 #include "platform/local_time.h"
 
 namespace wendalore {
+namespace {
+
+LocalKey KeyOf(const SYSTEMTIME& t) {
+  return MakeLocalKey(t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond);
+}
+
+SYSTEMTIME EndOf(const FakeAppointment& a) {
+  if (a.end) return *a.end;
+  return a.allDay ? SystemTimeFromLocalKey(KeyOf(a.start) + kSecondsPerDay) : a.start;
+}
+
+}  // namespace
 
 HRESULT FakeAppointmentStore::Logon() {
   calls.push_back("Logon");
@@ -33,13 +45,13 @@ HRESULT FakeAppointmentStore::Find(std::u16string_view restriction, Appointment*
   }
   AppointmentRestriction parsed;
   if (!ParseAppointmentRestriction(restriction, &parsed)) return E_FAIL;
-  auto key = [](const FakeAppointment* a) {
-    return MakeLocalKey(a->start.wYear, a->start.wMonth, a->start.wDay, a->start.wHour,
-                        a->start.wMinute, a->start.wSecond);
-  };
+  auto key = [](const FakeAppointment* a) { return KeyOf(a->start); };
   for (const FakeAppointment& a : appointments) {
     const LocalKey k = key(&a);
-    if (k < parsed.from || k >= parsed.until) continue;
+    if (parsed.covering ? (k >= parsed.until || KeyOf(EndOf(a)) < parsed.from)
+                        : (k < parsed.from || k >= parsed.until)) {
+      continue;
+    }
     if (parsed.hasCategory && std::find(a.categories.begin(), a.categories.end(),
                                         parsed.category) == a.categories.end()) {
       continue;
@@ -67,6 +79,8 @@ HRESULT FakeAppointmentStore::Deliver(Appointment* item, bool* found) {
   const FakeAppointment& a = *matches_[next_++];
   item->subject = a.subject;
   item->start = a.start;
+  item->end = EndOf(a);
+  item->allDay = a.allDay;
   *found = true;
   return S_OK;
 }

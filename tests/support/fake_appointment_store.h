@@ -2,6 +2,7 @@
 // fails on demand.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,13 +14,17 @@ struct FakeAppointment {
   std::u16string subject;
   SYSTEMTIME start;  // local time
   std::vector<std::u16string> categories;
+  // Absent: the start, or for an all-day appointment 00:00 of the next day.
+  std::optional<SYSTEMTIME> end = std::nullopt;
+  bool allDay = false;
 };
 
 class FakeAppointmentStore final : public AppointmentStore {
  public:
   // What to deliver. With `applyRestriction` (the default) a search reads its restriction as
-  // the real store does: an unreadable one fails, and only appointments inside the bounds and,
-  // for a category clause, carrying that category are delivered, in start order. Without it
+  // the real store does: an unreadable one fails, and only appointments inside the bounds (for
+  // an [End] bound: covering them) and, for a category clause, carrying that category are
+  // delivered, in start order. Without it
   // every search delivers all appointments in list order.
   std::vector<FakeAppointment> appointments;
   bool applyRestriction = true;

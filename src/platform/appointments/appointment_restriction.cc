@@ -93,11 +93,12 @@ bool ParseAppointmentRestriction(std::u16string_view text, AppointmentRestrictio
   Reader r(text);
   LocalKey from = 0;
   LocalKey upper = 0;
-  if (!r.Literal(u"[Start] >= \"") || !r.DateTime(&from) || !r.Literal(u"\" AND [Start] <= \"") ||
-      !r.DateTime(&upper) || !r.Literal(u"\" ")) {
+  AppointmentRestriction result;
+  result.covering = r.Literal(u"[End] >= \"");
+  if ((!result.covering && !r.Literal(u"[Start] >= \"")) || !r.DateTime(&from) ||
+      !r.Literal(u"\" AND [Start] <= \"") || !r.DateTime(&upper) || !r.Literal(u"\" ")) {
     return false;
   }
-  AppointmentRestriction result;
   result.from = from;
   result.until = upper + 60;
   if (!r.AtEnd()) {

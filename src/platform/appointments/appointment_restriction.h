@@ -1,5 +1,6 @@
 // Reading the restriction texts the month grid builds for the appointment store:
 //   [Start] >= "D T" AND [Start] <= "D T" [AND [Categories] = "C" ]
+//   [End] >= "D T" AND [Start] <= "D T" [AND [Categories] = "C" ]
 // with D and T in the locale forms of FormatShortDate and FormatTimeNoSeconds, each clause
 // followed by one space, and every '"' inside C doubled.
 #pragma once
@@ -12,8 +13,9 @@
 namespace wendalore {
 
 struct AppointmentRestriction {
-  LocalKey from = 0;   // first second inside, the lower bound's minute
-  LocalKey until = 0;  // first second past the upper bound's minute
+  LocalKey from = 0;      // first second inside, the lower bound's minute
+  LocalKey until = 0;     // first second past the upper bound's minute
+  bool covering = false;  // `from` bounds the end: the appointments that cover the window
   bool hasCategory = false;
   std::u16string category;  // quotes undoubled
 };

@@ -11,11 +11,19 @@ namespace wendalore {
 struct Appointment {
   std::u16string subject;
   SYSTEMTIME start;  // local time
+  // Local time. An all-day appointment runs from 00:00 of its first day to 00:00 of the day
+  // after its last; one that lasts no time ends where it starts.
+  SYSTEMTIME end;
+  bool allDay = false;
 };
 
-// A restriction text holds two bounds on [Start] in the locale forms of FormatShortDate and
-// FormatTimeNoSeconds and optionally a [Categories] = "..." clause, e.g.
+// A restriction text holds two bounds in the locale forms of FormatShortDate and
+// FormatTimeNoSeconds and optionally a [Categories] = "..." clause. Either both bound [Start],
+// for the appointments that start within the minutes between them, e.g.
 //   [Start] >= "2008/02/01 0:00" AND [Start] <= "2008/02/29 23:59" AND [Categories] = "Work"
+// or the first bounds [End], for those that cover any of those minutes: that start by the upper
+// bound's minute and end at or after the lower bound, e.g.
+//   [End] >= "2008/02/01 0:00" AND [Start] <= "2008/02/29 23:59"
 class AppointmentStore {
  public:
   AppointmentStore() = default;

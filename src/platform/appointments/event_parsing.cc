@@ -30,8 +30,8 @@ void AddCategories(std::string_view value, std::vector<std::u16string>* out) {
 
 // Names of the properties given to libical; the rest of an event never is.
 bool IsLibicalProperty(std::string_view name) {
-  static constexpr std::string_view kNames[] = {"DTSTART", "RDATE",         "EXDATE",
-                                                "SUMMARY", "RECURRENCE-ID", "STATUS"};
+  static constexpr std::string_view kNames[] = {"DTSTART", "DTEND",   "DURATION",      "RDATE",
+                                                "EXDATE",  "SUMMARY", "RECURRENCE-ID", "STATUS"};
   for (const std::string_view n : kNames) {
     if (EqualsIgnoreCase(name, n)) return true;
   }
@@ -139,6 +139,24 @@ bool ReadStart(icalcomponent* c, CalendarZones& zones, ParsedEvent* event) {
   return TimeToKey(start, event->zone, &event->startKey);
 }
 
+void ReadLength(icalcomponent* c, CalendarZones& zones, ParsedEvent* event) {
+  event->length = event->isDate ? kSecondsPerDay : 0;
+  LocalKey end = 0;
+  if (icalproperty* dtend = icalcomponent_get_first_property(c, ICAL_DTEND_PROPERTY)) {
+    if (!PropertyTime(zones, dtend, icalproperty_get_dtend(dtend), event->zone, &end)) return;
+  } else if (icalproperty* duration = icalcomponent_get_first_property(c, ICAL_DURATION_PROPERTY)) {
+    const icaldurationtype d = icalproperty_get_duration(duration);
+    if (icaldurationtype_is_bad_duration(d) || d.is_neg) return;
+    // Summed here: libical's own sum is an int and overflows.
+    end = event->startKey + std::int64_t{d.weeks} * kSecondsPerWeek +
+          std::int64_t{d.days} * kSecondsPerDay + std::int64_t{d.hours} * 3600 +
+          std::int64_t{d.minutes} * 60 + d.seconds;
+  } else {
+    return;
+  }
+  if (end > event->startKey) event->length = end - event->startKey;
+}
+
 void ReadRecurrenceId(icalcomponent* c, CalendarZones& zones, ParsedEvent* event) {
   icalproperty* property = icalcomponent_get_first_property(c, ICAL_RECURRENCEID_PROPERTY);
   if (property == nullptr) return;
@@ -231,6 +249,7 @@ ParsedEvent ParseEvent(std::string_view block, bool isChange, CalendarZones& zon
   if (!component || icalcomponent_isa(component.get()) != ICAL_VEVENT_COMPONENT) return event;
   icalcomponent* c = component.get();
   if (!ReadStart(c, zones, &event)) return event;
+  ReadLength(c, zones, &event);
   event.cancelled = icalcomponent_get_status(c) == ICAL_STATUS_CANCELLED;
   if (const char* summary = icalcomponent_get_summary(c)) event.subject = Utf8ToUtf16(summary);
   ReadRecurrenceId(c, zones, &event);

@@ -1,5 +1,5 @@
-// One event's block read with libical into what searches need of it: its start and zone,
-// subject, categories, status, and for a series its rules and dates.
+// One event's block read with libical into what searches need of it: its start and zone, its
+// length, subject, categories, status, and for a series its rules and dates.
 #pragma once
 
 #include <cstdint>
@@ -23,6 +23,9 @@ struct ParsedEvent {
   bool isDate = false;
   WallSeconds startWall = 0;
   LocalKey startKey = 0;
+  // How long each occurrence lasts, to DTEND or for DURATION; without either (or with an end
+  // before the start) a date lasts its day and a time no time at all.
+  std::int64_t length = 0;
   std::vector<RecurrenceRule> rules;  // COUNT already turned into UNTIL where it could be
   std::vector<LocalKey> rdates;
   std::vector<LocalKey> exdates;

@@ -1,6 +1,7 @@
 #include "platform/appointments/ics_scan.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "platform/appointments/content_line.h"
 #include "platform/appointments/recurrence_rule.h"
@@ -74,6 +75,9 @@ struct EventFacts {
   bool haveDtstart = false;
   bool dtstartKnown = false;
   WallSeconds dtstart = 0;
+  bool dtendKnown = false;
+  WallSeconds dtend = 0;
+  std::int64_t duration = 0;
   std::size_t ruleCount = 0;
   bool rdatesUnbounded = false;
   WallSeconds rdateFirst = kWallMax;
@@ -139,7 +143,8 @@ class CalendarScanner {
       return c == 'X' && HasName(line, "X-WR-TIMEZONE");
     }
     if (owner_ == Owner::kEvent && open_.size() == ownerDepth_) {
-      return (c == 'D' && HasName(line, "DTSTART")) ||
+      return (c == 'D' &&
+              (HasName(line, "DTSTART") || HasName(line, "DTEND") || HasName(line, "DURATION"))) ||
              (c == 'R' && (HasName(line, "RRULE") || HasName(line, "RDATE") ||
                            HasName(line, "RECURRENCE-ID"))) ||
              (c == 'U' && HasName(line, "UID")) || (c == 'S' && HasName(line, "SEQUENCE"));
@@ -196,6 +201,17 @@ class CalendarScanner {
       facts_.haveDtstart = true;
       bool isDate = false;
       facts_.dtstartKnown = ParseWallTime(value, &facts_.dtstart, &isDate);
+    } else if (EqualsIgnoreCase(name, "DTEND")) {
+      WallSeconds end = 0;
+      bool isDate = false;
+      if (ParseWallTime(value, &end, &isDate)) {
+        facts_.dtend = facts_.dtendKnown ? std::max(facts_.dtend, end) : end;
+        facts_.dtendKnown = true;
+      }
+    } else if (EqualsIgnoreCase(name, "DURATION")) {
+      std::int64_t seconds = 0;
+      if (ParseDurationSeconds(value, &seconds))
+        facts_.duration = std::max(facts_.duration, seconds);
     } else if (EqualsIgnoreCase(name, "RRULE")) {
       // Copies: a folded line lives only until the next one.
       if (facts_.ruleCount == rules_.size()) rules_.emplace_back();
@@ -222,6 +238,10 @@ class CalendarScanner {
       facts_.dtstart = event_.recurrenceId;
       facts_.dtstartKnown = event_.recurrenceId != kWallMin;
     }
+    if (facts_.dtendKnown && facts_.dtstartKnown) {
+      event_.length = std::max(event_.length, facts_.dtend - facts_.dtstart);
+    }
+    event_.length = std::max(event_.length, facts_.duration);
     event_.recurring = !event_.hasRecurrenceId && (facts_.ruleCount > 0 || facts_.hasRdates());
     if (!facts_.dtstartKnown) {
       event_.first = kWallMin;
@@ -294,6 +314,51 @@ bool ParseWallTime(std::string_view value, WallSeconds* wall, bool* isDate) {
     *isDate = false;
   }
   *wall = MakeLocalKey(year, month, day, hour, minute, second);
+  return true;
+}
+
+bool ParseDurationSeconds(std::string_view value, std::int64_t* seconds) {
+  std::size_t i = 0;
+  bool negative = false;
+  if (i < value.size() && (value[i] == '+' || value[i] == '-')) negative = value[i++] == '-';
+  if (i == value.size() || Upper(value[i++]) != 'P') return false;
+  // Each unit at most once, in the order of the grammar; hours and smaller after a 'T'.
+  static constexpr struct {
+    char unit;
+    bool timePart;
+    std::int64_t seconds;
+  } kUnits[] = {{'W', false, kSecondsPerWeek},
+                {'D', false, kSecondsPerDay},
+                {'H', true, 3600},
+                {'M', true, 60},
+                {'S', true, 1}};
+  std::size_t next = 0;
+  bool inTime = false;
+  bool any = false;
+  std::int64_t total = 0;
+  while (i < value.size()) {
+    if (Upper(value[i]) == 'T' && !inTime) {
+      inTime = true;
+      ++i;
+      continue;
+    }
+    std::int64_t number = 0;
+    const std::size_t digits = i;
+    while (i < value.size() && value[i] >= '0' && value[i] <= '9' && i - digits < 9) {
+      number = number * 10 + (value[i++] - '0');
+    }
+    if (i == digits || i == value.size()) return false;
+    const char unit = Upper(value[i++]);
+    while (next < std::size(kUnits) &&
+           (kUnits[next].unit != unit || kUnits[next].timePart != inTime)) {
+      ++next;
+    }
+    if (next == std::size(kUnits)) return false;
+    total += number * kUnits[next++].seconds;
+    any = true;
+  }
+  if (!any) return false;
+  *seconds = negative ? -total : total;
   return true;
 }
 

@@ -21,6 +21,9 @@ struct ScannedEvent {
   // text does not bound it.
   WallSeconds first = kWallMin;
   WallSeconds last = kWallMax;
+  // At least as long as any occurrence lasts (DTEND less DTSTART as written, or DURATION),
+  // and at least a day, which covers zone offsets between the two.
+  std::int64_t length = kSecondsPerDay;
   bool recurring = false;  // RRULE or RDATE
   bool hasRecurrenceId = false;
   bool thisAndFuture = false;  // RECURRENCE-ID;RANGE=THISANDFUTURE
@@ -54,5 +57,8 @@ ScannedCalendar ScanCalendarText(std::string_view text);
 
 // Reads a DATE or DATE-TIME value ("yyyymmdd" or "yyyymmddThhmmss" with an optional "Z").
 bool ParseWallTime(std::string_view value, WallSeconds* wall, bool* isDate);
+
+// Reads a DURATION value ("P1D", "PT1H30M", "-P2W" ...) as seconds; false for any other text.
+bool ParseDurationSeconds(std::string_view value, std::int64_t* seconds);
 
 }  // namespace wendalore

@@ -17,8 +17,9 @@ namespace {
 
 class LibicalAppointmentStore final : public AppointmentStore {
  public:
-  LibicalAppointmentStore(CalendarFolder folder, Explain& explain)
-      : folder_(std::move(folder)), explain_(explain) {}
+  // `path`, when not empty, is the one calendar file read instead of the folder's.
+  LibicalAppointmentStore(CalendarFolder folder, std::string path, Explain& explain)
+      : folder_(std::move(folder)), path_(std::move(path)), explain_(explain) {}
 
   HRESULT Logon() override { return S_OK; }
   void Logoff() override {}
@@ -31,8 +32,11 @@ class LibicalAppointmentStore final : public AppointmentStore {
     AppointmentRestriction parsed;
     if (!ParseAppointmentRestriction(restriction, &parsed)) return E_FAIL;
     Load();
-    if (parsed.from < parsed.until) {
-      for (const Occurrence& o : index_.OccurrencesIn(parsed.from, parsed.until)) {
+    if (parsed.from < parsed.until || parsed.covering) {
+      const std::vector<Occurrence>& occurrences =
+          parsed.covering ? index_.OccurrencesCovering(parsed.from, parsed.until)
+                          : index_.OccurrencesIn(parsed.from, parsed.until);
+      for (const Occurrence& o : occurrences) {
         if (!parsed.hasCategory || HasCategory(o.content, parsed.category)) results_.push_back(o);
       }
     }
@@ -44,8 +48,13 @@ class LibicalAppointmentStore final : public AppointmentStore {
     *found = false;
     if (next_ >= results_.size()) return S_OK;
     const Occurrence& o = results_[next_++];
-    item->subject = index_.Event(o.content).subject;
+    const ParsedEvent& event = index_.Event(o.content);
+    item->subject = event.subject;
     item->start = SystemTimeFromLocalKey(o.key);
+    // A DURATION may reach past the last year a SYSTEMTIME holds.
+    item->end = SystemTimeFromLocalKey(
+        std::min(SaturatingAdd(o.key, event.length), MakeLocalKey(30827, 12, 31, 23, 59, 59)));
+    item->allDay = event.isDate;
     *found = true;
     return S_OK;
   }
@@ -55,20 +64,27 @@ class LibicalAppointmentStore final : public AppointmentStore {
     if (loaded_) return;
     loaded_ = true;
     icalerror_set_errors_are_fatal(0);
-    const std::vector<std::string> paths = folder_.ListFiles();
-    folder_.ExplainFolder(paths.size(), explain_);
-    for (const std::string& path : paths) {
-      FileBytes bytes;
-      if (!folder_.Read(path, &bytes)) {
-        if (explain_.Listening()) {
-          explain_.Say("calendar " + path + " skipped: " + folder_.WhyNotRead(path));
-        }
-        continue;
-      }
-      const OccurrenceIndex::FileReading reading = index_.AddFile(std::move(bytes));
-      if (explain_.Listening()) ExplainFile(path, reading);
+    if (!path_.empty()) {
+      ReadFile(path_);
+    } else {
+      const std::vector<std::string> paths = folder_.ListFiles();
+      folder_.ExplainFolder(paths.size(), explain_);
+      for (const std::string& path : paths) ReadFile(path);
     }
     index_.Finish();
+  }
+
+  // Adds one calendar file to the index, saying what it held or why it was skipped.
+  void ReadFile(const std::string& path) {
+    FileBytes bytes;
+    if (!folder_.Read(path, &bytes)) {
+      if (explain_.Listening()) {
+        explain_.Say("calendar " + path + " skipped: " + folder_.WhyNotRead(path));
+      }
+      return;
+    }
+    const OccurrenceIndex::FileReading reading = index_.AddFile(std::move(bytes));
+    if (explain_.Listening()) ExplainFile(path, reading);
   }
 
   void ExplainFile(const std::string& path, const OccurrenceIndex::FileReading& reading) {
@@ -92,6 +108,7 @@ class LibicalAppointmentStore final : public AppointmentStore {
   }
 
   CalendarFolder folder_;
+  std::string path_;
   Explain& explain_;
   bool loaded_ = false;
   OccurrenceIndex index_;
@@ -105,7 +122,21 @@ std::unique_ptr<AppointmentStore> CreateCalendarFolderStore(FileSystem& files,
                                                             const std::string& calendarFolderUtf8,
                                                             Explain& explain) {
   return std::make_unique<LibicalAppointmentStore>(CalendarFolder(files, calendarFolderUtf8),
-                                                   explain);
+                                                   std::string(), explain);
+}
+
+std::unique_ptr<AppointmentStore> CreateNamedCalendarStore(FileSystem& files,
+                                                           const std::string& pathUtf8,
+                                                           Explain& explain) {
+  switch (files.Status(pathUtf8).kind) {
+    case FileKind::kRegular:
+      return std::make_unique<LibicalAppointmentStore>(CalendarFolder(files, std::string()),
+                                                       pathUtf8, explain);
+    case FileKind::kFolder:
+      return CreateCalendarFolderStore(files, pathUtf8, explain);
+    default:
+      return nullptr;
+  }
 }
 
 }  // namespace wendalore

@@ -1,5 +1,5 @@
 // The appointment store over the user's iCalendar data: every file ending in ".ics" in a
-// folder and its subfolders, read with libical.
+// folder and its subfolders, or one calendar file, read with libical.
 #pragma once
 
 #include <memory>
@@ -18,5 +18,11 @@ namespace wendalore {
 std::unique_ptr<AppointmentStore> CreateCalendarFolderStore(FileSystem& files,
                                                             const std::string& calendarFolderUtf8,
                                                             Explain& explain);
+
+// The store of a calendar a layout names: one iCalendar file, whatever its name ends in, or a
+// folder read as above. Null when `pathUtf8` names neither.
+std::unique_ptr<AppointmentStore> CreateNamedCalendarStore(FileSystem& files,
+                                                           const std::string& pathUtf8,
+                                                           Explain& explain);
 
 }  // namespace wendalore

@@ -56,6 +56,7 @@ OccurrenceIndex::FileReading OccurrenceIndex::AddFile(FileBytes bytes) {
     e.yearlyDate = s.yearlyDate;
     e.isChange = s.hasRecurrenceId;
     events_.push_back(std::move(e));
+    longest_ = std::max(longest_, s.length);
   }
   margin_ = std::max(margin_, kZoneSlackSeconds + scan.largestOffsetSeconds);
   const std::string_view text = bytes.view();
@@ -143,6 +144,17 @@ const std::vector<Occurrence>& OccurrenceIndex::OccurrencesIn(LocalKey from, Loc
   cacheFrom_ = from;
   cacheUntil_ = until;
   return cache_;
+}
+
+const std::vector<Occurrence>& OccurrenceIndex::OccurrencesCovering(LocalKey from, LocalKey until) {
+  covering_.clear();
+  // An occurrence that covers the window starts at most the longest length before it, give or
+  // take the zones between its start and its end as written.
+  for (const Occurrence& o :
+       OccurrencesIn(SaturatingAdd(from, -SaturatingAdd(longest_, margin_)), until)) {
+    if (SaturatingAdd(o.key, Event(o.content).length) >= from) covering_.push_back(o);
+  }
+  return covering_;
 }
 
 void OccurrenceIndex::AddOccurrences(std::uint32_t id, LocalKey from, LocalKey until) {

@@ -42,6 +42,11 @@ class OccurrenceIndex {
   // lives until a search for another window.
   const std::vector<Occurrence>& OccurrencesIn(LocalKey from, LocalKey until);
 
+  // The occurrences that start before `until` and end at or after `from` (an occurrence that
+  // lasts no time ends where it starts), in start order, ties in file order: those that cover
+  // the window, also when they began before it. The list lives until the next search.
+  const std::vector<Occurrence>& OccurrencesCovering(LocalKey from, LocalKey until);
+
   // The event an occurrence's content comes from.
   const ParsedEvent& Event(std::uint32_t id);
 
@@ -75,7 +80,9 @@ class OccurrenceIndex {
   std::vector<std::unique_ptr<ParsedEvent>> parsed_;
   std::vector<std::pair<WallSeconds, std::uint32_t>> singles_;  // by wall-clock start
   std::vector<std::uint32_t> series_;
-  std::int64_t margin_;  // how far a wall-clock time can lie from local time
+  std::int64_t margin_;                    // how far a wall-clock time can lie from local time
+  std::int64_t longest_ = kSecondsPerDay;  // how long any occurrence can last
+  std::vector<Occurrence> covering_;
 
   bool cacheValid_ = false;
   LocalKey cacheFrom_ = 0;

@@ -42,6 +42,25 @@ TEST_F(FakeAppointmentStoreTest, DeliversTheRestrictedAppointmentsInStartOrder) 
   EXPECT_EQ(Search(store_, u"anything").found.size(), 4u);
 }
 
+TEST_F(FakeAppointmentStoreTest, CoveringSearchesTakeEndsIntoAccount) {
+  store_.appointments = {
+      {u"Long weekend", At(2008, 2, 28), {}, At(2008, 3, 3), true},
+      {u"Leap day", At(2008, 2, 29), {}, std::nullopt, true},
+      {u"Call", At(2008, 3, 1, 0, 0), {}},
+      {u"April", At(2008, 4, 1), {}, std::nullopt, true},
+  };
+  EXPECT_EQ(
+      Search(store_, appointment_test::Covering("2008/03/01 0:00", "2008/03/31 23:59")).spans(),
+      (std::vector<std::string>{
+          "2008-02-28 00:00 to 2008-03-03 00:00 Long weekend (all day)",
+          // An all-day appointment without an end lasts its day, up to 00:00 the next.
+          "2008-02-29 00:00 to 2008-03-01 00:00 Leap day (all day)",
+          "2008-03-01 00:00 to 2008-03-01 00:00 Call"}));
+  EXPECT_EQ(Search(store_, february_).spans(),
+            (std::vector<std::string>{"2008-02-28 00:00 to 2008-03-03 00:00 Long weekend (all day)",
+                                      "2008-02-29 00:00 to 2008-03-01 00:00 Leap day (all day)"}));
+}
+
 TEST_F(FakeAppointmentStoreTest, RecordsEveryCall) {
   EXPECT_EQ(store_.Logon(), S_OK);
   Search(store_, february_);

@@ -98,6 +98,32 @@ TEST(AppointmentRestrictionTest, ReadsTheBoundsAndTheWholeUpperMinute) {
   EXPECT_EQ(r.until, MakeLocalKey(1601, 1, 1, 11, 0, 0));
 }
 
+TEST(AppointmentRestrictionTest, AnEndBoundAsksForWhatCoversTheWindow) {
+  AppointmentRestriction r;
+  ASSERT_TRUE(ParseAppointmentRestriction(
+      u"[End] >= \"2027/03/01 0:00\" AND [Start] <= \"2027/03/31 23:59\" ", &r));
+  EXPECT_TRUE(r.covering);
+  EXPECT_EQ(r.from, MakeLocalKey(2027, 3, 1, 0, 0, 0));
+  EXPECT_EQ(r.until, MakeLocalKey(2027, 4, 1, 0, 0, 0));
+  ASSERT_TRUE(ParseAppointmentRestriction(
+      u"[End] >= \"2027/03/01 0:00\" AND [Start] <= \"2027/03/31 23:59\" AND [Categories] = "
+      u"\"Holiday\" ",
+      &r));
+  EXPECT_TRUE(r.covering);
+  EXPECT_EQ(r.category, u"Holiday");
+  ASSERT_TRUE(ParseAppointmentRestriction(Month("2008/02/01 0:00", "2008/02/29 23:59"), &r));
+  EXPECT_FALSE(r.covering);
+  const char16_t* refused[] = {
+      u"[End] >= \"2027/03/01 0:00\" AND [End] <= \"2027/03/31 23:59\" ",
+      u"[Start] <= \"2027/03/31 23:59\" AND [End] >= \"2027/03/01 0:00\" ",
+      u"[end] >= \"2027/03/01 0:00\" AND [Start] <= \"2027/03/31 23:59\" ",
+      u"[End] > \"2027/03/01 0:00\" AND [Start] <= \"2027/03/31 23:59\" ",
+  };
+  for (const char16_t* text : refused) {
+    EXPECT_FALSE(ParseAppointmentRestriction(text, &r)) << Utf16ToUtf8(text);
+  }
+}
+
 TEST(AppointmentRestrictionTest, ReadsTheCategoryWithDoubledQuotesUndone) {
   const struct {
     const char* clause;

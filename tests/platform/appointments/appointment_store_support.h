@@ -69,6 +69,20 @@ inline std::u16string Restriction(const std::string& from, const std::string& to
   return Utf8ToUtf16(text);
 }
 
+// "[End] >= "from" AND [Start] <= "to" ": what covers the window.
+inline std::u16string Covering(const std::string& from, const std::string& to) {
+  return Utf8ToUtf16("[End] >= \"" + from + "\" AND [Start] <= \"" + to + "\" ");
+}
+
+// "yyyy-mm-dd hh:mm to yyyy-mm-dd hh:mm subject", with " (all day)" for all-day ones.
+inline std::string DescribeSpan(const Appointment& a) {
+  char when[64];
+  std::snprintf(when, sizeof when, "%04u-%02u-%02u %02u:%02u to %04u-%02u-%02u %02u:%02u ",
+                a.start.wYear, a.start.wMonth, a.start.wDay, a.start.wHour, a.start.wMinute,
+                a.end.wYear, a.end.wMonth, a.end.wDay, a.end.wHour, a.end.wMinute);
+  return when + Utf16ToUtf8(a.subject) + (a.allDay ? " (all day)" : "");
+}
+
 inline std::string Describe(const Appointment& a) {
   char when[32];
   std::snprintf(when, sizeof when, "%04u-%02u-%02u %02u:%02u", a.start.wYear, a.start.wMonth,
@@ -80,6 +94,11 @@ struct SearchResult {
   HRESULT hr = S_OK;
   std::vector<std::string> found;  // "yyyy-mm-dd hh:mm subject", in delivery order
   std::vector<Appointment> items;
+  std::vector<std::string> spans() const {
+    std::vector<std::string> texts;
+    for (const Appointment& a : items) texts.push_back(DescribeSpan(a));
+    return texts;
+  }
 };
 
 inline SearchResult Search(AppointmentStore& store, std::u16string_view restriction) {
@@ -95,8 +114,10 @@ inline SearchResult Search(AppointmentStore& store, std::u16string_view restrict
   return result;
 }
 
+// The month's appointments as the icons search them, or (`covering`) as holidays do.
 inline SearchResult SearchMonth(AppointmentStore& store, int year, int month,
-                                const std::optional<std::string>& category = std::nullopt) {
+                                const std::optional<std::string>& category = std::nullopt,
+                                bool covering = false) {
   static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   int last = kDays[month - 1];
   if (month == 2 && ((year % 4 == 0 && year % 100 != 0) || year % 400 == 0)) last = 29;
@@ -104,7 +125,7 @@ inline SearchResult SearchMonth(AppointmentStore& store, int year, int month,
   char to[32];
   std::snprintf(from, sizeof from, "%04d/%02d/01 0:00", year, month);
   std::snprintf(to, sizeof to, "%04d/%02d/%02d 23:59", year, month, last);
-  return Search(store, Restriction(from, to, category));
+  return Search(store, covering ? Covering(from, to) : Restriction(from, to, category));
 }
 
 }  // namespace appointment_test

@@ -1,0 +1,70 @@
+// The holidays an element colours: the built-in table, none besides Sundays, or the days that a
+// calendar named by the layout marks.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "layout/element.h"
+#include "platform/appointments/appointments.h"
+#include "platform/explain.h"
+
+namespace wendalore {
+
+// The holiday calendars a layout names, asked one month at a time.
+class HolidayCalendars {
+ public:
+  HolidayCalendars() = default;
+  HolidayCalendars(const HolidayCalendars&) = delete;
+  HolidayCalendars& operator=(const HolidayCalendars&) = delete;
+  virtual ~HolidayCalendars() = default;
+
+  // Sets *days to the days of `month` (1-12) of `year` that the calendar at `path` (an iCalendar
+  // file or a folder of them, absolute) marks, bit d for day d. False, with *days 0, when the
+  // calendar cannot be read. A calendar is read at most once, however often it is asked.
+  virtual bool HolidaysIn(const std::u16string& path, std::int16_t year, std::int16_t month,
+                          std::uint32_t* days) = 0;
+};
+
+// Holiday calendars read through appointment stores, one store per path, made at the first
+// question about that path and kept for the run (so each calendar is read once).
+class StoreHolidayCalendars final : public HolidayCalendars {
+ public:
+  // Makes the store of a calendar path; null when the path names no calendar.
+  using StoreOpener = std::function<std::unique_ptr<AppointmentStore>(const std::u16string& path)>;
+  explicit StoreHolidayCalendars(StoreOpener open) : open_(std::move(open)) {}
+
+  bool HolidaysIn(const std::u16string& path, std::int16_t year, std::int16_t month,
+                  std::uint32_t* days) override;
+
+ private:
+  StoreOpener open_;
+  std::map<std::u16string, std::unique_ptr<AppointmentStore>> stores_;
+};
+
+// The days of `month` of `year` an appointment marks, bit d for day d: every day an all-day one
+// covers (its end day not included; its first day when it ends no later than it starts), the
+// start day of a timed one.
+std::uint32_t MarkedDays(const Appointment& appointment, std::int16_t year, std::int16_t month);
+
+// The holiday calendars a layout names, resolved against the base directory as pictures are.
+struct HolidayFiles {
+  HolidayCalendars& calendars;
+  const std::u16string& baseDirectory;
+};
+
+// The holidays of one shown month.
+struct MonthHolidays {
+  bool builtin = true;     // the built-in table decides
+  std::uint32_t days = 0;  // otherwise bit d marks day d; Sundays count in every case
+};
+
+// The holidays `source` gives for `month` of `year`. A calendar path that is empty, too long or
+// unreadable gives Sundays only; `explain` hears which days a calendar marked, or why none.
+MonthHolidays ChooseHolidays(const HolidaySource& source, std::int16_t year, std::int16_t month,
+                             const HolidayFiles& files, Explain& explain);
+
+}  // namespace wendalore

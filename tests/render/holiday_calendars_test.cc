@@ -1,0 +1,184 @@
+#include "render/holiday_calendars.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "support/dates.h"
+#include "support/fake_appointment_store.h"
+#include "support/fake_holiday_calendars.h"
+#include "support/recording_explain.h"
+
+namespace wendalore {
+namespace {
+
+using testing::At;
+
+std::uint32_t Days(std::initializer_list<int> days) {
+  std::uint32_t bits = 0;
+  for (const int d : days) bits |= std::uint32_t{1} << d;
+  return bits;
+}
+
+TEST(HolidayCalendars, MarkedDays) {
+  struct {
+    SYSTEMTIME start, end;
+    bool allDay;
+    std::uint32_t march2027;
+    const char* why;
+  } cases[] = {
+      {At(2027, 2, 27), At(2027, 3, 2), true, Days({1}), "began in February"},
+      {At(2027, 3, 10), At(2027, 3, 13), true, Days({10, 11, 12}), "three days"},
+      {At(2027, 3, 30), At(2027, 4, 5), true, Days({30, 31}), "runs into April"},
+      {At(2027, 2, 28), At(2027, 3, 1), true, 0, "ends as March begins"},
+      {At(2026, 1, 1), At(2028, 1, 1), true,
+       Days({1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16,
+             17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31}),
+       "covers the month"},
+      {At(2027, 3, 10), At(2027, 3, 10), true, Days({10}), "ends where it starts"},
+      {At(2027, 3, 10), At(2027, 3, 8), true, Days({10}), "ends before it starts"},
+      {At(2027, 3, 12, 20), At(2027, 3, 14, 2), false, Days({12}), "timed: its start day only"},
+      {At(2027, 2, 28, 20), At(2027, 3, 2, 2), false, 0, "timed, began in February"},
+      {At(2027, 3, 31, 23), At(2027, 3, 31, 23), false, Days({31}), "timed, last day"},
+  };
+  for (const auto& c : cases) {
+    Appointment a;
+    a.start = c.start;
+    a.end = c.end;
+    a.allDay = c.allDay;
+    EXPECT_EQ(MarkedDays(a, 2027, 3), c.march2027) << c.why;
+  }
+}
+
+class StoreHolidayCalendarsTest : public ::testing::Test {
+ protected:
+  StoreHolidayCalendars calendars_{[this](const std::u16string& path) {
+    opened_.push_back(path);
+    auto store = std::make_unique<FakeAppointmentStore>();
+    if (path == u"/none") return std::unique_ptr<AppointmentStore>();
+    store->appointments = appointments_;
+    if (path == u"/failing") store->failFindAt = 0;
+    if (path == u"/closed") store->logonResult = E_FAIL;
+    stores_[path] = store.get();
+    return std::unique_ptr<AppointmentStore>(std::move(store));
+  }};
+  std::vector<FakeAppointment> appointments_{
+      {u"Festival", At(2027, 2, 27), {}, At(2027, 3, 2), true},
+      {u"Founders' Day", At(2027, 3, 15), {}, std::nullopt, true},
+      {u"Parade", At(2027, 3, 20, 10), {}},
+      {u"Spring break", At(2027, 3, 30), {}, At(2027, 4, 1), true},
+  };
+  std::vector<std::u16string> opened_;
+  std::map<std::u16string, FakeAppointmentStore*> stores_;
+};
+
+TEST_F(StoreHolidayCalendarsTest, MarksTheDaysOfTheMonthAndOpensEachPathOnce) {
+  std::uint32_t days = 0;
+  ASSERT_TRUE(calendars_.HolidaysIn(u"/a.ics", 2027, 3, &days));
+  EXPECT_EQ(days, Days({1, 15, 20, 30, 31}));
+  ASSERT_TRUE(calendars_.HolidaysIn(u"/a.ics", 2027, 2, &days));
+  EXPECT_EQ(days, Days({27, 28}));
+  ASSERT_TRUE(calendars_.HolidaysIn(u"/b", 2027, 4, &days));
+  EXPECT_EQ(days, 0u);
+  ASSERT_TRUE(calendars_.HolidaysIn(u"/a.ics", 2027, 3, &days));
+  EXPECT_EQ(opened_, (std::vector<std::u16string>{u"/a.ics", u"/b"}));
+  // Every question is a search for what covers the month, in a session of its own.
+  const FakeAppointmentStore& a = *stores_.at(u"/a.ics");
+  EXPECT_EQ(a.findRestrictions.at(0),
+            u"[End] >= \"2027/03/01 0:00\" AND [Start] <= \"2027/03/31 23:59\" ");
+  EXPECT_EQ(a.logonCount, 3);
+  EXPECT_EQ(a.logoffCount, 3);
+}
+
+TEST_F(StoreHolidayCalendarsTest, CalendarsThatCannotBeSearchedMarkNothing) {
+  for (const char16_t* path : {u"/none", u"/failing", u"/closed"}) {
+    std::uint32_t days = 123;
+    EXPECT_FALSE(calendars_.HolidaysIn(path, 2027, 3, &days)) << static_cast<int>(path[1]);
+    EXPECT_EQ(days, 0u);
+    calendars_.HolidaysIn(path, 2027, 3, &days);  // asked again: not opened again
+  }
+  EXPECT_EQ(opened_.size(), 3u);
+  EXPECT_EQ(stores_.at(u"/closed")->logoffCount, 2) << "closed after a failed logon too";
+  // A month outside the calendar's years asks nothing.
+  std::uint32_t days = 0;
+  EXPECT_FALSE(calendars_.HolidaysIn(u"/a.ics", 2032, 1, &days));
+}
+
+TEST(HolidayCalendars, ChooseHolidaysAndSayWhy) {
+  testing::FakeHolidayCalendars calendars;
+  const std::u16string base = u"/base/";
+  const HolidayFiles files{calendars, base};
+  calendars.Mark(u"/base/at.ics", 2008, 3, 24);
+  calendars.Mark(u"/base/at.ics", 2008, 3, 17);
+  calendars.Mark(u"/abs/holidays", 2008, 3, 1);
+  calendars.Mark(u"/abs/holidays", 2008, 4, 2);
+  calendars.calendars[u"/base/empty.ics"];
+  const std::string tooLong(300, 'a');
+  const std::u16string tooLongPath(tooLong.begin(), tooLong.end());
+  struct Case {
+    HolidayKind kind;
+    std::u16string_view path;
+    bool builtin;
+    std::uint32_t days;
+    std::vector<std::u16string> asked;
+    std::vector<std::string> said;
+  };
+  const Case cases[] = {
+      {HolidayKind::kBuiltin, u"", true, 0, {}, {}},
+      {HolidayKind::kNone, u"", false, 0, {}, {}},
+      {HolidayKind::kFile,
+       u"at.ics",
+       false,
+       (1u << 17) | (1u << 24),
+       {u"/base/at.ics"},
+       {"holidays \"at.ics\" (/base/at.ics) in 2008-03: days 17, 24"}},
+      {HolidayKind::kFile,
+       u"/abs/holidays",
+       false,
+       1u << 1,
+       {u"/abs/holidays"},
+       {"holidays \"/abs/holidays\" (/abs/holidays) in 2008-03: days 1"}},
+      {HolidayKind::kFile,
+       u"empty.ics",
+       false,
+       0,
+       {u"/base/empty.ics"},
+       {"holidays \"empty.ics\" (/base/empty.ics) in 2008-03: no day besides Sundays"}},
+      {HolidayKind::kFile,
+       u"missing.ics",
+       false,
+       0,
+       {u"/base/missing.ics"},
+       {"holidays \"missing.ics\": no calendar file or folder can be read at /base/missing.ics, "
+        "only Sundays are holidays"}},
+      // No path at all, or one too long for a path: nothing is asked.
+      {HolidayKind::kFile,
+       u"",
+       false,
+       0,
+       {},
+       {"holidays \"\" names no calendar: only Sundays are holidays"}},
+      {HolidayKind::kFile,
+       tooLongPath,
+       false,
+       0,
+       {},
+       {"holidays " + Quoted(tooLong) +
+        ": the path is longer than 259 characters, only Sundays are holidays"}},
+  };
+  for (const auto& c : cases) {
+    calendars.asked.clear();
+    testing::RecordingExplain explain;
+    const HolidaySource source{c.kind, std::u16string(c.path)};
+    const MonthHolidays chosen = ChooseHolidays(source, 2008, 3, files, explain);
+    EXPECT_EQ(chosen.builtin, c.builtin) << c.path.size();
+    EXPECT_EQ(chosen.days, c.days) << c.path.size();
+    EXPECT_EQ(calendars.asked, c.asked) << c.path.size();
+    EXPECT_EQ(explain.lines, c.said) << c.path.size();
+  }
+}
+
+}  // namespace
+}  // namespace wendalore
