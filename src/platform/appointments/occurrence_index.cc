@@ -170,18 +170,20 @@ void OccurrenceIndex::AddOccurrences(std::uint32_t id, LocalKey from, LocalKey u
   changes.reserve(entry.changes.size());
   for (const std::uint32_t changeId : entry.changes)
     changes.push_back({changeId, &Event(changeId)});
-  ExpandSeries(id, event, changes, from, until, margin_, &cache_);
+  ExpandSeries(id, event, changes, from, until, margin_,
+               WalkBudget(&events_[id].walkLeft, &walkLeft_), &cache_);
 }
 
 const ParsedEvent& OccurrenceIndex::Event(std::uint32_t id) {
   std::unique_ptr<ParsedEvent>& slot = parsed_[id];
   if (!slot) {
-    const EventEntry& entry = events_[id];
+    EventEntry& entry = events_[id];
     CalendarFile& file = files_[entry.file];
     const ScannedEvent& scanned = file.scan.events[entry.index];
     const std::string_view block =
         file.bytes.view().substr(scanned.begin, scanned.end - scanned.begin);
-    slot = std::make_unique<ParsedEvent>(ParseEvent(block, entry.isChange, file.zones));
+    slot = std::make_unique<ParsedEvent>(
+        ParseEvent(block, entry.isChange, file.zones, WalkBudget(&entry.walkLeft, &walkLeft_)));
   }
   return *slot;
 }

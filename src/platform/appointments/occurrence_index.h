@@ -50,6 +50,9 @@ class OccurrenceIndex {
   // The event an occurrence's content comes from.
   const ParsedEvent& Event(std::uint32_t id);
 
+  // What libical's walks may still cost the run, in candidate times.
+  std::int64_t walkCandidatesLeft() const { return walkLeft_; }
+
  private:
   struct CalendarFile {
     FileBytes bytes;
@@ -68,6 +71,7 @@ class OccurrenceIndex {
     int yearlyDate = 0;  // month * 100 + day of a series on one date of the year
     bool isChange = false;
     std::vector<std::uint32_t> changes;  // for a series: the live changes of its occurrences
+    std::int64_t walkLeft = kSeriesWalkCandidates;  // what libical's walks of it may still cost
   };
 
   static constexpr std::uint32_t kNoEvent = 0xFFFFFFFFu;
@@ -83,6 +87,7 @@ class OccurrenceIndex {
   std::int64_t margin_;                    // how far a wall-clock time can lie from local time
   std::int64_t longest_ = kSecondsPerDay;  // how long any occurrence can last
   std::vector<Occurrence> covering_;
+  std::int64_t walkLeft_ = kRunWalkCandidates;  // what libical's walks may still cost the run
 
   bool cacheValid_ = false;
   LocalKey cacheFrom_ = 0;

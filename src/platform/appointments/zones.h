@@ -54,6 +54,12 @@ class CalendarZones {
   std::unordered_map<std::string, Zone> byTzid_;
 };
 
+// The text libical is given for a VTIMEZONE block: its TZID and its STANDARD and DAYLIGHT
+// observances with what libical's expansion of them reads, each a content line of its own.
+// Empty when an observance's rule is finer than monthly or can never match: libical expands
+// such a zone for ever, or for seconds, and the TZID then names no VTIMEZONE at all.
+std::string ZoneTextForLibical(std::string_view block);
+
 // Whether a time's fields make a date of the calendar (not 30 February) and a time of the day.
 bool IsCalendarTime(const icaltimetype& t);
 

@@ -19,6 +19,13 @@ WallSeconds Wall(int y, int mo, int d, int h = 0, int mi = 0, int s = 0) {
   return MakeLocalKey(y, mo, d, h, mi, s);
 }
 
+// What a series has for its walks at the start of a run.
+struct FreshAllowance {
+  std::int64_t series = kSeriesWalkCandidates;
+  std::int64_t run = kRunWalkCandidates;
+  operator WalkBudget() { return WalkBudget(&series, &run); }
+};
+
 // A rule as "FREQ count until interval wkst BY...", or "none".
 std::string Describe(const RecurrenceRule& r) {
   static const char* const kFreq[] = {"none",  "SECONDLY", "MINUTELY", "HOURLY",
@@ -167,8 +174,10 @@ TEST(AppointmentRecurrenceTest, JumpingToTheWindowMatchesWalkingFromTheStart) {
         const WallSeconds to = from + 40 * kSecondsPerDay;
         std::vector<WallSeconds> jumped;
         std::vector<WallSeconds> walked;
-        ASSERT_TRUE(ExpandRuleText(rule, start, false, from, to, true, &jumped)) << rule;
-        ASSERT_TRUE(ExpandRuleText(rule, start, false, from, to, false, &walked)) << rule;
+        ASSERT_TRUE(ExpandRuleText(rule, start, false, from, to, true, FreshAllowance(), &jumped))
+            << rule;
+        ASSERT_TRUE(ExpandRuleText(rule, start, false, from, to, false, FreshAllowance(), &walked))
+            << rule;
         EXPECT_EQ(jumped, walked) << rule << " from " << start << " window " << from;
       }
     }
@@ -180,9 +189,9 @@ TEST(AppointmentRecurrenceTest, AllDaySeriesJumpToo) {
   std::vector<WallSeconds> walked;
   const WallSeconds start = Wall(2001, 3, 4);
   ASSERT_TRUE(ExpandRuleText("FREQ=WEEKLY;COUNT=3000;BYDAY=SU,WE", start, true, Wall(2024, 2, 1),
-                             Wall(2024, 2, 29), true, &jumped));
+                             Wall(2024, 2, 29), true, FreshAllowance(), &jumped));
   ASSERT_TRUE(ExpandRuleText("FREQ=WEEKLY;COUNT=3000;BYDAY=SU,WE", start, true, Wall(2024, 2, 1),
-                             Wall(2024, 2, 29), false, &walked));
+                             Wall(2024, 2, 29), false, FreshAllowance(), &walked));
   EXPECT_EQ(jumped, walked);
   ASSERT_EQ(jumped.size(), 8u);
   EXPECT_EQ(jumped.front(), Wall(2024, 2, 4));
@@ -204,12 +213,13 @@ TEST(AppointmentRecurrenceTest, EndlessAndAbsurdRulesStayBounded) {
   };
   for (const auto& c : cases) {
     std::vector<WallSeconds> out;
-    ExpandRuleText(c.rule, c.start, false, Wall(2024, 1, 1), Wall(2024, 2, 1), true, &out);
+    ExpandRuleText(c.rule, c.start, false, Wall(2024, 1, 1), Wall(2024, 2, 1), true,
+                   FreshAllowance(), &out);
     EXPECT_LE(out.size(), kMaxRuleSteps) << c.rule;
   }
   std::vector<WallSeconds> none;
   EXPECT_FALSE(ExpandRuleText("FREQ=WEEKLY;UNTL=20191023", Wall(2019, 8, 1), false,
-                              Wall(2019, 8, 1), Wall(2019, 9, 1), true, &none));
+                              Wall(2019, 8, 1), Wall(2019, 9, 1), true, FreshAllowance(), &none));
 }
 
 // libical tries every second (or minute, or time of day) such rules make, however few pass
@@ -237,8 +247,8 @@ TEST(AppointmentRecurrenceTest, RulesThatRarelyOrNeverMatchEndTheirWalk) {
   };
   for (const auto& c : cases) {
     std::vector<WallSeconds> out;
-    ASSERT_TRUE(
-        ExpandRuleText(c.rule, start, false, Wall(2024, 2, 1), Wall(2024, 3, 1) - 1, c.jump, &out))
+    ASSERT_TRUE(ExpandRuleText(c.rule, start, false, Wall(2024, 2, 1), Wall(2024, 3, 1) - 1, c.jump,
+                               FreshAllowance(), &out))
         << c.rule;
     EXPECT_EQ(out, c.expected) << c.rule;
   }
