@@ -3,6 +3,7 @@
 #include <libical/ical.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 #include "platform/appointments/libical_handles.h"
@@ -141,8 +142,10 @@ WallSeconds WalkHorizon(double perDay, WallSeconds origin, std::int64_t candidat
 std::int64_t CandidatesTried(double perDay, WallSeconds origin, WallSeconds reached) {
   if (reached <= origin) return 0;
   const double tried = static_cast<double>(reached - origin) / kSecondsPerDay * perDay;
-  return tried >= static_cast<double>(kMaxRuleCandidates) ? kMaxRuleCandidates
-                                                          : static_cast<std::int64_t>(tried) + 1;
+  // Rounded up, but never past what the horizon was drawn from.
+  return tried >= static_cast<double>(kMaxRuleCandidates)
+             ? kMaxRuleCandidates
+             : static_cast<std::int64_t>(std::ceil(tried - 1e-6));
 }
 
 // A copy of `rule` that ends no later than `end`; true when that moved its end earlier.

@@ -156,20 +156,20 @@ int GregorianMonth(short entry) { return entry >= 1 && entry <= 12 ? entry : 0; 
 
 // The days BYDAY names in a year: within each month of BYMONTH, else within the whole year.
 // `total` as libical counts them.
-bool YearDaysByWeekday(const RecurrenceRule& rule, std::int64_t year, std::int64_t jan1, int length,
+void YearDaysByWeekday(const RecurrenceRule& rule, std::int64_t year, std::int64_t jan1, int length,
                        const Days& monthDays, Days* days, int* total) {
   const bool limiting = !rule.byMonthDay.empty();
   if (rule.byMonth.empty()) {
     const Days named = DaysByWeekday(rule.byDay, length, WeekdayNumber(jan1));
     *days = limiting ? monthDays & named : named;
     *total = static_cast<int>(days->count());
-    return true;
+    return;
   }
   *days = monthDays;
   *total = 0;
   for (const short entry : rule.byMonth) {
     const int month = GregorianMonth(entry);
-    if (month == 0) return false;  // libical reads such a month in a way of its own
+    if (month == 0) continue;  // a month the calendar lacks, as the arithmetic reads it
     const std::int64_t begin = DaysFromCivil(year, month, 1);
     const int monthLength = DaysInMonthOfYear(year, month);
     const int offset = static_cast<int>(begin - jan1);
@@ -180,7 +180,6 @@ bool YearDaysByWeekday(const RecurrenceRule& rule, std::int64_t year, std::int64
       if (kept) ++*total;
     }
   }
-  return true;
 }
 
 // A year as a yearly rule expands it.
@@ -224,7 +223,7 @@ bool YearHasDay(const RecurrenceRule& rule, int startMonth, int startDay, std::i
   }
   if (!rule.byDay.empty()) {
     const Days monthDays = days;
-    if (!YearDaysByWeekday(rule, year, jan1, length, monthDays, &days, &total)) return true;
+    YearDaysByWeekday(rule, year, jan1, length, monthDays, &days, &total);
   }
   return KeepsAny(days, total, rule.bySetPos);
 }

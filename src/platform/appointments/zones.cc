@@ -200,6 +200,14 @@ Zone CalendarZones::Resolve(const std::string& name) {
   return zone;
 }
 
+std::vector<std::string> CalendarZones::LeftOut() const {
+  std::vector<std::string> names;
+  for (const ScannedZone& z : zones_) {
+    if (ZoneTextForLibical(text_.substr(z.begin, z.end - z.begin)).empty()) names.push_back(z.tzid);
+  }
+  return names;
+}
+
 Zone CalendarZones::Own() {
   if (ownKnown_) return own_;
   ownKnown_ = true;

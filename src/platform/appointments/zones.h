@@ -39,6 +39,10 @@ class CalendarZones {
   // The calendar's own zone: its X-WR-TIMEZONE, else the zone of its first VTIMEZONE, else UTC.
   Zone Own();
 
+  // The TZIDs of the VTIMEZONE definitions left out as unsafe (see ZoneTextForLibical), in the
+  // file's order.
+  std::vector<std::string> LeftOut() const;
+
   // The day (since 1970) a UTC time falls on in the calendar's own zone.
   std::int64_t OwnDayOfUtc(const icaltimetype& utc);
 

@@ -2,6 +2,8 @@
 // occurrence gives; and the first pass over calendar text must find events and bound them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <utility>
@@ -251,6 +253,49 @@ TEST(AppointmentRecurrenceTest, RulesThatRarelyOrNeverMatchEndTheirWalk) {
                                FreshAllowance(), &out))
         << c.rule;
     EXPECT_EQ(out, c.expected) << c.rule;
+  }
+}
+
+// libical's walks are paid from the series' allowance and the run's: a walk they pay in part
+// ends early, one they cannot pay at all is not begun.
+TEST(AppointmentRecurrenceTest, WalksArePaidFromTheSeriesAndTheRun) {
+  // 12:00 on the 15th, found by trying every minute: a month's walk tries about 44,600 times.
+  const char* rule = "FREQ=MINUTELY;BYMONTHDAY=15;BYHOUR=12;BYMINUTE=0";
+  const WallSeconds from = Wall(2024, 3, 1);
+  const WallSeconds to = Wall(2024, 3, 31, 23);
+  constexpr std::int64_t kMonth = 31 * 1440;
+  constexpr std::int64_t kToThe15th = 15 * 1440;  // and half a day
+  const struct {
+    std::int64_t series;
+    std::int64_t run;
+    std::vector<WallSeconds> expected;
+  } cases[] = {
+      {kSeriesWalkCandidates, kRunWalkCandidates, {Wall(2024, 3, 15, 12)}},
+      {kToThe15th, kRunWalkCandidates, {Wall(2024, 3, 15, 12)}},
+      {kRunWalkCandidates, kToThe15th, {Wall(2024, 3, 15, 12)}},
+      {kToThe15th - 1440, kRunWalkCandidates, {}},
+      {kRunWalkCandidates, kToThe15th - 1440, {}},
+      {0, kRunWalkCandidates, {}},
+      {kRunWalkCandidates, 10, {}},
+  };
+  for (const auto& c : cases) {
+    std::int64_t series = c.series;
+    std::int64_t run = c.run;
+    std::vector<WallSeconds> found;
+    ASSERT_TRUE(ExpandRuleText(rule, Wall(2024, 1, 1), false, from, to, true,
+                               WalkBudget(&series, &run), &found));
+    EXPECT_EQ(found, c.expected) << c.series << " " << c.run;
+    const std::int64_t spent = c.series - series;
+    EXPECT_EQ(c.run - run, spent) << c.series << " " << c.run;
+    EXPECT_LE(spent, std::min<std::int64_t>(std::min(c.series, c.run), kMonth + 200))
+        << c.series << " " << c.run;
+    if (std::min(c.series, c.run) > kMonth + 200) {
+      EXPECT_GT(spent, kMonth - 1440);  // the window's minutes
+    } else if (std::min(c.series, c.run) > 1000) {
+      EXPECT_GT(spent, std::min(c.series, c.run) - 200);  // all there was
+    } else {
+      EXPECT_EQ(spent, 0);  // not begun
+    }
   }
 }
 
