@@ -198,8 +198,7 @@ void WalkRule(const RecurrenceRule& rule, WallSeconds dtstart, bool isDate, Wall
   // ran out of candidates (not of COUNT).
   WallSeconds reached = start;
   if (it) {
-    std::size_t steps = 0;
-    for (; steps < kMaxRuleSteps; ++steps) {
+    for (std::size_t steps = 0; steps < kMaxRuleSteps; ++steps) {
       const icaltimetype t = icalrecur_iterator_next(it.get());
       if (icaltime_is_null_time(t)) {
         if (rule.count <= 0 || steps < static_cast<std::size_t>(rule.count)) {

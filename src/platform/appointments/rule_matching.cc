@@ -49,6 +49,18 @@ constexpr std::array<MonthKind, kCycleMonths> kCycle = MonthsOfTheCycle();
 // Days of a period, bit n for its day n (from 1).
 using Days = std::bitset<367>;
 
+struct Date {
+  std::int64_t year;
+  int month;
+  int day;
+};
+
+Date DateOf(WallSeconds wall) {
+  Date date{};
+  CivilFromDays(DayOf(wall), &date.year, &date.month, &date.day);
+  return date;
+}
+
 std::int64_t CycleYear(std::int64_t year) {
   return (year % kCycleYears + kCycleYears) % kCycleYears;
 }
@@ -124,10 +136,7 @@ bool MonthHasDay(const RecurrenceRule& rule, int startDay, int length, int first
 }
 
 bool MonthlyMatches(const RecurrenceRule& rule, WallSeconds dtstart) {
-  std::int64_t year = 0;
-  int month = 0;
-  int day = 0;
-  CivilFromDays(DayOf(dtstart), &year, &month, &day);
+  const auto [year, month, day] = DateOf(dtstart);
   // By the kind of month: its length and the weekday it begins with. 0 not known yet, 1 yes, 2 no.
   std::int8_t known[32][8] = {};
   bool inMonths[13] = {};
@@ -229,10 +238,7 @@ bool YearHasDay(const RecurrenceRule& rule, int startMonth, int startDay, std::i
 }
 
 bool YearlyMatches(const RecurrenceRule& rule, WallSeconds dtstart) {
-  std::int64_t year = 0;
-  int month = 0;
-  int day = 0;
-  CivilFromDays(DayOf(dtstart), &year, &month, &day);
+  const auto [year, month, day] = DateOf(dtstart);
   // By the kind of year: leap or not, and the weekday it begins with.
   std::int8_t known[2][8] = {};
   const int step = std::max(rule.interval, 1) % kCycleYears;
