@@ -1,6 +1,11 @@
 // The real binary with a Calendar folder beside it: icons land on the local day of each event.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
 #include "image/png_writer.h"
 #include "platform/pictures/encoders.h"
 #include "support/png_file.h"
@@ -28,6 +33,22 @@ constexpr char kCalendar[] =
     "SUMMARY:Gone\r\nEND:VEVENT\r\n"
     "END:VCALENDAR\r\n";
 
+// The days of March 2008 whose cells hold the icon in the grid `install` wrote.
+std::vector<int> IconDaysOfMarch2008(const Installation& install) {
+  const auto image = ReadPng(install.folder / "grid.png");
+  EXPECT_TRUE(image.ok);
+  std::vector<int> days;
+  for (int day = 1; image.ok && day <= 31; ++day) {
+    const int index = 6 + day - 1;  // 1 March 2008 is a Saturday
+    const int x = 2 + (index % 7) * 20 + 8;
+    const int y = 3 + (index / 7 + 1) * 16 + 6;
+    if (image.at(x, y) == Rgba{255, 0, 0, 255} && image.at(x + 3, y + 3) == Rgba{255, 0, 0, 255}) {
+      days.push_back(day);
+    }
+  }
+  return days;
+}
+
 class AppointmentsEndToEnd : public ::testing::Test {
  protected:
   AppointmentsEndToEnd() {
@@ -48,19 +69,7 @@ class AppointmentsEndToEnd : public ::testing::Test {
     const auto result = install_.Run({"layout.xml"}, "2008-03-15 12:00:00", tz);
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_EQ(result.output, "");
-    const auto image = ReadPng(install_.folder / "grid.png");
-    EXPECT_TRUE(image.ok);
-    std::vector<int> days;
-    for (int day = 1; day <= 31; ++day) {
-      const int index = 6 + day - 1;  // 1 March 2008 is a Saturday
-      const int x = 2 + (index % 7) * 20 + 8;
-      const int y = 3 + (index / 7 + 1) * 16 + 6;
-      if (image.at(x, y) == Rgba{255, 0, 0, 255} &&
-          image.at(x + 3, y + 3) == Rgba{255, 0, 0, 255}) {
-        days.push_back(day);
-      }
-    }
-    return days;
+    return IconDaysOfMarch2008(install_);
   }
   Installation install_;
 };
@@ -74,6 +83,62 @@ TEST_F(AppointmentsEndToEnd, NoCalendarFolderMeansNoIcons) {
   std::filesystem::remove_all(install_.folder / "Calendar");
   EXPECT_TRUE(IconDays("UTC").empty());
 }
+
+// A zone whose changes come every second (libical's expansion of it never ends), a hundred
+// rules that never match (libical looks for each one's first occurrence for a second) and
+// rules that match rarely (each walk tries every second of a day): the run ends by itself, far
+// within the limit that would stop a hang, with the icons where they belong.
+TEST_F(AppointmentsEndToEnd, HostileCalendarsNeitherHangNorSlowTheRun) {
+  std::filesystem::remove_all(install_.folder / "Calendar");
+  std::string calendar =
+      "BEGIN:VCALENDAR\r\n"
+      "BEGIN:VTIMEZONE\r\nTZID:Europe/Berlin\r\nBEGIN:STANDARD\r\nDTSTART:19700101T000000\r\n"
+      "TZOFFSETFROM:+0500\r\nTZOFFSETTO:+0500\r\nRRULE:FREQ=SECONDLY\r\nEND:STANDARD\r\n"
+      "END:VTIMEZONE\r\n"
+      // 02:00 in Berlin, the evening before at +05:00.
+      "BEGIN:VEVENT\r\nUID:zoned\r\nDTSTART;TZID=Europe/Berlin:20080311T020000\r\n"
+      "END:VEVENT\r\n";
+  const char* const never[] = {"FREQ=MONTHLY;COUNT=9;BYDAY=+6WE", "FREQ=MONTHLY;BYDAY=-6FR",
+                               "FREQ=YEARLY;BYMONTH=2;BYMONTHDAY=30",
+                               "FREQ=MONTHLY;BYMONTH=4,6,9,11;BYMONTHDAY=31",
+                               "FREQ=YEARLY;BYYEARDAY=380"};
+  for (int i = 0; i < 100; ++i) {
+    calendar += "BEGIN:VEVENT\r\nUID:never" + std::to_string(i) +
+                "\r\nDTSTART:20080320T100000Z\r\nRRULE:" + never[i % 5] + "\r\nEND:VEVENT\r\n";
+  }
+  for (int i = 0; i < 20; ++i) {
+    calendar += "BEGIN:VEVENT\r\nUID:rare" + std::to_string(i) +
+                "\r\nDTSTART:20080105T100000Z\r\nRRULE:FREQ=SECONDLY;BYMONTH=2;BYMONTHDAY=29\r\n"
+                "END:VEVENT\r\n";
+  }
+  install_.folder.Write("Calendar/hostile.ics", calendar + "END:VCALENDAR\r\n");
+  const auto result = testing::RunProgram(install_.program(), {"layout.xml"}, "2008-03-15 12:00:00",
+                                          "Europe/Berlin", "", {}, std::chrono::seconds(60));
+  ASSERT_FALSE(result.overLimit) << "the run did not end";
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.output, "");
+  EXPECT_EQ(IconDaysOfMarch2008(install_), (std::vector<int>{11, 20}));
+}
+
+#if !defined(__SANITIZE_ADDRESS__)  // the sanitizer cannot run under an address-space limit
+// A calendar file too large for the memory left is passed over, and the grid still shows the
+// appointments of the others.
+TEST_F(AppointmentsEndToEnd, AFileBeyondTheMemoryLeftIsPassedOver) {
+  std::filesystem::remove_all(install_.folder / "Calendar");
+  install_.folder.Write("Calendar/small.ics",
+                        "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nUID:small\r\n"
+                        "DTSTART:20080312T100000Z\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
+  // 400 MB that take no room on the disk.
+  install_.folder.Write("Calendar/big.ics", "");
+  std::filesystem::resize_file(install_.folder / "Calendar/big.ics", std::uintmax_t{400} << 20);
+  const auto result =
+      testing::RunProgram("/bin/sh", {"-c", "ulimit -v 200000 && exec ./wendalore layout.xml"},
+                          "2008-03-15 12:00:00", "UTC", install_.folder.path().string());
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.output, "");
+  EXPECT_EQ(IconDaysOfMarch2008(install_), (std::vector<int>{12}));
+}
+#endif
 
 }  // namespace
 }  // namespace wendalore

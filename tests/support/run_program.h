@@ -2,12 +2,15 @@
 #pragma once
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/scratch_folder.h"
@@ -17,16 +20,19 @@ extern char** environ;
 namespace wendalore::testing {
 
 struct ProgramResult {
-  int exitCode = -1;   // -1 when it did not exit normally (a crash)
-  std::string output;  // stdout and stderr together
+  int exitCode = -1;       // -1 when it did not exit normally (a crash, or killed at the limit)
+  std::string output;      // stdout and stderr together
+  bool overLimit = false;  // still running at the time limit, and killed
 };
 
 // Runs `program` with `args`; when `fakeTime` is not empty the run sees that local time
-// (faketime's absolute form, e.g. "2008-03-05 12:00:00") in the zone `tz`.
+// (faketime's absolute form, e.g. "2008-03-05 12:00:00") in the zone `tz`. A run still going
+// after `limit` (when given) is killed: a hang fails a test instead of holding it up.
 inline ProgramResult RunProgram(const std::string& program, const std::vector<std::string>& args,
                                 const std::string& fakeTime = "", const std::string& tz = "",
                                 const std::string& workingDirectory = "",
-                                const std::vector<std::string>& extraEnvironment = {}) {
+                                const std::vector<std::string>& extraEnvironment = {},
+                                std::chrono::seconds limit = std::chrono::seconds(0)) {
   ScratchFolder scratch;
   const std::string outputFile = scratch / "output.txt";
   std::vector<std::string> argv;
@@ -66,13 +72,35 @@ inline ProgramResult RunProgram(const std::string& program, const std::vector<st
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   const std::string cwd = workingDirectory.empty() ? scratch.path().string() : workingDirectory;
   posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
+  // faketime runs the program as a child of its own: a run with a limit gets a process group,
+  // killed whole.
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  if (limit.count() > 0) {
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attributes, 0);
+  }
   pid_t pid = 0;
   ProgramResult result;
-  if (posix_spawn(&pid, argvPtrs[0], &actions, nullptr, argvPtrs.data(), envPtrs.data()) == 0) {
+  if (posix_spawn(&pid, argvPtrs[0], &actions, &attributes, argvPtrs.data(), envPtrs.data()) == 0) {
     int status = 0;
-    waitpid(pid, &status, 0);
+    if (limit.count() > 0) {
+      const auto end = std::chrono::steady_clock::now() + limit;
+      while (waitpid(pid, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() >= end) {
+          result.overLimit = true;
+          kill(-pid, SIGKILL);
+          waitpid(pid, &status, 0);
+          break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      }
+    } else {
+      waitpid(pid, &status, 0);
+    }
     if (WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
   }
+  posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
   result.output = ScratchFolder::Read(outputFile);
   return result;

@@ -5,6 +5,7 @@
 #include "platform/appointments/content_line.h"
 #include "platform/appointments/ical_recurrence.h"
 #include "platform/appointments/libical_handles.h"
+#include "platform/appointments/rule_matching.h"
 #include "platform/text.h"
 
 namespace wendalore {
@@ -201,14 +202,16 @@ void PutUntilOnSeriesClock(const ParsedEvent& event, CalendarZones& zones, Recur
   }
 }
 
-void ReadRules(const std::vector<std::string>& texts, CalendarZones& zones, ParsedEvent* event) {
+void ReadRules(const std::vector<std::string>& texts, CalendarZones& zones, WalkBudget budget,
+               ParsedEvent* event) {
   RecurrenceRule rule;
   for (const std::string& text : texts) {
     if (!ReadRecurrenceRule(text, &rule)) continue;
-    // Only the Gregorian calendar is followed.
-    if (rule.scale == RuleScale::kOther) continue;
+    // Only the Gregorian calendar is followed. A rule that can never match adds nothing to
+    // DTSTART.
+    if (rule.scale == RuleScale::kOther || RuleNeverMatches(rule, event->startWall)) continue;
     if (rule.hasUntil) PutUntilOnSeriesClock(*event, zones, &rule);
-    ReplaceCountByUntil(&rule, event->startWall, event->isDate);
+    ReplaceCountByUntil(&rule, event->startWall, event->isDate, budget);
     event->rules.push_back(rule);
   }
 }
@@ -241,7 +244,8 @@ void ReadDates(icalcomponent* c, CalendarZones& zones, ParsedEvent* event) {
 
 }  // namespace
 
-ParsedEvent ParseEvent(std::string_view block, bool isChange, CalendarZones& zones) {
+ParsedEvent ParseEvent(std::string_view block, bool isChange, CalendarZones& zones,
+                       WalkBudget budget) {
   ParsedEvent event;
   EventProperties selected = SelectProperties(block);
   event.categories = std::move(selected.categories);
@@ -254,7 +258,7 @@ ParsedEvent ParseEvent(std::string_view block, bool isChange, CalendarZones& zon
   if (const char* summary = icalcomponent_get_summary(c)) event.subject = Utf8ToUtf16(summary);
   ReadRecurrenceId(c, zones, &event);
   if (!isChange) {
-    ReadRules(selected.rules, zones, &event);
+    ReadRules(selected.rules, zones, budget, &event);
     ReadDates(c, zones, &event);
   }
   icalerror_clear_errno();

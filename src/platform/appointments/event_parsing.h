@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/appointments/ical_recurrence.h"
 #include "platform/appointments/recurrence_rule.h"
 #include "platform/appointments/wall_time.h"
 #include "platform/appointments/zones.h"
@@ -40,7 +41,9 @@ struct ParsedEvent {
 };
 
 // Parses the event whose lines are `block` (BEGIN:VEVENT to END:VEVENT), with the zones of its
-// file. A change of one occurrence (`isChange`) is read without rules and dates.
-ParsedEvent ParseEvent(std::string_view block, bool isChange, CalendarZones& zones);
+// file. A change of one occurrence (`isChange`) is read without rules and dates. Walking a rule
+// with COUNT to its end is paid from `budget`.
+ParsedEvent ParseEvent(std::string_view block, bool isChange, CalendarZones& zones,
+                       WalkBudget budget);
 
 }  // namespace wendalore

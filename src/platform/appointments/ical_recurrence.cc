@@ -3,6 +3,7 @@
 #include <libical/ical.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 #include "platform/appointments/libical_handles.h"
@@ -101,13 +102,16 @@ double Entries(const std::vector<short>& list) {
 // Candidate times libical tries in one walk. Inside one call to icalrecur_iterator_next it
 // steps through every unit of a finer-than-daily rule's interval and every time of day that
 // BYHOUR, BYMINUTE and BYSECOND make, however few pass the rule's other parts, at a few
-// microseconds each: a rule that matches rarely or never (FREQ=SECONDLY;BYMONTH=2;BYMONTHDAY=30)
-// would walk to the year 2582. Each walk therefore ends no further than this many candidates
-// away: a month and a half of minutes, 180 years of days.
-constexpr double kMaxRuleCandidates = 1 << 16;
+// microseconds each: a rule that matches rarely (FREQ=SECONDLY;BYMONTH=2;BYMONTHDAY=29) would
+// walk for years. Each walk therefore ends no further than this many candidates away: a month
+// and a half of minutes, 180 years of days.
+constexpr std::int64_t kMaxRuleCandidates = 1 << 16;
 
-// The latest time a walk of `rule` from `origin` may reach within kMaxRuleCandidates.
-WallSeconds WalkHorizon(const RecurrenceRule& rule, WallSeconds origin) {
+// What making an iterator costs, in candidates.
+constexpr std::int64_t kIteratorCandidates = 64;
+
+// The candidate times a walk of `rule` tries in a day.
+double CandidatesPerDay(const RecurrenceRule& rule) {
   const double interval = rule.interval > 0 ? rule.interval : 1;
   double perDay = 1;  // daily and coarser rules try at most a day at a time
   switch (rule.freq) {
@@ -124,9 +128,24 @@ WallSeconds WalkHorizon(const RecurrenceRule& rule, WallSeconds origin) {
       perDay = Entries(rule.byHour) * Entries(rule.byMinute) * Entries(rule.bySecond);
       break;
   }
-  const double reach = kMaxRuleCandidates / std::max(perDay, 1.0) * kSecondsPerDay;
+  return std::max(perDay, 1.0);
+}
+
+// The latest time a walk from `origin` reaches within `candidates` candidate times.
+WallSeconds WalkHorizon(double perDay, WallSeconds origin, std::int64_t candidates) {
+  const double reach = static_cast<double>(candidates) / perDay * kSecondsPerDay;
   if (reach >= static_cast<double>(kIcalLast - std::max(origin, kIcalFirst))) return kIcalLast;
   return origin + static_cast<WallSeconds>(reach);
+}
+
+// The candidate times a walk tries from `origin` to `reached`.
+std::int64_t CandidatesTried(double perDay, WallSeconds origin, WallSeconds reached) {
+  if (reached <= origin) return 0;
+  const double tried = static_cast<double>(reached - origin) / kSecondsPerDay * perDay;
+  // Rounded up, but never past what the horizon was drawn from.
+  return tried >= static_cast<double>(kMaxRuleCandidates)
+             ? kMaxRuleCandidates
+             : static_cast<std::int64_t>(std::ceil(tried - 1e-6));
 }
 
 // A copy of `rule` that ends no later than `end`; true when that moved its end earlier.
@@ -140,55 +159,100 @@ bool EndingBy(const icalrecurrencetype& rule, WallSeconds end, bool isDate,
   return true;
 }
 
+// Where a walk of a bounded rule ends at the latest.
+WallSeconds EndOf(const icalrecurrencetype& bounded) {
+  return icaltime_is_null_time(bounded.until) ? kIcalLast : IcalToWall(bounded.until);
+}
+
+// The horizon of a walk from `start` on what the budget has left; false when that pays for no
+// walk at all.
+bool PaidHorizon(double perDay, WallSeconds start, WalkBudget budget, WallSeconds* horizon) {
+  const std::int64_t left = std::min(budget.left() - kIteratorCandidates, kMaxRuleCandidates);
+  if (left <= 0) return false;
+  *horizon = WalkHorizon(perDay, start, left);
+  return true;
+}
+
 // Walks the rule with libical's iterator from `origin` (or from near `from` with `setStart`).
 void WalkRule(const RecurrenceRule& rule, WallSeconds dtstart, bool isDate, WallSeconds origin,
-              bool setStart, WallSeconds from, WallSeconds to, std::vector<WallSeconds>* out) {
+              bool setStart, WallSeconds from, WallSeconds to, WalkBudget budget,
+              std::vector<WallSeconds>* out) {
   const icalrecurrencetype ical = IcalRule(rule);
+  const double perDay = CandidatesPerDay(rule);
+  WallSeconds start = setStart ? std::max(from, origin) : origin;
+  WallSeconds horizon = 0;
+  if (!PaidHorizon(perDay, start, budget, &horizon)) return;
   // Occurrences after `to` are not needed: the walk ends there, or earlier when it would try
   // too many candidates.
   icalrecurrencetype bounded;
-  EndingBy(ical, std::min(to, WalkHorizon(rule, setStart ? std::max(from, origin) : origin)),
-           isDate, &bounded);
+  EndingBy(ical, std::min(to, horizon), isDate, &bounded);
   IteratorPtr it(icalrecur_iterator_new(bounded, WallToIcal(origin, isDate)));
-  if (!it) return;
-  if (setStart && !icalrecur_iterator_set_start(it.get(), WallToIcal(from, isDate))) {
-    EndingBy(ical, std::min(to, WalkHorizon(rule, dtstart)), isDate, &bounded);
+  if (it && setStart && !icalrecur_iterator_set_start(it.get(), WallToIcal(from, isDate))) {
+    budget.Spend(kIteratorCandidates);
+    start = dtstart;
+    if (!PaidHorizon(perDay, start, budget, &horizon)) return;
+    EndingBy(ical, std::min(to, horizon), isDate, &bounded);
     it.reset(icalrecur_iterator_new(bounded, WallToIcal(dtstart, isDate)));
-    if (!it) return;
   }
-  for (std::size_t steps = 0; steps < kMaxRuleSteps; ++steps) {
-    const icaltimetype t = icalrecur_iterator_next(it.get());
-    if (icaltime_is_null_time(t)) break;
-    const WallSeconds wall = IcalToWall(t);
-    if (wall > to) break;
-    if (wall >= from) out->push_back(wall);
+  // The walk is paid for what it tried: up to where it stopped, or to its end when libical
+  // ran out of candidates (not of COUNT).
+  WallSeconds reached = start;
+  if (it) {
+    for (std::size_t steps = 0; steps < kMaxRuleSteps; ++steps) {
+      const icaltimetype t = icalrecur_iterator_next(it.get());
+      if (icaltime_is_null_time(t)) {
+        if (rule.count <= 0 || steps < static_cast<std::size_t>(rule.count)) {
+          reached = EndOf(bounded);
+        }
+        break;
+      }
+      const WallSeconds wall = IcalToWall(t);
+      reached = std::max(reached, wall);
+      if (wall > to) break;
+      if (wall >= from) out->push_back(wall);
+    }
   }
+  budget.Spend(kIteratorCandidates + CandidatesTried(perDay, start, reached));
 }
 
 // The last occurrence of a rule with COUNT, by libical's walk: false when the walk is cut
-// short before it (the horizon or kMaxRuleSteps), else true with `last` null for no
+// short before it (the horizon, the budget or kMaxRuleSteps), else true with `last` null for no
 // occurrence at all.
-bool WalkToLast(const RecurrenceRule& rule, WallSeconds dtstart, bool isDate, icaltimetype* last) {
-  icalrecurrencetype bounded;
-  const bool cut = EndingBy(IcalRule(rule), WalkHorizon(rule, dtstart), isDate, &bounded);
+bool WalkToLast(const RecurrenceRule& rule, WallSeconds dtstart, bool isDate, WalkBudget budget,
+                icaltimetype* last) {
   *last = icaltime_null_time();
+  const double perDay = CandidatesPerDay(rule);
+  WallSeconds horizon = 0;
+  if (!PaidHorizon(perDay, dtstart, budget, &horizon)) return false;
+  icalrecurrencetype bounded;
+  const bool cut = EndingBy(IcalRule(rule), horizon, isDate, &bounded);
   IteratorPtr it(icalrecur_iterator_new(bounded, WallToIcal(dtstart, isDate)));
-  if (!it) return true;
-  for (std::size_t steps = 0;; ++steps) {
-    if (steps >= kMaxRuleSteps) return false;
+  WallSeconds reached = dtstart;
+  bool known = true;
+  for (std::size_t steps = 0; it; ++steps) {
+    if (steps >= kMaxRuleSteps) {
+      known = false;
+      break;
+    }
     const icaltimetype t = icalrecur_iterator_next(it.get());
     if (icaltime_is_null_time(t)) {
+      const bool shortOfCount = steps < static_cast<std::size_t>(rule.count);
+      if (shortOfCount) reached = EndOf(bounded);
       // A walk cut short by the horizon before its COUNT cannot tell where the series ends.
-      return !(cut && steps < static_cast<std::size_t>(rule.count));
+      known = !(cut && shortOfCount);
+      break;
     }
+    reached = std::max(reached, IcalToWall(t));
     *last = t;
   }
+  budget.Spend(kIteratorCandidates + CandidatesTried(perDay, dtstart, reached));
+  return known;
 }
 
 }  // namespace
 
 void ExpandRule(const RecurrenceRule& rule, WallSeconds dtstart, bool isDate, WallSeconds from,
-                WallSeconds to, bool jump, std::vector<WallSeconds>* out) {
+                WallSeconds to, bool jump, WalkBudget budget, std::vector<WallSeconds>* out) {
   if (rule.freq == Frequency::kNone || to < dtstart || from > to || dtstart > kIcalLast ||
       dtstart < kIcalFirst) {
     return;
@@ -207,10 +271,11 @@ void ExpandRule(const RecurrenceRule& rule, WallSeconds dtstart, bool isDate, Wa
       setStart = true;
     }
   }
-  WalkRule(rule, dtstart, isDate, origin, setStart, from, to, out);
+  WalkRule(rule, dtstart, isDate, origin, setStart, from, to, budget, out);
 }
 
-bool ReplaceCountByUntil(RecurrenceRule* rule, WallSeconds dtstart, bool isDate) {
+bool ReplaceCountByUntil(RecurrenceRule* rule, WallSeconds dtstart, bool isDate,
+                         WalkBudget budget) {
   if (rule->freq == Frequency::kNone || rule->count <= 0) return true;
   WallSeconds computed = 0;
   if (ArithmeticLast(*rule, dtstart, &computed)) {
@@ -221,7 +286,7 @@ bool ReplaceCountByUntil(RecurrenceRule* rule, WallSeconds dtstart, bool isDate)
     return true;
   }
   icaltimetype last;
-  if (!WalkToLast(*rule, dtstart, isDate, &last)) return false;
+  if (!WalkToLast(*rule, dtstart, isDate, budget, &last)) return false;
   if (icaltime_is_null_time(last)) {
     rule->freq = Frequency::kNone;
   } else {
@@ -238,11 +303,11 @@ void SetRuleUntil(RecurrenceRule* rule, WallSeconds until, bool isDate) {
 }
 
 bool ExpandRuleText(std::string_view text, WallSeconds dtstart, bool isDate, WallSeconds from,
-                    WallSeconds to, bool jump, std::vector<WallSeconds>* out) {
+                    WallSeconds to, bool jump, WalkBudget budget, std::vector<WallSeconds>* out) {
   RecurrenceRule rule;
   if (!ReadRecurrenceRule(text, &rule)) return false;
-  if (jump) ReplaceCountByUntil(&rule, dtstart, isDate);
-  ExpandRule(rule, dtstart, isDate, from, to, jump, out);
+  if (jump) ReplaceCountByUntil(&rule, dtstart, isDate, budget);
+  ExpandRule(rule, dtstart, isDate, from, to, jump, budget, out);
   return true;
 }
 

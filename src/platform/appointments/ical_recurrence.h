@@ -3,6 +3,8 @@
 // libical's iterator for the rest.
 #pragma once
 
+#include <algorithm>
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -12,16 +14,40 @@
 
 namespace wendalore {
 
+// What libical's walks may still cost, in candidate times (a walk tries at most 2^16): each
+// series has an allowance for the whole run, and all series share one, so that no calendar,
+// however hostile, makes a run slow. A walk the budget cannot pay in full ends early; one it
+// cannot pay at all is not begun, and the series keeps the occurrences it has without it.
+class WalkBudget {
+ public:
+  WalkBudget(std::int64_t* series, std::int64_t* run) : series_(series), run_(run) {}
+  std::int64_t left() const { return std::min(*series_, *run_); }
+  void Spend(std::int64_t candidates) {
+    *series_ = std::max<std::int64_t>(*series_ - candidates, 0);
+    *run_ = std::max<std::int64_t>(*run_ - candidates, 0);
+  }
+
+ private:
+  std::int64_t* series_;
+  std::int64_t* run_;
+};
+
+// Two whole walks for a series, sixteen for a run: at one or two microseconds a candidate, a
+// second or two. Real calendars spend a few thousand candidates over years of months searched.
+constexpr std::int64_t kSeriesWalkCandidates = std::int64_t{1} << 17;
+constexpr std::int64_t kRunWalkCandidates = std::int64_t{1} << 20;
+
 // Appends, in order, the starts within [from, to] that `rule` generates from `dtstart` (wall
 // clock; a whole day when `isDate`). With `jump` the iteration begins near `from` (libical's
 // set_start, or a shifted origin for rules finer than a day); without, it walks from dtstart.
+// libical's walks are paid from `budget`.
 void ExpandRule(const RecurrenceRule& rule, WallSeconds dtstart, bool isDate, WallSeconds from,
-                WallSeconds to, bool jump, std::vector<WallSeconds>* out);
+                WallSeconds to, bool jump, WalkBudget budget, std::vector<WallSeconds>* out);
 
 // A rule with COUNT cannot jump; walked once to its last occurrence, COUNT becomes that UNTIL.
 // False when the walk would exceed kMaxRuleSteps, or would try more candidate times than one
-// walk may (the rule is left as it was).
-bool ReplaceCountByUntil(RecurrenceRule* rule, WallSeconds dtstart, bool isDate);
+// walk may or the budget pays (the rule is left as it was).
+bool ReplaceCountByUntil(RecurrenceRule* rule, WallSeconds dtstart, bool isDate, WalkBudget budget);
 
 // Sets the rule's UNTIL to a time of the series' own wall clock.
 void SetRuleUntil(RecurrenceRule* rule, WallSeconds until, bool isDate);
@@ -29,6 +55,6 @@ void SetRuleUntil(RecurrenceRule* rule, WallSeconds until, bool isDate);
 // ExpandRule for a rule given as RRULE text, with COUNT replaced first when `jump`; false when
 // the text is no rule.
 bool ExpandRuleText(std::string_view rule, WallSeconds dtstart, bool isDate, WallSeconds from,
-                    WallSeconds to, bool jump, std::vector<WallSeconds>* out);
+                    WallSeconds to, bool jump, WalkBudget budget, std::vector<WallSeconds>* out);
 
 }  // namespace wendalore

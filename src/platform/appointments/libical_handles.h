@@ -29,7 +29,9 @@ using IteratorPtr = std::unique_ptr<icalrecur_iterator, IteratorDeleter>;
 icaltimetype IcalTime(const RuleTime& time);
 RuleTime RuleTimeOf(const icaltimetype& time);
 
-// Parses one component's text with libical, quietly; the text need not end in a terminator.
+// Parses one component's text with libical; the text need not end in a terminator. libical
+// warns on stderr about damaged text (an END without its BEGIN): it is given only text the
+// store rebuilt line by line, with every component it opens closed.
 ComponentPtr ParseComponent(std::string_view text);
 
 }  // namespace wendalore

@@ -3,6 +3,9 @@
 #include <libical/ical.h>
 
 #include <algorithm>
+#include <memory>
+#include <new>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -34,8 +37,8 @@ class LibicalAppointmentStore final : public AppointmentStore {
     Load();
     if (parsed.from < parsed.until || parsed.covering) {
       const std::vector<Occurrence>& occurrences =
-          parsed.covering ? index_.OccurrencesCovering(parsed.from, parsed.until)
-                          : index_.OccurrencesIn(parsed.from, parsed.until);
+          parsed.covering ? index_->OccurrencesCovering(parsed.from, parsed.until)
+                          : index_->OccurrencesIn(parsed.from, parsed.until);
       for (const Occurrence& o : occurrences) {
         if (!parsed.hasCategory || HasCategory(o.content, parsed.category)) results_.push_back(o);
       }
@@ -48,7 +51,7 @@ class LibicalAppointmentStore final : public AppointmentStore {
     *found = false;
     if (next_ >= results_.size()) return S_OK;
     const Occurrence& o = results_[next_++];
-    const ParsedEvent& event = index_.Event(o.content);
+    const ParsedEvent& event = index_->Event(o.content);
     item->subject = event.subject;
     item->start = SystemTimeFromLocalKey(o.key);
     // A DURATION may reach past the last year a SYSTEMTIME holds.
@@ -60,31 +63,43 @@ class LibicalAppointmentStore final : public AppointmentStore {
   }
 
  private:
+  // A load that runs out of memory beyond one file leaves no index: the next search loads again.
   void Load() {
-    if (loaded_) return;
-    loaded_ = true;
+    if (index_) return;
     icalerror_set_errors_are_fatal(0);
+    auto index = std::make_unique<OccurrenceIndex>();
     if (!path_.empty()) {
-      ReadFile(path_);
+      ReadFile(path_, *index);
     } else {
       const std::vector<std::string> paths = folder_.ListFiles();
       folder_.ExplainFolder(paths.size(), explain_);
-      for (const std::string& path : paths) ReadFile(path);
+      for (const std::string& path : paths) ReadFile(path, *index);
     }
-    index_.Finish();
+    index->Finish();
+    index_ = std::move(index);
   }
 
-  // Adds one calendar file to the index, saying what it held or why it was skipped.
-  void ReadFile(const std::string& path) {
-    FileBytes bytes;
-    if (!folder_.Read(path, &bytes)) {
-      if (explain_.Listening()) {
-        explain_.Say("calendar " + path + " skipped: " + folder_.WhyNotRead(path));
+  // Adds one calendar file to the index, saying what it held or why it was skipped. A file too
+  // large for the memory left is passed over; the others still count.
+  void ReadFile(const std::string& path, OccurrenceIndex& index) {
+    std::optional<OccurrenceIndex::FileReading> reading;
+    try {
+      FileBytes bytes;
+      if (!folder_.Read(path, &bytes)) {
+        if (explain_.Listening()) {
+          explain_.Say("calendar " + path + " skipped: " + folder_.WhyNotRead(path));
+        }
+        return;
       }
-      return;
+      reading = index.AddFile(std::move(bytes));
+    } catch (const std::bad_alloc&) {
     }
-    const OccurrenceIndex::FileReading reading = index_.AddFile(std::move(bytes));
-    if (explain_.Listening()) ExplainFile(path, reading);
+    if (!explain_.Listening()) return;
+    if (reading) {
+      ExplainFile(path, *reading);
+    } else {
+      explain_.Say("calendar " + path + " skipped: it does not fit in the memory left");
+    }
   }
 
   void ExplainFile(const std::string& path, const OccurrenceIndex::FileReading& reading) {
@@ -103,15 +118,14 @@ class LibicalAppointmentStore final : public AppointmentStore {
   }
 
   bool HasCategory(std::uint32_t event, const std::u16string& category) {
-    const std::vector<std::u16string>& categories = index_.Event(event).categories;
+    const std::vector<std::u16string>& categories = index_->Event(event).categories;
     return std::find(categories.begin(), categories.end(), category) != categories.end();
   }
 
   CalendarFolder folder_;
   std::string path_;
   Explain& explain_;
-  bool loaded_ = false;
-  OccurrenceIndex index_;
+  std::unique_ptr<OccurrenceIndex> index_;
   std::vector<Occurrence> results_;
   std::size_t next_ = 0;
 };

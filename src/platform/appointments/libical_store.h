@@ -12,9 +12,9 @@
 namespace wendalore {
 
 // The folder is read through `files` (which must outlive the store) at the first Find and kept
-// for the store's life; a missing folder is an empty calendar. Logon and Logoff always succeed
-// and keep what was read. `explain` (which must outlive the store) hears of the folder and of
-// each file read or skipped.
+// for the store's life; a missing folder is an empty calendar, and a file that does not fit in
+// the memory left is passed over. Logon and Logoff always succeed and keep what was read. `explain`
+// (which must outlive the store) hears of the folder and of each file read or skipped.
 std::unique_ptr<AppointmentStore> CreateCalendarFolderStore(FileSystem& files,
                                                             const std::string& calendarFolderUtf8,
                                                             Explain& explain);

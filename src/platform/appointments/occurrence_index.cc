@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 #include <map>
+#include <new>
 #include <string_view>
 #include <unordered_map>
 
@@ -45,6 +46,24 @@ OccurrenceIndex::FileReading OccurrenceIndex::AddFile(FileBytes bytes) {
   if (!scan.isCalendar || scan.events.empty()) return reading;
   const auto fileIndex = static_cast<std::uint32_t>(files_.size());
   const auto firstEvent = static_cast<std::uint32_t>(events_.size());
+  const std::int64_t margin = margin_;
+  const std::int64_t longest = longest_;
+  try {
+    AddScannedFile(std::move(bytes), std::move(scan));
+    reading.droppedZones = files_.back()->zones.LeftOut();
+  } catch (const std::bad_alloc&) {
+    events_.erase(events_.begin() + firstEvent, events_.end());
+    files_.erase(files_.begin() + fileIndex, files_.end());
+    margin_ = margin;
+    longest_ = longest;
+    throw;
+  }
+  return reading;
+}
+
+void OccurrenceIndex::AddScannedFile(FileBytes bytes, ScannedCalendar scan) {
+  const auto fileIndex = static_cast<std::uint32_t>(files_.size());
+  const auto firstEvent = static_cast<std::uint32_t>(events_.size());
   for (std::size_t i = 0; i < scan.events.size(); ++i) {
     const ScannedEvent& s = scan.events[i];
     EventEntry e;
@@ -61,9 +80,9 @@ OccurrenceIndex::FileReading OccurrenceIndex::AddFile(FileBytes bytes) {
   margin_ = std::max(margin_, kZoneSlackSeconds + scan.largestOffsetSeconds);
   const std::string_view text = bytes.view();
   CalendarZones zones(text, std::move(scan.zones), std::move(scan.calendarZone));
-  files_.push_back({std::move(bytes), std::move(scan), std::move(zones)});
+  files_.push_back(std::make_unique<CalendarFile>(
+      CalendarFile{std::move(bytes), std::move(scan), std::move(zones)}));
   LinkVersions(fileIndex, firstEvent);
-  return reading;
 }
 
 void OccurrenceIndex::Finish() {
@@ -84,7 +103,7 @@ void OccurrenceIndex::Finish() {
 // Of several versions of the series the one with the highest SEQUENCE counts (the last of
 // equals); so does one change per occurrence.
 void OccurrenceIndex::LinkVersions(std::uint32_t fileIndex, std::uint32_t firstEvent) {
-  const std::vector<ScannedEvent>& scanned = files_[fileIndex].scan.events;
+  const std::vector<ScannedEvent>& scanned = files_[fileIndex]->scan.events;
   std::unordered_map<std::string_view, std::uint32_t> masters;
   masters.reserve(scanned.size());
   std::map<std::pair<std::string_view, WallSeconds>, std::uint32_t> changes;
@@ -122,6 +141,7 @@ void OccurrenceIndex::LinkVersions(std::uint32_t fileIndex, std::uint32_t firstE
 
 const std::vector<Occurrence>& OccurrenceIndex::OccurrencesIn(LocalKey from, LocalKey until) {
   if (cacheValid_ && cacheFrom_ == from && cacheUntil_ == until) return cache_;
+  cacheValid_ = false;
   cache_.clear();
   const WallSeconds low = from - margin_;
   const WallSeconds high = until + margin_;
@@ -170,18 +190,20 @@ void OccurrenceIndex::AddOccurrences(std::uint32_t id, LocalKey from, LocalKey u
   changes.reserve(entry.changes.size());
   for (const std::uint32_t changeId : entry.changes)
     changes.push_back({changeId, &Event(changeId)});
-  ExpandSeries(id, event, changes, from, until, margin_, &cache_);
+  ExpandSeries(id, event, changes, from, until, margin_,
+               WalkBudget(&events_[id].walkLeft, &walkLeft_), &cache_);
 }
 
 const ParsedEvent& OccurrenceIndex::Event(std::uint32_t id) {
   std::unique_ptr<ParsedEvent>& slot = parsed_[id];
   if (!slot) {
-    const EventEntry& entry = events_[id];
-    CalendarFile& file = files_[entry.file];
+    EventEntry& entry = events_[id];
+    CalendarFile& file = *files_[entry.file];
     const ScannedEvent& scanned = file.scan.events[entry.index];
     const std::string_view block =
         file.bytes.view().substr(scanned.begin, scanned.end - scanned.begin);
-    slot = std::make_unique<ParsedEvent>(ParseEvent(block, entry.isChange, file.zones));
+    slot = std::make_unique<ParsedEvent>(
+        ParseEvent(block, entry.isChange, file.zones, WalkBudget(&entry.walkLeft, &walkLeft_)));
   }
   return *slot;
 }

@@ -28,18 +28,19 @@ class OccurrenceIndex {
     bool isCalendar = false;
     std::size_t events = 0;
     // TZIDs of the file's VTIMEZONE definitions left out as unsafe, their times then read as
-    // those of a zone without a definition. No zone is left out yet, so none is named here.
+    // those of a zone without a definition.
     std::vector<std::string> droppedZones;
   };
 
   // Adds the events of one calendar file, after those of the files before it; a file that is
-  // not a calendar adds nothing.
+  // not a calendar adds nothing. When memory runs out (std::bad_alloc) the file adds nothing
+  // either and the index stays as it was.
   FileReading AddFile(FileBytes bytes);
   // Orders the index once the last file is in.
   void Finish();
 
   // The occurrences starting in [from, until), in start order, ties in file order. The list
-  // lives until a search for another window.
+  // lives until a search for another window; a search that runs out of memory leaves none.
   const std::vector<Occurrence>& OccurrencesIn(LocalKey from, LocalKey until);
 
   // The occurrences that start before `until` and end at or after `from` (an occurrence that
@@ -49,6 +50,9 @@ class OccurrenceIndex {
 
   // The event an occurrence's content comes from.
   const ParsedEvent& Event(std::uint32_t id);
+
+  // What libical's walks may still cost the run, in candidate times.
+  std::int64_t walkCandidatesLeft() const { return walkLeft_; }
 
  private:
   struct CalendarFile {
@@ -68,14 +72,17 @@ class OccurrenceIndex {
     int yearlyDate = 0;  // month * 100 + day of a series on one date of the year
     bool isChange = false;
     std::vector<std::uint32_t> changes;  // for a series: the live changes of its occurrences
+    std::int64_t walkLeft = kSeriesWalkCandidates;  // what libical's walks of it may still cost
   };
 
   static constexpr std::uint32_t kNoEvent = 0xFFFFFFFFu;
 
+  void AddScannedFile(FileBytes bytes, ScannedCalendar scan);
   void LinkVersions(std::uint32_t fileIndex, std::uint32_t firstEvent);
   void AddOccurrences(std::uint32_t id, LocalKey from, LocalKey until);
 
-  std::vector<CalendarFile> files_;
+  // Each apart: moving a file's scan can run out of memory, so a growing list never moves them.
+  std::vector<std::unique_ptr<CalendarFile>> files_;
   std::vector<EventEntry> events_;
   std::vector<std::unique_ptr<ParsedEvent>> parsed_;
   std::vector<std::pair<WallSeconds, std::uint32_t>> singles_;  // by wall-clock start
@@ -83,6 +90,7 @@ class OccurrenceIndex {
   std::int64_t margin_;                    // how far a wall-clock time can lie from local time
   std::int64_t longest_ = kSecondsPerDay;  // how long any occurrence can last
   std::vector<Occurrence> covering_;
+  std::int64_t walkLeft_ = kRunWalkCandidates;  // what libical's walks may still cost the run
 
   bool cacheValid_ = false;
   LocalKey cacheFrom_ = 0;

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <utility>
 
-#include "platform/appointments/ical_recurrence.h"
-
 namespace wendalore {
 namespace {
 
@@ -71,7 +69,8 @@ struct Changes {
 // The series' starts within [low, high), as (local key, day of the series' wall clock), in
 // order and each once.
 std::vector<std::pair<LocalKey, std::int64_t>> Candidates(const ParsedEvent& event, LocalKey low,
-                                                          LocalKey high, std::int64_t margin) {
+                                                          LocalKey high, std::int64_t margin,
+                                                          WalkBudget budget) {
   std::vector<std::pair<LocalKey, std::int64_t>> candidates;
   auto consider = [&](LocalKey key, std::int64_t day) {
     if (key >= low && key < high) candidates.push_back({key, day});
@@ -81,7 +80,8 @@ std::vector<std::pair<LocalKey, std::int64_t>> Candidates(const ParsedEvent& eve
   std::vector<WallSeconds> walls;
   for (const RecurrenceRule& rule : event.rules) {
     walls.clear();
-    ExpandRule(rule, event.startWall, event.isDate, low - margin, high + margin, true, &walls);
+    ExpandRule(rule, event.startWall, event.isDate, low - margin, high + margin, true, budget,
+               &walls);
     for (const WallSeconds wall : walls) {
       LocalKey key = 0;
       if (WallToKey(wall, event.zone, &key)) consider(key, DayOf(wall));
@@ -98,10 +98,10 @@ std::vector<std::pair<LocalKey, std::int64_t>> Candidates(const ParsedEvent& eve
 
 void ExpandSeries(std::uint32_t id, const ParsedEvent& series,
                   const std::vector<SeriesChange>& changes, LocalKey from, LocalKey until,
-                  std::int64_t margin, std::vector<Occurrence>* out) {
+                  std::int64_t margin, WalkBudget budget, std::vector<Occurrence>* out) {
   const Changes applied(series, changes);
-  for (const auto& [key, day] :
-       Candidates(series, from - applied.widenEarlier, until + applied.widenLater, margin)) {
+  for (const auto& [key, day] : Candidates(series, from - applied.widenEarlier,
+                                           until + applied.widenLater, margin, budget)) {
     if (Contains(series.exdates, key) || Contains(series.exdateDays, day) ||
         applied.Replaces(key, day)) {
       continue;

@@ -4,9 +4,60 @@
 #include <unicode/unistr.h>
 
 #include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/appointments/content_line.h"
+#include "platform/appointments/recurrence_rule.h"
+#include "platform/appointments/rule_matching.h"
 
 namespace wendalore {
 namespace {
+
+// One STANDARD or DAYLIGHT observance of a VTIMEZONE, as read.
+class Observance {
+ public:
+  explicit Observance(std::string_view kind) : kind_(kind) {}
+
+  void Add(std::string_view name, std::string_view value, std::string_view line) {
+    static constexpr std::string_view kRead[] = {"DTSTART", "TZOFFSETFROM", "TZOFFSETTO", "RDATE",
+                                                 "RRULE"};
+    bool read = false;
+    for (const std::string_view n : kRead) read = read || EqualsIgnoreCase(name, n);
+    if (!read) return;
+    if (EqualsIgnoreCase(name, "DTSTART") && !haveStart_) {
+      haveStart_ = true;
+      bool isDate = false;
+      startKnown_ = ParseWallTime(value, &start_, &isDate);
+    } else if (EqualsIgnoreCase(name, "RRULE")) {
+      RecurrenceRule rule;
+      // libical reads no rule that this reader refuses.
+      if (!ReadRecurrenceRule(value, &rule)) return;
+      rules_.push_back(rule);
+    }
+    lines_.append(line).append("\r\n");
+  }
+
+  // Appends the observance to `text`; false when libical cannot expand it safely.
+  bool AppendTo(std::string* text) const {
+    for (const RecurrenceRule& rule : rules_) {
+      if (rule.freq != Frequency::kMonthly && rule.freq != Frequency::kYearly) return false;
+      if (!startKnown_ || RuleNeverMatches(rule, start_)) return false;
+    }
+    text->append("BEGIN:").append(kind_).append("\r\n").append(lines_);
+    text->append("END:").append(kind_).append("\r\n");
+    return true;
+  }
+
+ private:
+  std::string_view kind_;
+  std::string lines_;
+  bool haveStart_ = false;
+  bool startKnown_ = false;
+  WallSeconds start_ = 0;
+  std::vector<RecurrenceRule> rules_;
+};
 
 // A zone name safe to look up among the system's zone files.
 bool IsPlainZoneName(std::string_view name) {
@@ -78,11 +129,55 @@ Zone CalendarZones::Find(const char* tzid) {
   return zone;
 }
 
+std::string ZoneTextForLibical(std::string_view block) {
+  ContentLineReader reader(block);
+  std::string_view line;
+  std::size_t start = 0;
+  if (!reader.Next(&line, &start)) return {};  // BEGIN:VTIMEZONE
+  std::string text = "BEGIN:VTIMEZONE\r\n";
+  bool haveTzid = false;
+  int depth = 0;
+  std::optional<Observance> observance;
+  while (reader.Next(&line, &start)) {
+    std::string_view name;
+    std::string_view params;
+    std::string_view value;
+    // libical reads text up to its first NUL.
+    if (line.find('\0') != std::string_view::npos ||
+        !SplitContentLine(line, &name, &params, &value)) {
+      continue;
+    }
+    if (EqualsIgnoreCase(name, "BEGIN")) {
+      if (++depth == 1 &&
+          (EqualsIgnoreCase(value, "STANDARD") || EqualsIgnoreCase(value, "DAYLIGHT"))) {
+        observance.emplace(EqualsIgnoreCase(value, "STANDARD") ? "STANDARD" : "DAYLIGHT");
+      }
+    } else if (EqualsIgnoreCase(name, "END")) {
+      if (depth == 0) break;
+      if (depth-- == 1 && observance) {
+        if (!observance->AppendTo(&text)) return {};
+        observance.reset();
+      }
+    } else if (depth == 0 && !haveTzid && EqualsIgnoreCase(name, "TZID")) {
+      haveTzid = true;
+      text.append(line).append("\r\n");
+    } else if (depth == 1 && observance) {
+      observance->Add(name, value, line);
+    }
+  }
+  // libical closes what the text leaves open.
+  if (observance && !observance->AppendTo(&text)) return {};
+  return text.append("END:VTIMEZONE\r\n");
+}
+
 Zone CalendarZones::Resolve(const std::string& name) {
   Zone zone;
   for (const ScannedZone& z : zones_) {
     if (z.tzid != name) continue;
-    ComponentPtr component = ParseComponent(text_.substr(z.begin, z.end - z.begin));
+    // A zone libical cannot expand safely counts as absent.
+    const std::string vetted = ZoneTextForLibical(text_.substr(z.begin, z.end - z.begin));
+    if (vetted.empty()) break;
+    ComponentPtr component = ParseComponent(vetted);
     if (!component || icalcomponent_isa(component.get()) != ICAL_VTIMEZONE_COMPONENT) break;
     ZonePtr owned(icaltimezone_new());
     if (owned && icaltimezone_set_component(owned.get(), component.get())) {
@@ -103,6 +198,14 @@ Zone CalendarZones::Resolve(const std::string& name) {
     zone.kind = TimeKind::kUtc;
   }
   return zone;
+}
+
+std::vector<std::string> CalendarZones::LeftOut() const {
+  std::vector<std::string> names;
+  for (const ScannedZone& z : zones_) {
+    if (ZoneTextForLibical(text_.substr(z.begin, z.end - z.begin)).empty()) names.push_back(z.tzid);
+  }
+  return names;
 }
 
 Zone CalendarZones::Own() {

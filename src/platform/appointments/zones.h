@@ -39,6 +39,10 @@ class CalendarZones {
   // The calendar's own zone: its X-WR-TIMEZONE, else the zone of its first VTIMEZONE, else UTC.
   Zone Own();
 
+  // The TZIDs of the VTIMEZONE definitions left out as unsafe (see ZoneTextForLibical), in the
+  // file's order.
+  std::vector<std::string> LeftOut() const;
+
   // The day (since 1970) a UTC time falls on in the calendar's own zone.
   std::int64_t OwnDayOfUtc(const icaltimetype& utc);
 
@@ -53,6 +57,12 @@ class CalendarZones {
   std::vector<ZonePtr> owned_;
   std::unordered_map<std::string, Zone> byTzid_;
 };
+
+// The text libical is given for a VTIMEZONE block: its TZID and its STANDARD and DAYLIGHT
+// observances with what libical's expansion of them reads, each a content line of its own.
+// Empty when an observance's rule is finer than monthly or can never match: libical expands
+// such a zone for ever, or for seconds, and the TZID then names no VTIMEZONE at all.
+std::string ZoneTextForLibical(std::string_view block);
 
 // Whether a time's fields make a date of the calendar (not 30 February) and a time of the day.
 bool IsCalendarTime(const icaltimetype& t);

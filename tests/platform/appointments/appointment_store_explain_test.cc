@@ -58,6 +58,33 @@ TEST(AppointmentStoreExplainTest, SaysWhichFilesItReadAndWhichItSkipped) {
             }));
 }
 
+// A zone whose changes come finer than monthly, or whose rule never matches, is left out; its
+// TZID then names a system zone or none.
+TEST(AppointmentStoreExplainTest, SaysWhichTimeZonesAreLeftOut) {
+  ScratchFolder folder;
+  const auto zone = [](const std::string& tzid, const std::string& rule) {
+    return "BEGIN:VTIMEZONE\r\nTZID:" + tzid +
+           "\r\nBEGIN:STANDARD\r\nDTSTART:19700101T000000\r\nTZOFFSETFROM:+0100\r\n"
+           "TZOFFSETTO:+0100\r\nRRULE:" +
+           rule + "\r\nEND:STANDARD\r\nEND:VTIMEZONE\r\n";
+  };
+  folder.Write("Calendar/zones.ics",
+               "BEGIN:VCALENDAR\r\n" + zone("Every Second", "FREQ=SECONDLY") +
+                   zone("Kept", "FREQ=YEARLY;BYMONTH=3;BYDAY=-1SU") +
+                   zone("Never", "FREQ=YEARLY;BYMONTH=2;BYMONTHDAY=30") +
+                   "BEGIN:VEVENT\r\nUID:a\r\nDTSTART;TZID=Kept:20080301T090000\r\nEND:VEVENT\r\n"
+                   "END:VCALENDAR\r\n");
+  const std::string root = folder / "Calendar";
+  EXPECT_EQ(
+      Explained(root),
+      (std::vector<std::string>{
+          "calendar folder " + root + ": 1 .ics file",
+          "calendar " + root + "/zones.ics: 1 event",
+          "calendar " + root + "/zones.ics: the time zone \"Every Second\" is left out as unsafe",
+          "calendar " + root + "/zones.ics: the time zone \"Never\" is left out as unsafe",
+      }));
+}
+
 TEST(AppointmentStoreExplainTest, SaysWhenThereIsNoFolder) {
   ScratchFolder folder;
   const std::string file = folder.Write("Calendar", "a file");

@@ -2,6 +2,8 @@
 // occurrence gives; and the first pass over calendar text must find events and bound them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <utility>
@@ -18,6 +20,13 @@ namespace {
 WallSeconds Wall(int y, int mo, int d, int h = 0, int mi = 0, int s = 0) {
   return MakeLocalKey(y, mo, d, h, mi, s);
 }
+
+// What a series has for its walks at the start of a run.
+struct FreshAllowance {
+  std::int64_t series = kSeriesWalkCandidates;
+  std::int64_t run = kRunWalkCandidates;
+  operator WalkBudget() { return WalkBudget(&series, &run); }
+};
 
 // A rule as "FREQ count until interval wkst BY...", or "none".
 std::string Describe(const RecurrenceRule& r) {
@@ -167,8 +176,10 @@ TEST(AppointmentRecurrenceTest, JumpingToTheWindowMatchesWalkingFromTheStart) {
         const WallSeconds to = from + 40 * kSecondsPerDay;
         std::vector<WallSeconds> jumped;
         std::vector<WallSeconds> walked;
-        ASSERT_TRUE(ExpandRuleText(rule, start, false, from, to, true, &jumped)) << rule;
-        ASSERT_TRUE(ExpandRuleText(rule, start, false, from, to, false, &walked)) << rule;
+        ASSERT_TRUE(ExpandRuleText(rule, start, false, from, to, true, FreshAllowance(), &jumped))
+            << rule;
+        ASSERT_TRUE(ExpandRuleText(rule, start, false, from, to, false, FreshAllowance(), &walked))
+            << rule;
         EXPECT_EQ(jumped, walked) << rule << " from " << start << " window " << from;
       }
     }
@@ -180,9 +191,9 @@ TEST(AppointmentRecurrenceTest, AllDaySeriesJumpToo) {
   std::vector<WallSeconds> walked;
   const WallSeconds start = Wall(2001, 3, 4);
   ASSERT_TRUE(ExpandRuleText("FREQ=WEEKLY;COUNT=3000;BYDAY=SU,WE", start, true, Wall(2024, 2, 1),
-                             Wall(2024, 2, 29), true, &jumped));
+                             Wall(2024, 2, 29), true, FreshAllowance(), &jumped));
   ASSERT_TRUE(ExpandRuleText("FREQ=WEEKLY;COUNT=3000;BYDAY=SU,WE", start, true, Wall(2024, 2, 1),
-                             Wall(2024, 2, 29), false, &walked));
+                             Wall(2024, 2, 29), false, FreshAllowance(), &walked));
   EXPECT_EQ(jumped, walked);
   ASSERT_EQ(jumped.size(), 8u);
   EXPECT_EQ(jumped.front(), Wall(2024, 2, 4));
@@ -204,12 +215,13 @@ TEST(AppointmentRecurrenceTest, EndlessAndAbsurdRulesStayBounded) {
   };
   for (const auto& c : cases) {
     std::vector<WallSeconds> out;
-    ExpandRuleText(c.rule, c.start, false, Wall(2024, 1, 1), Wall(2024, 2, 1), true, &out);
+    ExpandRuleText(c.rule, c.start, false, Wall(2024, 1, 1), Wall(2024, 2, 1), true,
+                   FreshAllowance(), &out);
     EXPECT_LE(out.size(), kMaxRuleSteps) << c.rule;
   }
   std::vector<WallSeconds> none;
   EXPECT_FALSE(ExpandRuleText("FREQ=WEEKLY;UNTL=20191023", Wall(2019, 8, 1), false,
-                              Wall(2019, 8, 1), Wall(2019, 9, 1), true, &none));
+                              Wall(2019, 8, 1), Wall(2019, 9, 1), true, FreshAllowance(), &none));
 }
 
 // libical tries every second (or minute, or time of day) such rules make, however few pass
@@ -237,10 +249,53 @@ TEST(AppointmentRecurrenceTest, RulesThatRarelyOrNeverMatchEndTheirWalk) {
   };
   for (const auto& c : cases) {
     std::vector<WallSeconds> out;
-    ASSERT_TRUE(
-        ExpandRuleText(c.rule, start, false, Wall(2024, 2, 1), Wall(2024, 3, 1) - 1, c.jump, &out))
+    ASSERT_TRUE(ExpandRuleText(c.rule, start, false, Wall(2024, 2, 1), Wall(2024, 3, 1) - 1, c.jump,
+                               FreshAllowance(), &out))
         << c.rule;
     EXPECT_EQ(out, c.expected) << c.rule;
+  }
+}
+
+// libical's walks are paid from the series' allowance and the run's: a walk they pay in part
+// ends early, one they cannot pay at all is not begun.
+TEST(AppointmentRecurrenceTest, WalksArePaidFromTheSeriesAndTheRun) {
+  // 12:00 on the 15th, found by trying every minute: a month's walk tries about 44,600 times.
+  const char* rule = "FREQ=MINUTELY;BYMONTHDAY=15;BYHOUR=12;BYMINUTE=0";
+  const WallSeconds from = Wall(2024, 3, 1);
+  const WallSeconds to = Wall(2024, 3, 31, 23);
+  constexpr std::int64_t kMonth = 31 * 1440;
+  constexpr std::int64_t kToThe15th = 15 * 1440;  // and half a day
+  const struct {
+    std::int64_t series;
+    std::int64_t run;
+    std::vector<WallSeconds> expected;
+  } cases[] = {
+      {kSeriesWalkCandidates, kRunWalkCandidates, {Wall(2024, 3, 15, 12)}},
+      {kToThe15th, kRunWalkCandidates, {Wall(2024, 3, 15, 12)}},
+      {kRunWalkCandidates, kToThe15th, {Wall(2024, 3, 15, 12)}},
+      {kToThe15th - 1440, kRunWalkCandidates, {}},
+      {kRunWalkCandidates, kToThe15th - 1440, {}},
+      {0, kRunWalkCandidates, {}},
+      {kRunWalkCandidates, 10, {}},
+  };
+  for (const auto& c : cases) {
+    std::int64_t series = c.series;
+    std::int64_t run = c.run;
+    std::vector<WallSeconds> found;
+    ASSERT_TRUE(ExpandRuleText(rule, Wall(2024, 1, 1), false, from, to, true,
+                               WalkBudget(&series, &run), &found));
+    EXPECT_EQ(found, c.expected) << c.series << " " << c.run;
+    const std::int64_t spent = c.series - series;
+    EXPECT_EQ(c.run - run, spent) << c.series << " " << c.run;
+    EXPECT_LE(spent, std::min<std::int64_t>(std::min(c.series, c.run), kMonth + 200))
+        << c.series << " " << c.run;
+    if (std::min(c.series, c.run) > kMonth + 200) {
+      EXPECT_GT(spent, kMonth - 1440);  // the window's minutes
+    } else if (std::min(c.series, c.run) > 1000) {
+      EXPECT_GT(spent, std::min(c.series, c.run) - 200);  // all there was
+    } else {
+      EXPECT_EQ(spent, 0);  // not begun
+    }
   }
 }
 
