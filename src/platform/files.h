@@ -115,6 +115,12 @@ class FileSystem {
   // missing or not writable, its name is too long, it is not a regular file); empty when
   // nothing stands against it.
   virtual std::string WhyNotWritable(const std::string& path) = 0;
+  // The same, without waiting for the bytes to reach the disk: for pictures, which every run
+  // draws anew. Readers still see the whole earlier file or the whole new one; after the machine
+  // itself fails the file may be the earlier one, or empty, until the next run.
+  virtual bool WriteAtomicallyUnsynced(const std::string& path, std::string_view bytes) {
+    return WriteAtomically(path, bytes);
+  }
 };
 
 // The POSIX file system of the machine.

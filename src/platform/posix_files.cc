@@ -128,7 +128,10 @@ class PosixFileSystem final : public FileSystem {
   }
 
   bool WriteAtomically(const std::string& path, std::string_view bytes) override {
-    return WriteFileAtomically(path, bytes);
+    return WriteFileAtomically(path, bytes, true);
+  }
+  bool WriteAtomicallyUnsynced(const std::string& path, std::string_view bytes) override {
+    return WriteFileAtomically(path, bytes, false);
   }
 
   bool ReadWhole(const std::string& path, std::size_t maxBytes, FileBytes* bytes) override {

@@ -141,6 +141,7 @@ TEST_F(ImagePngWriterTest, ReplacesAnEarlierFileAndLeavesItWholeWhenTheWriteFail
     }
   }
   EXPECT_EQ(failingFiles.atomicWrites, 1);
+  EXPECT_EQ(failingFiles.unsyncedWrites, 1) << "pictures are drawn anew on every run";
 }
 
 TEST_F(ImagePngWriterTest, UnwritablePathsLeaveNothingBehind) {

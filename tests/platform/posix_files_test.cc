@@ -35,20 +35,31 @@ TEST(PosixFilesTest, ReadsOnlyRegularFiles) {
 }
 
 TEST(PosixFilesTest, WriteAtomicallyReplacesWholeOrNotAtAll) {
-  ScratchFolder folder;
-  const std::string target = folder.Write("out.png", "old");
-  const std::unique_ptr<FileSystem> files = CreatePosixFileSystem();
-  EXPECT_TRUE(files->WriteAtomically(target, "new contents"));
-  EXPECT_EQ(ScratchFolder::Read(target), "new contents");
+  // Pictures are written without waiting for the disk, the settings file with it; both replace
+  // the earlier file whole or not at all.
+  using Write = bool (FileSystem::*)(const std::string&, std::string_view);
+  const struct {
+    const char* name;
+    Write write;
+  } cases[] = {{"synced", &FileSystem::WriteAtomically},
+               {"unsynced", &FileSystem::WriteAtomicallyUnsynced}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchFolder folder;
+    const std::string target = folder.Write("out.png", "old");
+    const std::unique_ptr<FileSystem> files = CreatePosixFileSystem();
+    EXPECT_TRUE(((*files).*c.write)(target, "new contents"));
+    EXPECT_EQ(ScratchFolder::Read(target), "new contents");
 
-  EXPECT_FALSE(files->WriteAtomically(folder / "missing/out.png", "x"));
-  // A folder in the way cannot be replaced; nothing is left behind beside it.
-  std::filesystem::create_directory(folder / "dir");
-  EXPECT_FALSE(files->WriteAtomically(folder / "dir", "x"));
-  int entries = 0;
-  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(folder.path()))
-    ++entries;
-  EXPECT_EQ(entries, 2);
+    EXPECT_FALSE(((*files).*c.write)(folder / "missing/out.png", "x"));
+    // A folder in the way cannot be replaced; nothing is left behind beside it.
+    std::filesystem::create_directory(folder / "dir");
+    EXPECT_FALSE(((*files).*c.write)(folder / "dir", "x"));
+    int entries = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(folder.path()))
+      ++entries;
+    EXPECT_EQ(entries, 2);
+  }
 }
 
 TEST(PosixFilesTest, ReadsWholeRegularFilesWithinTheLimit) {

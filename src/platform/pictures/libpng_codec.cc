@@ -167,7 +167,7 @@ class PngEncoder final : public ImageEncoder {
   bool EndImage() override {
     if (state_ != State::kEncoded) return Fail("the picture was not encoded");
     state_ = State::kDone;
-    if (files_.WriteAtomically(path_, encoded_)) return true;
+    if (files_.WriteAtomicallyUnsynced(path_, encoded_)) return true;
     writeFailed_ = true;
     return false;
   }
