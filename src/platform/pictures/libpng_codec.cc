@@ -122,6 +122,10 @@ bool EncodePngInto(PngContext& context, PngWriteStructs& s, const BitmapData& da
                static_cast<png_uint_32>(data.height), 8, PNG_COLOR_TYPE_RGB_ALPHA,
                PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_set_compression_level(s.png, 1);
+  // Pictures are a few kilobytes: deflate's default tables (a 64 KB hash head cleared for every
+  // picture, a 32 KB window) cost more page faults than the whole picture takes to compress.
+  png_set_compression_mem_level(s.png, 4);
+  png_set_compression_window_bits(s.png, 13);
   png_set_filter(s.png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
   png_write_info(s.png, s.info);
   png_set_bgr(s.png);
