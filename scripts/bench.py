@@ -6,8 +6,10 @@
 WORK holds the program, Wendalore.ini, run_layout.xml, calendar_layout.xml and icon.png
 (scripts/bench.sh prepares it). Each case builds its Calendar folder, then runs the commands of
 the case in turn (program, /bin/true, wc -l) until each has its warm-up and N timed runs.
-Times are medians of wall-clock time from spawn to exit; peak memory is the kernel's high-water
-mark of the resident set (wait4's ru_maxrss: anonymous and mapped file pages alike).
+Times are medians of wall-clock time from spawn to exit. Peak memory is the kernel's high-water
+mark of the resident set, anonymous and mapped file pages alike, taken in separate runs through
+GNU time: a child spawned straight from Python would report Python's own 14 MiB at the least,
+since the kernel counts the address space a process leaves at exec as well.
 """
 import argparse
 import os
@@ -127,31 +129,47 @@ def write_calendar(folder, count, split):
     return names
 
 
-def spawn(argv, cwd):
-    """Wall-clock milliseconds and peak resident KiB of one run of argv."""
+GNU_TIME = "/usr/bin/time"
+PEAK_RUNS = 5
+
+
+def spawn(argv):
+    """Wall-clock milliseconds of one run of argv."""
     start = time.perf_counter()
     pid = os.posix_spawn(argv[0], argv, ENV,
                          file_actions=[(os.POSIX_SPAWN_OPEN, 1, os.devnull, os.O_WRONLY, 0)])
-    _, status, usage = os.wait4(pid, 0)
+    _, status = os.waitpid(pid, 0)
     elapsed = (time.perf_counter() - start) * 1000
     if os.waitstatus_to_exitcode(status) != 0:
         sys.exit(f"{argv[0]} failed")
-    return elapsed, usage.ru_maxrss
+    return elapsed
+
+
+def peak_kib(argv):
+    """Peak resident KiB of one run of argv, counted from a small parent."""
+    read, write = os.pipe()
+    os.set_inheritable(write, True)
+    pid = os.posix_spawn(GNU_TIME, [GNU_TIME, "-f", "%M", "-o", f"/dev/fd/{write}"] + argv, ENV,
+                         file_actions=[(os.POSIX_SPAWN_OPEN, 1, os.devnull, os.O_WRONLY, 0)])
+    os.close(write)
+    with os.fdopen(read) as out:
+        text = out.read()
+    os.waitpid(pid, 0)
+    return int(text.split()[-1])
 
 
 def measure(commands, cwd, runs, warmup):
     """Runs the commands alternately; per command the median time and the median peak RSS."""
     times = {name: [] for name in commands}
-    peaks = {name: [] for name in commands}
     os.chdir(cwd)
     for round_ in range(warmup + runs):
         for name, argv in commands.items():
-            t, rss = spawn(argv, cwd)
+            t = spawn(argv)
             if round_ >= warmup:
                 times[name].append(t)
-                peaks[name].append(rss)
-    return ({n: statistics.median(v) for n, v in times.items()},
-            {n: statistics.median(v) for n, v in peaks.items()})
+    peaks = {name: statistics.median(peak_kib(argv) for _ in range(PEAK_RUNS))
+             for name, argv in commands.items()}
+    return {n: statistics.median(v) for n, v in times.items()}, peaks
 
 
 CASES = {
@@ -178,6 +196,8 @@ def main():
     parser.add_argument("--warmup", type=int, default=3)
     parser.add_argument("--cases", default=",".join(CASES))
     args = parser.parse_args()
+    if not os.access(GNU_TIME, os.X_OK):
+        sys.exit(f"{GNU_TIME} is missing (Debian package time; scripts/setup.sh installs it)")
     work = os.path.abspath(args.work)
     program = os.path.join(work, "wendalore")
     wc = shutil.which("wc")
