@@ -12,6 +12,8 @@
 #include "platform/appointments/recurrence_rule.h"
 #include "platform/appointments/rule_matching.h"
 
+#include "platform/icu_data.h"
+
 namespace wendalore {
 namespace {
 
@@ -85,6 +87,7 @@ icaltimezone* SystemZone(std::string_view name) {
 // ICU's mapping to the IANA zones.
 icaltimezone* WindowsZone(std::string_view name) {
   if (name.empty() || name.size() > 128) return nullptr;
+  EnsureIcuData();
   UErrorCode status = U_ZERO_ERROR;
   icu::UnicodeString id;
   icu::TimeZone::getIDForWindowsID(icu::UnicodeString::fromUTF8(icu::StringPiece(
