@@ -144,6 +144,30 @@ TEST_F(ImagePngWriterTest, ReplacesAnEarlierFileAndLeavesItWholeWhenTheWriteFail
   EXPECT_EQ(failingFiles.unsyncedWrites, 1) << "pictures are drawn anew on every run";
 }
 
+TEST_F(ImagePngWriterTest, LeavesAFileThatAlreadyHoldsThePictureAsItIs) {
+  const auto picture = [] { return MakeSurface({{0x00112233, 0x00FF00FF}}); };
+  WritePng(*picture(), folder_.WidePath("first.png"), *registry_);
+  const std::string bytes = TempFolder::Read(folder_ / "first.png");
+  ASSERT_TRUE(ReadPng(bytes).ok);
+  const struct {
+    const char* name;
+    std::string earlier;
+    bool written;
+  } cases[] = {{"the same picture", bytes, false},
+               {"the picture and a byte more", bytes + "x", true},
+               {"the first half of the picture", bytes.substr(0, bytes.size() / 2), true},
+               {"another file", "earlier picture", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = folder_.Write("out.png", c.earlier);
+    FakeFileSystem files;
+    auto registry = CreateEncoderRegistry(files);
+    WritePng(*picture(), Utf8ToUtf16(path), *registry);
+    EXPECT_EQ(files.atomicWrites, c.written ? 1 : 0);
+    EXPECT_EQ(TempFolder::Read(path), bytes);
+  }
+}
+
 TEST_F(ImagePngWriterTest, UnwritablePathsLeaveNothingBehind) {
   std::filesystem::create_directory(folder_ / "taken");
   folder_.Write("taken/inside", "x");
