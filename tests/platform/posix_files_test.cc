@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -196,6 +197,21 @@ TEST(PosixFilesTest, SaysWhyAFileCannotBeWritten) {
               "no permission to write in the folder " + (folder / "locked"));
     ::chmod((folder / "locked").c_str(), 0700);
   }
+}
+
+TEST(PosixFilesTest, TouchSetsTheTimeOfAnExistingFileOnly) {
+  ScratchFolder folder;
+  const std::string file = folder.Write("out.png", "picture");
+  const timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, file.c_str(), old, 0), 0);
+  const std::unique_ptr<FileSystem> files = CreatePosixFileSystem();
+  EXPECT_TRUE(files->Touch(file));
+  struct stat info {};
+  ASSERT_EQ(stat(file.c_str(), &info), 0);
+  EXPECT_GT(info.st_mtime, 1000000000);
+  EXPECT_EQ(ScratchFolder::Read(file), "picture");
+  EXPECT_FALSE(files->Touch(folder / "missing.png"));
+  EXPECT_FALSE(files->Touch(""));
 }
 
 }  // namespace

@@ -143,7 +143,7 @@ constexpr std::uint32_t kPngCodecId = 1;
 
 // Whether the file at `path` holds `bytes` and nothing more. Most runs draw what the run before
 // drew, and replacing a file (a new inode, the old one's blocks freed) costs far more than
-// reading a few kilobytes.
+// reading a few kilobytes and setting its time.
 bool HoldsExactly(FileSystem& files, const std::string& path, std::string_view bytes) {
   const std::unique_ptr<File> file = files.Open(path, FileOpenMode::kReadExisting);
   if (!file) return false;
@@ -194,10 +194,9 @@ class PngEncoder final : public ImageEncoder {
   bool EndImage() override {
     if (state_ != State::kEncoded) return Fail("the picture was not encoded");
     state_ = State::kDone;
-    if (HoldsExactly(files_, path_, encoded_) ||
-        files_.WriteAtomicallyUnsynced(path_, encoded_)) {
-      return true;
-    }
+    // A file that holds the picture already only gets the time of this run's writing.
+    if (HoldsExactly(files_, path_, encoded_) && files_.Touch(path_)) return true;
+    if (files_.WriteAtomicallyUnsynced(path_, encoded_)) return true;
     writeFailed_ = true;
     return false;
   }
