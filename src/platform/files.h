@@ -30,6 +30,15 @@ class File {
   virtual std::int64_t Read(void* dst, std::size_t size) = 0;
   // Writes all `size` bytes; false when they could not all be written.
   virtual bool Write(const void* src, std::size_t size) = 0;
+  // Reads up to `size` bytes from `offset` of a file opened for reading, leaving the position
+  // of Read alone; the count delivered, 0 past the end, -1 on failure (and always, for a file
+  // that cannot be read at an offset).
+  virtual std::int64_t ReadAt(std::uint64_t offset, void* dst, std::size_t size) {
+    (void)offset;
+    (void)dst;
+    (void)size;
+    return -1;
+  }
 };
 
 // Which file a path reaches: two paths that reach one file (through links) have equal

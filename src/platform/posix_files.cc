@@ -30,6 +30,13 @@ class PosixFile final : public File {
   bool Write(const void* src, std::size_t size) override {
     return WriteAll(fd_.get(), std::string_view(static_cast<const char*>(src), size));
   }
+  std::int64_t ReadAt(std::uint64_t offset, void* dst, std::size_t size) override {
+    for (;;) {
+      const ssize_t n = ::pread(fd_.get(), dst, size, static_cast<off_t>(offset));
+      if (n < 0 && errno == EINTR) continue;
+      return n;
+    }
+  }
 
  private:
   FileDescriptor fd_;

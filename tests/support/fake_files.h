@@ -70,6 +70,9 @@ class FakeFileSystem final : private OwnedPosixFileSystem, public ForwardingFile
     bool Write(const void* src, std::size_t size) override {
       return !owner_.failWrites && file_->Write(src, size);
     }
+    std::int64_t ReadAt(std::uint64_t offset, void* dst, std::size_t size) override {
+      return owner_.failReadsAfter >= 0 ? -1 : file_->ReadAt(offset, dst, size);
+    }
 
    private:
     FakeFileSystem& owner_;
