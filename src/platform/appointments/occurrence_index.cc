@@ -58,7 +58,7 @@ std::uint64_t UidHash(std::string_view uid, std::uint64_t seed) {
     h = Mix(h ^ word);
   }
   std::uint64_t tail = 0;
-  std::memcpy(&tail, uid.data() + i, uid.size() - i);
+  if (i < uid.size()) std::memcpy(&tail, uid.data() + i, uid.size() - i);
   return Mix(h ^ tail);
 }
 
