@@ -15,6 +15,24 @@
 namespace wendalore {
 namespace {
 
+// Reads an event of the given properties both ways and hands each reading to `check`; an event
+// that libical reads as none (up to a NUL in its last line) is passed over.
+template <typename Check>
+void ReadBothWays(const std::string& properties, Check check) {
+  SCOPED_TRACE(properties);
+  auto source = CalendarSource::Held("");
+  CalendarZones zones(*source, {}, "");
+  const std::string block =
+      "BEGIN:VEVENT\r\nDTSTART:20240101T100000\r\n" + properties + "END:VEVENT\r\n";
+  std::int64_t series = kSeriesWalkCandidates;
+  std::int64_t run = kRunWalkCandidates;
+  const ParsedEvent event = ParseEvent(block, false, zones, WalkBudget(&series, &run));
+  if (!event.usable) return;
+  const ComponentPtr component = ParseComponent(block);
+  ASSERT_TRUE(component);
+  check(event, component.get());
+}
+
 TEST(EventParsingTest, ReadsStatusAsLibicalDoes) {
   using namespace std::string_literals;
   const std::string statuses[] = {
@@ -38,19 +56,10 @@ TEST(EventParsingTest, ReadsStatusAsLibicalDoes) {
       "SUMMARY:a\0b\r\nSTATUS:CANCELLED\r\n"s,
       "BEGIN:VALARM\r\nSTATUS:CANCELLED\r\nEND:VALARM\r\n",
   };
-  auto source = CalendarSource::Held("");
-  CalendarZones zones(*source, {}, "");
   for (const std::string& status : statuses) {
-    SCOPED_TRACE(status);
-    const std::string block =
-        "BEGIN:VEVENT\r\nDTSTART:20240101T100000\r\n" + status + "END:VEVENT\r\n";
-    std::int64_t series = kSeriesWalkCandidates;
-    std::int64_t run = kRunWalkCandidates;
-    const ParsedEvent event = ParseEvent(block, false, zones, WalkBudget(&series, &run));
-    if (!event.usable) continue;  // libical reads no event up to a NUL in its last line
-    const ComponentPtr component = ParseComponent(block);
-    ASSERT_TRUE(component);
-    EXPECT_EQ(event.cancelled, icalcomponent_get_status(component.get()) == ICAL_STATUS_CANCELLED);
+    ReadBothWays(status, [](const ParsedEvent& event, icalcomponent* libical) {
+      EXPECT_EQ(event.cancelled, icalcomponent_get_status(libical) == ICAL_STATUS_CANCELLED);
+    });
   }
 }
 
@@ -73,20 +82,11 @@ TEST(EventParsingTest, ReadsTheSubjectAsLibicalDoes) {
       "SUMMARY:cut\0off\r\n"s,
       "DESCRIPTION:no summary at all\r\n",
   };
-  auto source = CalendarSource::Held("");
-  CalendarZones zones(*source, {}, "");
   for (const std::string& summary : summaries) {
-    SCOPED_TRACE(summary);
-    const std::string block =
-        "BEGIN:VEVENT\r\nDTSTART:20240101T100000\r\n" + summary + "END:VEVENT\r\n";
-    std::int64_t series = kSeriesWalkCandidates;
-    std::int64_t run = kRunWalkCandidates;
-    const ParsedEvent event = ParseEvent(block, false, zones, WalkBudget(&series, &run));
-    if (!event.usable) continue;  // libical reads no event up to a NUL in its last line
-    const ComponentPtr component = ParseComponent(block);
-    ASSERT_TRUE(component);
-    const char* expected = icalcomponent_get_summary(component.get());
-    EXPECT_EQ(event.subject, expected ? Utf8ToUtf16(expected) : std::u16string());
+    ReadBothWays(summary, [](const ParsedEvent& event, icalcomponent* libical) {
+      const char* expected = icalcomponent_get_summary(libical);
+      EXPECT_EQ(event.subject, expected ? Utf8ToUtf16(expected) : std::u16string());
+    });
   }
 }
 
