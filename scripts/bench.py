@@ -158,6 +158,16 @@ def peak_kib(argv):
     return int(text.split()[-1])
 
 
+def fonts_rescanned(program, layout):
+    """Whether a run had to scan font folders anew: fontconfig's caches are stale (a run under
+    faketime rewrites them with shifted times) or locked by a process that died while writing
+    them. Every run then pays for the scan until the caches are whole again."""
+    import subprocess
+    out = subprocess.run([program, layout], env=dict(ENV, FC_DEBUG="16"), capture_output=True,
+                         text=True, errors="replace").stdout
+    return "FcDirCacheWriteDir" in out
+
+
 def measure(commands, cwd, runs, warmup):
     """Runs the commands alternately; per command the median time and the median peak RSS."""
     times = {name: [] for name in commands}
@@ -214,6 +224,9 @@ def main():
             commands["wc"] = [wc, "-l"] + [os.path.join("Calendar", n) for n in names]
         runs = args.runs
         t, rss = measure(commands, work, runs, args.warmup)
+        if fonts_rescanned(program, layout):
+            print("  (fontconfig scanned font folders in these runs: its caches are stale or "
+                  "locked, and the times include the scan)", flush=True)
         results[case] = (t, rss, size)
         line = (f"{TITLES[case]}: {t['wendalore']:.2f} ms, peak {rss['wendalore'] / 1024:.1f} MiB"
                 f"; /bin/true {t['true']:.2f} ms")
