@@ -4,9 +4,9 @@ set -euo pipefail
 packages=(
   cmake make g++ pkg-config
   libxml2-dev libfreetype-dev libharfbuzz-dev libfontconfig-dev libpng-dev
-  libjpeg62-turbo-dev libgif-dev libical-dev libicu-dev
+  libjpeg62-turbo-dev libgif-dev libical-dev libicu-dev liblzma-dev libexpat1-dev
   fonts-ipafont-gothic fonts-dejavu-core
-  libgtest-dev libgmock-dev libbenchmark-dev faketime
+  libgtest-dev libgmock-dev libbenchmark-dev faketime time python3
 )
 missing=()
 for p in "${packages[@]}"; do

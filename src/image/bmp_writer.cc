@@ -53,7 +53,7 @@ void WriteBmp(const Surface& surface, const std::u16string& path, FileSystem& fi
   PutU32(file, info.biClrUsed);
   PutU32(file, info.biClrImportant);
   file.append(reinterpret_cast<const char*>(surface.Bits()), imageBytes);
-  files.WriteAtomically(Utf16ToUtf8(path), file);
+  files.WriteAtomicallyUnsynced(Utf16ToUtf8(path), file);
 }
 
 }  // namespace wendalore

@@ -30,6 +30,15 @@ class File {
   virtual std::int64_t Read(void* dst, std::size_t size) = 0;
   // Writes all `size` bytes; false when they could not all be written.
   virtual bool Write(const void* src, std::size_t size) = 0;
+  // Reads up to `size` bytes from `offset` of a file opened for reading, leaving the position
+  // of Read alone; the count delivered, 0 past the end, -1 on failure (and always, for a file
+  // that cannot be read at an offset).
+  virtual std::int64_t ReadAt(std::uint64_t offset, void* dst, std::size_t size) {
+    (void)offset;
+    (void)dst;
+    (void)size;
+    return -1;
+  }
 };
 
 // Which file a path reaches: two paths that reach one file (through links) have equal
@@ -115,6 +124,18 @@ class FileSystem {
   // missing or not writable, its name is too long, it is not a regular file); empty when
   // nothing stands against it.
   virtual std::string WhyNotWritable(const std::string& path) = 0;
+  // The same, without waiting for the bytes to reach the disk: for pictures, which every run
+  // draws anew. Readers still see the whole earlier file or the whole new one; after the machine
+  // itself fails the file may be the earlier one, or empty, until the next run.
+  virtual bool WriteAtomicallyUnsynced(const std::string& path, std::string_view bytes) {
+    return WriteAtomically(path, bytes);
+  }
+  // Sets the file's modification time to now, as writing it would; false when that cannot be
+  // done (and always, where the file system does not offer it).
+  virtual bool Touch(const std::string& path) {
+    (void)path;
+    return false;
+  }
 };
 
 // The POSIX file system of the machine.
@@ -144,6 +165,7 @@ class ForwardingFileSystem : public FileSystem {
   std::string WhyNotWritable(const std::string& path) override {
     return target_.WhyNotWritable(path);
   }
+  bool Touch(const std::string& path) override { return target_.Touch(path); }
 
  private:
   FileSystem& target_;

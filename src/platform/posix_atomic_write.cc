@@ -179,7 +179,7 @@ bool IsTemporaryName(std::string_view name, std::string_view target) {
   return name.substr(prefix).find_first_not_of(kSuffixCharacters) == std::string_view::npos;
 }
 
-bool WriteFileAtomically(const std::string& path, std::string_view bytes) {
+bool WriteFileAtomically(const std::string& path, std::string_view bytes, bool waitForDisk) {
   if (path.empty() || path.back() == '/') return false;
   Destination destination;
   std::string whyNot;
@@ -200,7 +200,7 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes) {
   }
   bool ok = ::fchmod(fd.get(), mode) == 0;
   ok = ok && WriteAll(fd.get(), bytes);
-  ok = ok && ::fsync(fd.get()) == 0;
+  ok = ok && (!waitForDisk || ::fsync(fd.get()) == 0);
   if (ok && name.empty()) ok = LinkTemporary(fd.get(), folder, target, &name);
   ok = fd.Close() && ok;
   ok = ok && ::rename(name.c_str(), destination.path.c_str()) == 0;

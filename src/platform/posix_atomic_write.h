@@ -13,7 +13,8 @@ namespace wendalore {
 // nothing is written. The replaced file's permission bits (and owner, when the process may set
 // it) are kept. A kill can leave a temporary file only in the instant between naming and
 // renaming; such files, of one fixed pattern, are removed by later writes once a minute old.
-bool WriteFileAtomically(const std::string& path, std::string_view bytes);
+// Without `waitForDisk` the rename does not wait for the bytes to reach the disk.
+bool WriteFileAtomically(const std::string& path, std::string_view bytes, bool waitForDisk = true);
 
 // Why WriteFileAtomically would write nothing at `path`, looked at afresh, in the user's words
 // (a link not followed, not a regular file, the folder missing or not writable, the name too

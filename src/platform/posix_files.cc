@@ -30,6 +30,13 @@ class PosixFile final : public File {
   bool Write(const void* src, std::size_t size) override {
     return WriteAll(fd_.get(), std::string_view(static_cast<const char*>(src), size));
   }
+  std::int64_t ReadAt(std::uint64_t offset, void* dst, std::size_t size) override {
+    for (;;) {
+      const ssize_t n = ::pread(fd_.get(), dst, size, static_cast<off_t>(offset));
+      if (n < 0 && errno == EINTR) continue;
+      return n;
+    }
+  }
 
  private:
   FileDescriptor fd_;
@@ -128,7 +135,10 @@ class PosixFileSystem final : public FileSystem {
   }
 
   bool WriteAtomically(const std::string& path, std::string_view bytes) override {
-    return WriteFileAtomically(path, bytes);
+    return WriteFileAtomically(path, bytes, true);
+  }
+  bool WriteAtomicallyUnsynced(const std::string& path, std::string_view bytes) override {
+    return WriteFileAtomically(path, bytes, false);
   }
 
   bool ReadWhole(const std::string& path, std::size_t maxBytes, FileBytes* bytes) override {
@@ -200,6 +210,9 @@ class PosixFileSystem final : public FileSystem {
   }
 
   std::string WhyNotWritable(const std::string& path) override { return WhyFileNotWritable(path); }
+  bool Touch(const std::string& path) override {
+    return !path.empty() && ::utimensat(AT_FDCWD, path.c_str(), nullptr, 0) == 0;
+  }
 };
 
 }  // namespace

@@ -122,6 +122,9 @@ void DrawAppointmentIcons(DrawingContext& dc, const ElementSpec& spec, const REC
     }
     int matched = 0;
     bool pictureExplained = false;
+    // Every appointment of the rule shows the same picture: it is looked up once.
+    std::shared_ptr<const Picture> picture;
+    bool pictureLoaded = false;
     while (found) {
       if (!rule.subject || ContainsText(item.subject, *rule.subject)) {
         ++matched;
@@ -132,8 +135,15 @@ void DrawAppointmentIcons(DrawingContext& dc, const ElementSpec& spec, const REC
         const std::int32_t row = WeekRowOf(grid.ColumnOf(DayOfWeek(month, 1, year)), day);
         const RECT cell =
             CellRect(surfaceRect, grid.ColumnLeft(column), grid.RowTop(row), rasterx, rastery);
-        const bool drawn = DrawPictureCentred(pictures, dc, cell.left, cell.top, rasterx, rastery,
-                                              rule.centerx, rule.centery, *rule.image);
+        if (!pictureLoaded) {
+          pictureLoaded = true;
+          picture = LoadPictureFile(pictures, *rule.image);
+        }
+        const bool drawn = picture != nullptr;
+        if (drawn) {
+          DrawPictureCentred(dc, cell.left, cell.top, rasterx, rastery, rule.centerx, rule.centery,
+                             *picture);
+        }
         // Said once a rule: every appointment shows the same picture.
         if (!pictureExplained) {
           pictureExplained = true;

@@ -191,15 +191,26 @@ std::u16string ResolvePictureName(const std::u16string& baseDirectory, const std
   return FitsPathBuffer(full) ? full : std::u16string();
 }
 
+std::shared_ptr<const Picture> LoadPictureFile(const PictureFiles& pictures,
+                                               const std::u16string& name) {
+  const std::u16string full = ResolvePictureName(pictures.baseDirectory, name);
+  if (full.empty()) return nullptr;
+  return pictures.loader.Load(full);
+}
+
+void DrawPictureCentred(DrawingContext& dc, std::int32_t left, std::int32_t top, std::int32_t width,
+                        std::int32_t height, std::int32_t dx, std::int32_t dy,
+                        const Picture& picture) {
+  dc.DrawPicture(picture, Wrap32(left + (std::int64_t{width} - picture.Width()) / 2 + dx),
+                 Wrap32(top + (std::int64_t{height} - picture.Height()) / 2 + dy));
+}
+
 bool DrawPictureCentred(const PictureFiles& pictures, DrawingContext& dc, std::int32_t left,
                         std::int32_t top, std::int32_t width, std::int32_t height, std::int32_t dx,
                         std::int32_t dy, const std::u16string& name) {
-  const std::u16string full = ResolvePictureName(pictures.baseDirectory, name);
-  if (full.empty()) return false;
-  const std::shared_ptr<const Picture> picture = pictures.loader.Load(full);
+  const std::shared_ptr<const Picture> picture = LoadPictureFile(pictures, name);
   if (!picture) return false;
-  dc.DrawPicture(*picture, Wrap32(left + (std::int64_t{width} - picture->Width()) / 2 + dx),
-                 Wrap32(top + (std::int64_t{height} - picture->Height()) / 2 + dy));
+  DrawPictureCentred(dc, left, top, width, height, dx, dy, *picture);
   return true;
 }
 

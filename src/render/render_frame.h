@@ -78,6 +78,12 @@ std::u16string ResolvePictureName(const std::u16string& baseDirectory, const std
 bool DrawPictureCentred(const PictureFiles& pictures, DrawingContext& dc, std::int32_t left,
                         std::int32_t top, std::int32_t width, std::int32_t height, std::int32_t dx,
                         std::int32_t dy, const std::u16string& name);
+// The same in two steps, for a picture drawn many times: null when it cannot be had.
+std::shared_ptr<const Picture> LoadPictureFile(const PictureFiles& pictures,
+                                               const std::u16string& name);
+void DrawPictureCentred(DrawingContext& dc, std::int32_t left, std::int32_t top, std::int32_t width,
+                        std::int32_t height, std::int32_t dx, std::int32_t dy,
+                        const Picture& picture);
 
 // Explanations the renderers share. `what` names the picture ("todayimage") or the colour.
 void ExplainPictureNotDrawn(const PictureFiles& pictures, std::string_view what,

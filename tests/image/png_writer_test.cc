@@ -1,7 +1,9 @@
 #include "image/png_writer.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <png.h>
+#include <sys/stat.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -141,6 +143,40 @@ TEST_F(ImagePngWriterTest, ReplacesAnEarlierFileAndLeavesItWholeWhenTheWriteFail
     }
   }
   EXPECT_EQ(failingFiles.atomicWrites, 1);
+  EXPECT_EQ(failingFiles.unsyncedWrites, 1) << "pictures are drawn anew on every run";
+}
+
+TEST_F(ImagePngWriterTest, GivesAFileThatAlreadyHoldsThePictureOnlyTheTimeOfWriting) {
+  const auto picture = [] { return MakeSurface({{0x00112233, 0x00FF00FF}}); };
+  WritePng(*picture(), folder_.WidePath("first.png"), *registry_);
+  const std::string bytes = ScratchFolder::Read(folder_ / "first.png");
+  ASSERT_TRUE(ReadPng(bytes).ok);
+  const struct {
+    const char* name;
+    std::string earlier;
+    bool written;
+  } cases[] = {{"the same picture", bytes, false},
+               {"the picture and a byte more", bytes + "x", true},
+               {"the first half of the picture", bytes.substr(0, bytes.size() / 2), true},
+               {"another file", "earlier picture", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = folder_.Write("out.png", c.earlier);
+    // An earlier run's file, from 2001.
+    const timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), old, 0), 0);
+    struct stat before {};
+    ASSERT_EQ(stat(path.c_str(), &before), 0);
+    FakeFileSystem files;
+    auto registry = CreateEncoderRegistry(files);
+    WritePng(*picture(), Utf8ToUtf16(path), *registry);
+    EXPECT_EQ(files.atomicWrites, c.written ? 1 : 0);
+    EXPECT_EQ(ScratchFolder::Read(path), bytes);
+    struct stat after {};
+    ASSERT_EQ(stat(path.c_str(), &after), 0);
+    EXPECT_GT(after.st_mtime, before.st_mtime) << "the file tells when the run wrote it";
+    EXPECT_EQ(after.st_ino == before.st_ino, !c.written);
+  }
 }
 
 TEST_F(ImagePngWriterTest, UnwritablePathsLeaveNothingBehind) {

@@ -139,11 +139,20 @@ TEST_F(LayoutRunTest, RefusesDocumentsWhoseAttributesExpandOutOfProportion) {
 }
 
 TEST_F(LayoutRunTest, HonoursEncodingDeclarations) {
-  // "Japanese month" in Shift_JIS: 月 is 0x8C 0x8E.
-  Run("<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>"
-      "<wendalore><CalendarHeader format=\"M\x8C\x8E\"/></wendalore>");
-  ASSERT_EQ(render_.specs.size(), 1u);
-  EXPECT_EQ(render_.specs[0].header().format, u"M\u6708");
+  // "Japanese month": 月 is 0x8C 0x8E in Shift_JIS, which iconv converts, and in IBM's variant
+  // of it, which only ICU's tables know.
+  const struct {
+    const char* encoding;
+    const char* month;
+  } cases[] = {{"Shift_JIS", "\x8C\x8E"}, {"ibm-943_P15A-2003", "\x8C\x8E"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.encoding);
+    render_.specs.clear();
+    Run(std::string("<?xml version=\"1.0\" encoding=\"") + c.encoding + "\"?>" +
+        "<wendalore><CalendarHeader format=\"M" + c.month + "\"/></wendalore>");
+    ASSERT_EQ(render_.specs.size(), 1u);
+    EXPECT_EQ(render_.specs[0].header().format, u"M\u6708");
+  }
 }
 
 TEST_F(LayoutRunTest, ResolvesRelativePathsAgainstTheBaseDirectory) {

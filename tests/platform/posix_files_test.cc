@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -35,20 +36,31 @@ TEST(PosixFilesTest, ReadsOnlyRegularFiles) {
 }
 
 TEST(PosixFilesTest, WriteAtomicallyReplacesWholeOrNotAtAll) {
-  ScratchFolder folder;
-  const std::string target = folder.Write("out.png", "old");
-  const std::unique_ptr<FileSystem> files = CreatePosixFileSystem();
-  EXPECT_TRUE(files->WriteAtomically(target, "new contents"));
-  EXPECT_EQ(ScratchFolder::Read(target), "new contents");
+  // Pictures are written without waiting for the disk, the settings file with it; both replace
+  // the earlier file whole or not at all.
+  using Write = bool (FileSystem::*)(const std::string&, std::string_view);
+  const struct {
+    const char* name;
+    Write write;
+  } cases[] = {{"synced", &FileSystem::WriteAtomically},
+               {"unsynced", &FileSystem::WriteAtomicallyUnsynced}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchFolder folder;
+    const std::string target = folder.Write("out.png", "old");
+    const std::unique_ptr<FileSystem> files = CreatePosixFileSystem();
+    EXPECT_TRUE(((*files).*c.write)(target, "new contents"));
+    EXPECT_EQ(ScratchFolder::Read(target), "new contents");
 
-  EXPECT_FALSE(files->WriteAtomically(folder / "missing/out.png", "x"));
-  // A folder in the way cannot be replaced; nothing is left behind beside it.
-  std::filesystem::create_directory(folder / "dir");
-  EXPECT_FALSE(files->WriteAtomically(folder / "dir", "x"));
-  int entries = 0;
-  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(folder.path()))
-    ++entries;
-  EXPECT_EQ(entries, 2);
+    EXPECT_FALSE(((*files).*c.write)(folder / "missing/out.png", "x"));
+    // A folder in the way cannot be replaced; nothing is left behind beside it.
+    std::filesystem::create_directory(folder / "dir");
+    EXPECT_FALSE(((*files).*c.write)(folder / "dir", "x"));
+    int entries = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(folder.path()))
+      ++entries;
+    EXPECT_EQ(entries, 2);
+  }
 }
 
 TEST(PosixFilesTest, ReadsWholeRegularFilesWithinTheLimit) {
@@ -185,6 +197,21 @@ TEST(PosixFilesTest, SaysWhyAFileCannotBeWritten) {
               "no permission to write in the folder " + (folder / "locked"));
     ::chmod((folder / "locked").c_str(), 0700);
   }
+}
+
+TEST(PosixFilesTest, TouchSetsTheTimeOfAnExistingFileOnly) {
+  ScratchFolder folder;
+  const std::string file = folder.Write("out.png", "picture");
+  const timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, file.c_str(), old, 0), 0);
+  const std::unique_ptr<FileSystem> files = CreatePosixFileSystem();
+  EXPECT_TRUE(files->Touch(file));
+  struct stat info {};
+  ASSERT_EQ(stat(file.c_str(), &info), 0);
+  EXPECT_GT(info.st_mtime, 1000000000);
+  EXPECT_EQ(ScratchFolder::Read(file), "picture");
+  EXPECT_FALSE(files->Touch(folder / "missing.png"));
+  EXPECT_FALSE(files->Touch(""));
 }
 
 }  // namespace

@@ -354,6 +354,7 @@ TEST_F(SettingsStoreSaveTest, ReplacesTheFileAtomically) {
   EXPECT_EQ(s.SaveSettings(), S_OK);
   EXPECT_EQ(files.writeOpens, 0);
   EXPECT_EQ(files.atomicWrites, 2);
+  EXPECT_EQ(files.unsyncedWrites, 0) << "the settings wait for the disk";
   EXPECT_EQ(Reload().GetInt("Text", "Missing", 5), 5);
   char dst[32];
   EXPECT_EQ(store->GetString("Text", "Color", dst, sizeof dst, nullptr), 12);

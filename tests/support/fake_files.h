@@ -32,7 +32,8 @@ class FakeFileSystem final : private OwnedPosixFileSystem, public ForwardingFile
   bool failAtomicWrites = false;
 
   int writeOpens = 0;
-  int atomicWrites = 0;
+  int atomicWrites = 0;    // synced or not
+  int unsyncedWrites = 0;  // of those, the ones that do not wait for the disk
 
   std::unique_ptr<File> Open(const std::string& path, FileOpenMode mode) override {
     if (mode != FileOpenMode::kReadExisting) ++writeOpens;
@@ -44,6 +45,10 @@ class FakeFileSystem final : private OwnedPosixFileSystem, public ForwardingFile
     ++atomicWrites;
     if (failAtomicWrites) return false;
     return ForwardingFileSystem::WriteAtomically(path, bytes);
+  }
+  bool WriteAtomicallyUnsynced(const std::string& path, std::string_view bytes) override {
+    ++unsyncedWrites;
+    return WriteAtomically(path, bytes);
   }
 
  private:
@@ -64,6 +69,9 @@ class FakeFileSystem final : private OwnedPosixFileSystem, public ForwardingFile
     }
     bool Write(const void* src, std::size_t size) override {
       return !owner_.failWrites && file_->Write(src, size);
+    }
+    std::int64_t ReadAt(std::uint64_t offset, void* dst, std::size_t size) override {
+      return owner_.failReadsAfter >= 0 ? -1 : file_->ReadAt(offset, dst, size);
     }
 
    private:

@@ -73,6 +73,10 @@ bool CalendarFolder::Read(const std::string& path, FileBytes* content) const {
   return files_.ReadWhole(path, kMaxCalendarFileBytes, content);
 }
 
+std::unique_ptr<CalendarSource> CalendarFolder::Open(const std::string& path) const {
+  return CalendarSource::Open(files_, path, kMaxCalendarFileBytes);
+}
+
 std::string CalendarFolder::WhyNotRead(const std::string& path) const {
   const std::string why = files_.WhyNotReadable(path, kMaxCalendarFileBytes);
   return why.empty() ? "it could not be read" : why;

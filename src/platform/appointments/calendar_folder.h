@@ -2,9 +2,11 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/appointments/calendar_source.h"
 #include "platform/explain.h"
 #include "platform/files.h"
 
@@ -25,6 +27,8 @@ class CalendarFolder {
   std::vector<std::string> ListFiles() const;
   // The whole content of a regular file of at most kMaxCalendarFileBytes; false otherwise.
   bool Read(const std::string& path, FileBytes* content) const;
+  // The same file as a calendar source: kept whole when small, read in chunks when large.
+  std::unique_ptr<CalendarSource> Open(const std::string& path) const;
   // For explanations: why Read gives nothing for `path`.
   std::string WhyNotRead(const std::string& path) const;
   // Explains what the folder gave: no folder, or how many calendar files it holds.

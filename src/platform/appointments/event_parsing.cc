@@ -31,21 +31,57 @@ void AddCategories(std::string_view value, std::vector<std::u16string>* out) {
 
 // Names of the properties given to libical; the rest of an event never is.
 bool IsLibicalProperty(std::string_view name) {
-  static constexpr std::string_view kNames[] = {"DTSTART", "DTEND",   "DURATION",      "RDATE",
-                                                "EXDATE",  "SUMMARY", "RECURRENCE-ID", "STATUS"};
+  static constexpr std::string_view kNames[] = {"DTSTART", "DTEND",  "DURATION",
+                                                "RDATE",   "EXDATE", "RECURRENCE-ID"};
   for (const std::string_view n : kNames) {
     if (EqualsIgnoreCase(name, n)) return true;
   }
   return false;
 }
 
+// How the first of a property's lines is read: by this code when it is written plainly,
+// else by libical, which then gets all of them.
+enum class Reading { kNone, kPlain, kLibical };
+
 // The event's own properties, without its alarms and long texts: the text libical parses,
-// the categories, and the RRULE values.
+// the categories, the RRULE values, and the status and subject when written plainly.
 struct EventProperties {
   std::string text;
   std::vector<std::u16string> categories;
   std::vector<std::string> rules;
+  Reading status = Reading::kNone;
+  bool cancelled = false;  // for a plain status
+  Reading summary = Reading::kNone;
+  std::string subject;  // a plain summary
 };
+
+// A STATUS of a bare word, which libical always reads as a status of its own.
+bool IsPlainStatus(std::string_view params, std::string_view value) {
+  if (!params.empty() || value.empty()) return false;
+  for (const char c : value) {
+    if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '-')) return false;
+  }
+  return true;
+}
+
+// A SUMMARY of printable ASCII without escapes, separators or blanks at its ends, which
+// libical reads as it stands.
+bool IsPlainSummary(std::string_view params, std::string_view value) {
+  if (!params.empty() || value.empty() || value.front() == ' ' || value.back() == ' ') {
+    return false;
+  }
+  for (const char c : value) {
+    if (c < 0x20 || c > 0x7E || c == '\\' || c == ',' || c == ';') return false;
+  }
+  return true;
+}
+
+// Reads the first line of a property here when `plain`; once one is not, libical gets it and
+// all later ones.
+bool ReadHere(Reading* reading, bool plain) {
+  if (*reading == Reading::kNone) *reading = plain ? Reading::kPlain : Reading::kLibical;
+  return *reading == Reading::kPlain;
+}
 
 EventProperties SelectProperties(std::string_view block) {
   EventProperties selected;
@@ -80,6 +116,25 @@ EventProperties SelectProperties(std::string_view block) {
         if (nul != std::string_view::npos) {
           selected.text.push_back('\0');
           cut = true;
+        }
+      } else if (EqualsIgnoreCase(name, "STATUS")) {
+        // libical would look the word up among all its enumerations.
+        const bool first = selected.status == Reading::kNone;
+        if (ReadHere(&selected.status, IsPlainStatus(params, value))) {
+          if (first) selected.cancelled = EqualsIgnoreCase(value, "CANCELLED");
+        } else {
+          selected.text.append(line);
+          selected.text.append("\r\n");
+          cut = line.find('\0') != std::string_view::npos;
+        }
+      } else if (EqualsIgnoreCase(name, "SUMMARY")) {
+        const bool first = selected.summary == Reading::kNone;
+        if (ReadHere(&selected.summary, IsPlainSummary(params, value))) {
+          if (first) selected.subject.assign(value);
+        } else {
+          selected.text.append(line);
+          selected.text.append("\r\n");
+          cut = line.find('\0') != std::string_view::npos;
         }
       } else if (IsLibicalProperty(name)) {
         selected.text.append(line);
@@ -254,8 +309,14 @@ ParsedEvent ParseEvent(std::string_view block, bool isChange, CalendarZones& zon
   icalcomponent* c = component.get();
   if (!ReadStart(c, zones, &event)) return event;
   ReadLength(c, zones, &event);
-  event.cancelled = icalcomponent_get_status(c) == ICAL_STATUS_CANCELLED;
-  if (const char* summary = icalcomponent_get_summary(c)) event.subject = Utf8ToUtf16(summary);
+  event.cancelled = selected.status == Reading::kPlain
+                        ? selected.cancelled
+                        : icalcomponent_get_status(c) == ICAL_STATUS_CANCELLED;
+  if (selected.summary == Reading::kPlain) {
+    event.subject = Utf8ToUtf16(selected.subject);
+  } else if (const char* summary = icalcomponent_get_summary(c)) {
+    event.subject = Utf8ToUtf16(summary);
+  }
   ReadRecurrenceId(c, zones, &event);
   if (!isChange) {
     ReadRules(selected.rules, zones, budget, &event);

@@ -1,8 +1,12 @@
 #include "platform/appointments/ics_scan.h"
 
 #include <algorithm>
+#include <cstring>
 #include <iterator>
+#include <memory>
+#include <utility>
 
+#include "platform/appointments/calendar_source.h"
 #include "platform/appointments/content_line.h"
 #include "platform/appointments/recurrence_rule.h"
 #include "platform/appointments/rule_span.h"
@@ -12,6 +16,21 @@ namespace wendalore {
 namespace {
 
 constexpr int kMaxNesting = 200;
+
+// The length of the whole logical lines at the start of `text`: up to a line break that the
+// text shows is not followed by a folded continuation.
+std::size_t WholeLines(std::string_view text) {
+  std::size_t end = text.size();
+  while (end > 0) {
+    const std::size_t newline = text.rfind('\n', end - 1);
+    if (newline == std::string_view::npos) return 0;
+    if (newline + 1 < text.size() && text[newline + 1] != ' ' && text[newline + 1] != '\t') {
+      return newline + 1;
+    }
+    end = newline;
+  }
+  return 0;
+}
 
 char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
@@ -86,34 +105,57 @@ struct EventFacts {
   bool hasRdates() const { return rdatesUnbounded || rdateLast != kWallMin; }
 };
 
-// One pass over the lines of a calendar. Events and zones count only directly inside
-// calendars; their own subcomponents (alarms, zone observances) are passed over.
+// One pass over the lines of a calendar, given in pieces of whole logical lines. Events and
+// zones count only directly inside calendars; their own subcomponents (alarms, zone
+// observances) are passed over.
 class CalendarScanner {
  public:
-  explicit CalendarScanner(std::string_view text) : text_(text), reader_(text) {}
+  // `expectedBytes`, the size of the whole text, only sizes the lists.
+  explicit CalendarScanner(std::size_t expectedBytes) : expectedBytes_(expectedBytes) {}
 
-  ScannedCalendar Scan() {
-    if (text_.substr(0, 3) == "\xEF\xBB\xBF") reader_.Skip(3);
+  // Whether nothing more need be given: the text is not a calendar, or nests too deep.
+  bool done() const { return done_; }
+
+  // Scans `text`, whole logical lines starting at offset `base` of the calendar's text.
+  void Lines(std::string_view text, std::size_t base) {
+    if (done_) return;
+    ContentLineReader reader(text);
+    reader_ = &reader;
+    base_ = base;
     std::string_view line;
     std::size_t lineStart = 0;
-    if (!reader_.Next(&line, &lineStart)) return std::move(result_);
-    const bool bare =
-        EqualsIgnoreCase(line, "BEGIN:VEVENT") || EqualsIgnoreCase(line, "BEGIN:VTIMEZONE");
-    if (!bare && !EqualsIgnoreCase(line, "BEGIN:VCALENDAR")) return std::move(result_);
-    result_.isCalendar = true;
-    // Reserved address space costs nothing until used, and spares copies while the list grows.
-    result_.events.reserve(text_.size() / 256 + 16);
-    // Some tools store events without the calendar around them.
-    if (bare) Begin(line.substr(line.find(':') + 1), lineStart);
-    while (reader_.Next(&line, &lineStart)) {
+    if (!started_) {
+      if (base == 0 && text.substr(0, 3) == "\xEF\xBB\xBF") reader.Skip(3);
+      if (!reader.Next(&line, &lineStart)) return;  // blank lines only, so far
+      started_ = true;
+      const bool bare =
+          EqualsIgnoreCase(line, "BEGIN:VEVENT") || EqualsIgnoreCase(line, "BEGIN:VTIMEZONE");
+      if (!bare && !EqualsIgnoreCase(line, "BEGIN:VCALENDAR")) {
+        done_ = true;
+        return;
+      }
+      result_.isCalendar = true;
+      // Reserved address space costs nothing until used, and spares copies while the list
+      // grows.
+      result_.events.reserve(expectedBytes_ / 256 + 1);
+      AdviseHugePages(result_.events.data(), result_.events.capacity() * sizeof(ScannedEvent));
+      // UIDs take about a twentieth of a calendar; blocks of up to 4 MiB hold them.
+      result_.uids = TextBlocks(std::clamp<std::size_t>(expectedBytes_ / 16, 64, 4u << 20));
+      // Some tools store events without the calendar around them.
+      if (bare) Begin(line.substr(line.find(':') + 1), base + lineStart);
+    }
+    while (reader.Next(&line, &lineStart)) {
       if (!Wanted(line)) continue;
       std::string_view name;
       std::string_view params;
       std::string_view value;
       if (!SplitContentLine(line, &name, &params, &value)) continue;
       if (EqualsIgnoreCase(name, "BEGIN")) {
-        if (open_.size() >= kMaxNesting) break;
-        Begin(value, lineStart);
+        if (open_.size() >= kMaxNesting) {
+          done_ = true;
+          break;
+        }
+        Begin(value, base + lineStart);
       } else if (EqualsIgnoreCase(name, "END")) {
         End();
       } else if (owner_ == Owner::kZone) {
@@ -124,8 +166,10 @@ class CalendarScanner {
         EventProperty(name, params, value);
       }
     }
-    return std::move(result_);
+    reader_ = nullptr;
   }
+
+  ScannedCalendar Finish() { return std::move(result_); }
 
  private:
   enum class Owner { kNone, kEvent, kZone };
@@ -181,7 +225,7 @@ class CalendarScanner {
     if (owner_ == Owner::kEvent) {
       FinishEvent();
     } else if (owner_ == Owner::kZone) {
-      zone_.end = reader_.position();
+      zone_.end = base_ + reader_->position();
       if (!zone_.tzid.empty()) result_.zones.push_back(std::move(zone_));
     }
     owner_ = Owner::kNone;
@@ -224,14 +268,15 @@ class CalendarScanner {
       bool isDate = false;
       if (!ParseWallTime(value, &event_.recurrenceId, &isDate)) event_.recurrenceId = kWallMin;
     } else if (EqualsIgnoreCase(name, "UID")) {
-      event_.uid = reader_.lastWasFolded() ? result_.foldedTexts.emplace_back(value) : value;
+      // Copied: the text of a large file is gone once scanned.
+      event_.uid = result_.uids.Keep(value);
     } else if (EqualsIgnoreCase(name, "SEQUENCE")) {
       if (!ParseInteger(value, &event_.sequence)) event_.sequence = 0;
     }
   }
 
   void FinishEvent() {
-    event_.end = reader_.position();
+    event_.end = base_ + reader_->position();
     if (!facts_.haveDtstart && !event_.hasRecurrenceId) return;
     if (!facts_.haveDtstart) {
       // A change without its own start keeps the start of the occurrence it changes.
@@ -275,8 +320,11 @@ class CalendarScanner {
     }
   }
 
-  std::string_view text_;
-  ContentLineReader reader_;
+  std::size_t expectedBytes_;
+  bool started_ = false;
+  bool done_ = false;
+  ContentLineReader* reader_ = nullptr;  // over the lines being scanned
+  std::size_t base_ = 0;                 // their offset in the calendar's text
   ScannedCalendar result_;
   std::vector<bool> open_{true};  // the open components; true for a VCALENDAR
   int foreignDepth_ = 0;          // open components that are not VCALENDAR
@@ -362,6 +410,45 @@ bool ParseDurationSeconds(std::string_view value, std::int64_t* seconds) {
   return true;
 }
 
-ScannedCalendar ScanCalendarText(std::string_view text) { return CalendarScanner(text).Scan(); }
+std::string_view TextBlocks::Keep(std::string_view text) {
+  if (text.size() > room_ - used_) {
+    const std::size_t size = std::max(blockBytes_, text.size());
+    blocks_.push_back(std::unique_ptr<char[]>(new char[size]));
+    AdviseHugePages(blocks_.back().get(), size);
+    used_ = 0;
+    room_ = size;
+  }
+  char* at = blocks_.back().get() + used_;
+  if (!text.empty()) std::memcpy(at, text.data(), text.size());
+  used_ += text.size();
+  return std::string_view(at, text.size());
+}
+
+ScannedCalendar ScanCalendarText(std::string_view text) {
+  CalendarScanner scanner(text.size());
+  scanner.Lines(text, 0);
+  return scanner.Finish();
+}
+
+ScannedCalendar ScanCalendarSource(CalendarSource& source) {
+  if (source.held()) return ScanCalendarText(source.text());
+  CalendarScanner scanner(source.size());
+  std::unique_ptr<char[]> buffer;
+  std::size_t capacity = 0;
+  std::size_t used = 0;  // bytes in the buffer not yet scanned
+  std::size_t base = 0;  // their offset in the file
+  for (;;) {
+    const std::size_t got = source.ReadNext(&buffer, &capacity, used);
+    used += got;
+    const std::string_view pending(buffer.get(), used);
+    const std::size_t cut = got == 0 ? used : WholeLines(pending);
+    if (cut > 0) scanner.Lines(pending.substr(0, cut), base);
+    if (got == 0 || scanner.done()) break;
+    std::memmove(buffer.get(), buffer.get() + cut, used - cut);
+    used -= cut;
+    base += cut;
+  }
+  return scanner.Finish();
+}
 
 }  // namespace wendalore

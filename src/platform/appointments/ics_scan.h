@@ -5,7 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,7 +28,7 @@ struct ScannedEvent {
   bool hasRecurrenceId = false;
   bool thisAndFuture = false;  // RECURRENCE-ID;RANGE=THISANDFUTURE
   WallSeconds recurrenceId = kWallMin;
-  std::string_view uid;  // in the scanned text, or in ScannedCalendar::foldedTexts
+  std::string_view uid;  // in ScannedCalendar::uids
   std::int64_t sequence = 0;
   // For a series that recurs only on one date of the year: month * 100 + day; else 0.
   int yearlyDate = 0;
@@ -36,8 +36,23 @@ struct ScannedEvent {
 
 struct ScannedZone {
   std::string tzid;
-  std::size_t begin = 0;
+  std::size_t begin = 0;  // offsets in the file, as for events
   std::size_t end = 0;
+};
+
+// Text kept beside an index, in blocks that never move.
+class TextBlocks {
+ public:
+  // `blockBytes`: the size of each block, but for text longer than that.
+  explicit TextBlocks(std::size_t blockBytes = 4096) : blockBytes_(blockBytes) {}
+  // A copy of `text` that lives as long as the blocks.
+  std::string_view Keep(std::string_view text);
+
+ private:
+  std::size_t blockBytes_;
+  std::vector<std::unique_ptr<char[]>> blocks_;
+  std::size_t used_ = 0;
+  std::size_t room_ = 0;
 };
 
 struct ScannedCalendar {
@@ -48,12 +63,17 @@ struct ScannedCalendar {
   std::vector<ScannedZone> zones;
   std::string calendarZone;               // the calendar's X-WR-TIMEZONE
   std::int64_t largestOffsetSeconds = 0;  // the largest TZOFFSETFROM/TZOFFSETTO magnitude
-  std::deque<std::string> foldedTexts;    // values that were folded over several lines
+  TextBlocks uids;                        // the events' UIDs
 };
+
+class CalendarSource;
 
 // Never fails: text that is not iCalendar gives isCalendar false and no events; components
 // nested deeper than a small bound end the scan.
 ScannedCalendar ScanCalendarText(std::string_view text);
+// The same over a calendar file, read a chunk at a time unless it is kept whole; only the
+// index and the UIDs stay.
+ScannedCalendar ScanCalendarSource(CalendarSource& source);
 
 // Reads a DATE or DATE-TIME value ("yyyymmdd" or "yyyymmddThhmmss" with an optional "Z").
 bool ParseWallTime(std::string_view value, WallSeconds* wall, bool* isDate);

@@ -84,14 +84,14 @@ class LibicalAppointmentStore final : public AppointmentStore {
   void ReadFile(const std::string& path, OccurrenceIndex& index) {
     std::optional<OccurrenceIndex::FileReading> reading;
     try {
-      FileBytes bytes;
-      if (!folder_.Read(path, &bytes)) {
+      std::unique_ptr<CalendarSource> source = folder_.Open(path);
+      if (!source) {
         if (explain_.Listening()) {
           explain_.Say("calendar " + path + " skipped: " + folder_.WhyNotRead(path));
         }
         return;
       }
-      reading = index.AddFile(std::move(bytes));
+      reading = index.AddFile(std::move(source));
     } catch (const std::bad_alloc&) {
     }
     if (!explain_.Listening()) return;

@@ -1,11 +1,12 @@
 #include "platform/appointments/occurrence_index.h"
 
 #include <algorithm>
+#include <cstring>
 #include <iterator>
 #include <map>
 #include <new>
+#include <random>
 #include <string_view>
-#include <unordered_map>
 
 namespace wendalore {
 namespace {
@@ -13,6 +14,8 @@ namespace {
 // How far a written wall-clock time can lie from the local time it stands for, beyond the
 // largest offset a calendar declares: the process's zone and the system zones stay within it.
 constexpr std::int64_t kZoneSlackSeconds = 2 * kSecondsPerDay;
+// Large files whose descriptors stay open for reading their events again.
+constexpr std::size_t kOpenSources = 64;
 
 // The dates of the year (month * 100 + day) that a window of wall-clock times touches.
 class YearDates {
@@ -36,24 +39,114 @@ class YearDates {
   bool touched_[13 * 100] = {};
 };
 
+// A hash of a UID, keyed by a number drawn for the run so that no calendar can be written to
+// make its UIDs collide.
+std::uint64_t Mix(std::uint64_t x) {
+  x ^= x >> 32;
+  x *= 0xD6E8FEB86659FD93u;
+  x ^= x >> 32;
+  x *= 0xD6E8FEB86659FD93u;
+  return x ^ (x >> 32);
+}
+
+std::uint64_t UidHash(std::string_view uid, std::uint64_t seed) {
+  std::uint64_t h = seed ^ (uid.size() * 0x9E3779B97F4A7C15u);
+  std::size_t i = 0;
+  for (; i + 8 <= uid.size(); i += 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, uid.data() + i, 8);
+    h = Mix(h ^ word);
+  }
+  std::uint64_t tail = 0;
+  if (i < uid.size()) std::memcpy(&tail, uid.data() + i, uid.size() - i);
+  return Mix(h ^ tail);
+}
+
 }  // namespace
 
-OccurrenceIndex::OccurrenceIndex() : margin_(kZoneSlackSeconds) {}
+// The series of one file by UID: an open-addressed table of the scanned events' indexes, at
+// most half full.
+class OccurrenceIndex::UidTable {
+ public:
+  UidTable(const std::vector<ScannedEvent>& scanned, std::uint32_t firstEvent, std::uint64_t seed)
+      : scanned_(scanned), firstEvent_(firstEvent), seed_(seed) {
+    std::size_t size = 16;
+    while (size < 2 * scanned.size()) size *= 2;
+    slots_.reserve(size);
+    AdviseHugePages(slots_.data(), size * sizeof(Entry));
+    slots_.assign(size, Entry{kNoEvent, 0});
+    mask_ = size - 1;
+  }
 
-OccurrenceIndex::FileReading OccurrenceIndex::AddFile(FileBytes bytes) {
-  ScannedCalendar scan = ScanCalendarText(bytes.view());
+  // The entry for the UID of scanned event `i`: kNoEvent until an event (of that UID) is put
+  // there.
+  std::uint64_t Hash(std::string_view uid) const { return UidHash(uid, seed_); }
+
+  // Starts fetching the slots of a hash into the cache ahead of its turn.
+  void Prefetch(std::uint64_t hash) const { __builtin_prefetch(&slots_[hash & mask_]); }
+
+  std::uint32_t& Slot(std::uint32_t i, std::uint64_t hash) {
+    const std::string_view uid = scanned_[i].uid;
+    const auto tag = static_cast<std::uint32_t>(hash >> 32);
+    for (std::size_t at = hash & mask_;; at = (at + 1) & mask_) {
+      Entry& e = slots_[at];
+      if (e.id == kNoEvent) {
+        e.tag = tag;
+        return e.id;
+      }
+      if (e.tag == tag && UidOf(e.id) == uid) return e.id;
+    }
+  }
+
+  // The event id of the live series of `uid`; kNoEvent when there is none.
+  std::uint32_t Find(std::string_view uid) const {
+    const std::uint64_t hash = UidHash(uid, seed_);
+    const auto tag = static_cast<std::uint32_t>(hash >> 32);
+    for (std::size_t at = hash & mask_;; at = (at + 1) & mask_) {
+      const Entry& e = slots_[at];
+      if (e.id == kNoEvent) return kNoEvent;
+      if (e.tag == tag && UidOf(e.id) == uid) return e.id;
+    }
+  }
+
+ private:
+  struct Entry {
+    std::uint32_t id;   // the event that counts for the UID
+    std::uint32_t tag;  // the hash's high half, which spares most comparisons
+  };
+
+  std::string_view UidOf(std::uint32_t id) const { return scanned_[id - firstEvent_].uid; }
+
+  const std::vector<ScannedEvent>& scanned_;
+  std::uint32_t firstEvent_;
+  std::uint64_t seed_;
+  std::vector<Entry> slots_;
+  std::size_t mask_ = 0;
+};
+
+OccurrenceIndex::OccurrenceIndex() : margin_(kZoneSlackSeconds) {
+  std::random_device random;
+  uidSeed_ = (std::uint64_t{random()} << 32) ^ random();
+}
+
+OccurrenceIndex::FileReading OccurrenceIndex::AddFile(std::unique_ptr<CalendarSource> source) {
+  ScannedCalendar scan = ScanCalendarSource(*source);
   FileReading reading{scan.isCalendar, scan.events.size(), {}};
   if (!scan.isCalendar || scan.events.empty()) return reading;
+  // A file read again in parts keeps its descriptor, up to a few such files.
+  if (source->open() && ++openSources_ > kOpenSources) source->Release();
   const auto fileIndex = static_cast<std::uint32_t>(files_.size());
   const auto firstEvent = static_cast<std::uint32_t>(events_.size());
+  const std::size_t changeLists = changes_.size();
   const std::int64_t margin = margin_;
   const std::int64_t longest = longest_;
   try {
-    AddScannedFile(std::move(bytes), std::move(scan));
+    AddScannedFile(std::move(source), std::move(scan));
     reading.droppedZones = files_.back()->zones.LeftOut();
   } catch (const std::bad_alloc&) {
     events_.erase(events_.begin() + firstEvent, events_.end());
     files_.erase(files_.begin() + fileIndex, files_.end());
+    changes_.resize(changeLists);
     margin_ = margin;
     longest_ = longest;
     throw;
@@ -61,9 +154,13 @@ OccurrenceIndex::FileReading OccurrenceIndex::AddFile(FileBytes bytes) {
   return reading;
 }
 
-void OccurrenceIndex::AddScannedFile(FileBytes bytes, ScannedCalendar scan) {
+void OccurrenceIndex::AddScannedFile(std::unique_ptr<CalendarSource> source, ScannedCalendar scan) {
   const auto fileIndex = static_cast<std::uint32_t>(files_.size());
   const auto firstEvent = static_cast<std::uint32_t>(events_.size());
+  if (events_.capacity() < events_.size() + scan.events.size()) {
+    events_.reserve(std::max(events_.size() + scan.events.size(), 2 * events_.capacity()));
+    AdviseHugePages(events_.data(), events_.capacity() * sizeof(EventEntry));
+  }
   for (std::size_t i = 0; i < scan.events.size(); ++i) {
     const ScannedEvent& s = scan.events[i];
     EventEntry e;
@@ -78,10 +175,10 @@ void OccurrenceIndex::AddScannedFile(FileBytes bytes, ScannedCalendar scan) {
     longest_ = std::max(longest_, s.length);
   }
   margin_ = std::max(margin_, kZoneSlackSeconds + scan.largestOffsetSeconds);
-  const std::string_view text = bytes.view();
-  CalendarZones zones(text, std::move(scan.zones), std::move(scan.calendarZone));
+  CalendarSource& kept = *source;
+  CalendarZones zones(kept, std::move(scan.zones), std::move(scan.calendarZone));
   files_.push_back(std::make_unique<CalendarFile>(
-      CalendarFile{std::move(bytes), std::move(scan), std::move(zones)}));
+      CalendarFile{std::move(source), std::move(scan), std::move(zones)}));
   LinkVersions(fileIndex, firstEvent);
 }
 
@@ -104,16 +201,27 @@ void OccurrenceIndex::Finish() {
 // equals); so does one change per occurrence.
 void OccurrenceIndex::LinkVersions(std::uint32_t fileIndex, std::uint32_t firstEvent) {
   const std::vector<ScannedEvent>& scanned = files_[fileIndex]->scan.events;
-  std::unordered_map<std::string_view, std::uint32_t> masters;
-  masters.reserve(scanned.size());
+  UidTable masters(scanned, firstEvent, uidSeed_);
   std::map<std::pair<std::string_view, WallSeconds>, std::uint32_t> changes;
+  // The table is far larger than the caches: its slots are fetched some events ahead.
+  constexpr std::uint32_t kAhead = 16;
+  std::uint64_t hashes[kAhead] = {};
+  for (std::uint32_t i = 0; i < std::min<std::size_t>(kAhead, scanned.size()); ++i) {
+    hashes[i] = masters.Hash(scanned[i].uid);
+    masters.Prefetch(hashes[i]);
+  }
   for (std::uint32_t i = 0; i < scanned.size(); ++i) {
     const ScannedEvent& s = scanned[i];
+    const std::uint64_t hash = hashes[i % kAhead];
+    if (i + kAhead < scanned.size()) {
+      hashes[i % kAhead] = masters.Hash(scanned[i + kAhead].uid);
+      masters.Prefetch(hashes[i % kAhead]);
+    }
     if (s.uid.empty()) continue;
     const std::uint32_t id = firstEvent + i;
     std::uint32_t& slot = s.hasRecurrenceId
                               ? changes.try_emplace({s.uid, s.recurrenceId}, kNoEvent).first->second
-                              : masters.try_emplace(s.uid, kNoEvent).first->second;
+                              : masters.Slot(i, hash);
     if (slot != kNoEvent) {
       if (scanned[slot - firstEvent].sequence > s.sequence) {
         events_[id].live = false;
@@ -124,12 +232,16 @@ void OccurrenceIndex::LinkVersions(std::uint32_t fileIndex, std::uint32_t firstE
     slot = id;
   }
   for (const auto& [key, id] : changes) {
-    const auto master = masters.find(key.first);
-    if (master == masters.end()) continue;
+    const std::uint32_t master = masters.Find(key.first);
+    if (master == kNoEvent) continue;
     EventEntry& change = events_[id];
-    EventEntry& series = events_[master->second];
-    change.master = master->second;
-    series.changes.push_back(id);
+    EventEntry& series = events_[master];
+    change.master = master;
+    if (series.changes == kNoEvent) {
+      series.changes = static_cast<std::uint32_t>(changes_.size());
+      changes_.emplace_back();
+    }
+    changes_[series.changes].push_back(id);
     if (scanned[change.index].thisAndFuture) {
       // Later occurrences move with the change: the series may show up anywhere.
       series.first = kWallMin;
@@ -187,9 +299,11 @@ void OccurrenceIndex::AddOccurrences(std::uint32_t id, LocalKey from, LocalKey u
     return;
   }
   std::vector<SeriesChange> changes;
-  changes.reserve(entry.changes.size());
-  for (const std::uint32_t changeId : entry.changes)
-    changes.push_back({changeId, &Event(changeId)});
+  if (entry.changes != kNoEvent) {
+    for (const std::uint32_t changeId : changes_[entry.changes]) {
+      changes.push_back({changeId, &Event(changeId)});
+    }
+  }
   ExpandSeries(id, event, changes, from, until, margin_,
                WalkBudget(&events_[id].walkLeft, &walkLeft_), &cache_);
 }
@@ -200,8 +314,7 @@ const ParsedEvent& OccurrenceIndex::Event(std::uint32_t id) {
     EventEntry& entry = events_[id];
     CalendarFile& file = *files_[entry.file];
     const ScannedEvent& scanned = file.scan.events[entry.index];
-    const std::string_view block =
-        file.bytes.view().substr(scanned.begin, scanned.end - scanned.begin);
+    const std::string_view block = file.source->Part(scanned.begin, scanned.end, &scratch_);
     slot = std::make_unique<ParsedEvent>(
         ParseEvent(block, entry.isChange, file.zones, WalkBudget(&entry.walkLeft, &walkLeft_)));
   }

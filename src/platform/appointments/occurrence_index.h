@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/appointments/calendar_folder.h"
+#include "platform/appointments/calendar_source.h"
 #include "platform/appointments/event_parsing.h"
 #include "platform/appointments/ics_scan.h"
 #include "platform/appointments/series_expansion.h"
@@ -35,7 +35,7 @@ class OccurrenceIndex {
   // Adds the events of one calendar file, after those of the files before it; a file that is
   // not a calendar adds nothing. When memory runs out (std::bad_alloc) the file adds nothing
   // either and the index stays as it was.
-  FileReading AddFile(FileBytes bytes);
+  FileReading AddFile(std::unique_ptr<CalendarSource> source);
   // Orders the index once the last file is in.
   void Finish();
 
@@ -56,7 +56,7 @@ class OccurrenceIndex {
 
  private:
   struct CalendarFile {
-    FileBytes bytes;
+    std::unique_ptr<CalendarSource> source;
     ScannedCalendar scan;
     CalendarZones zones;
   };
@@ -71,26 +71,31 @@ class OccurrenceIndex {
     bool recurring = false;
     int yearlyDate = 0;  // month * 100 + day of a series on one date of the year
     bool isChange = false;
-    std::vector<std::uint32_t> changes;  // for a series: the live changes of its occurrences
+    std::uint32_t changes = kNoEvent;               // for a series: its entry in changes_, if any
     std::int64_t walkLeft = kSeriesWalkCandidates;  // what libical's walks of it may still cost
   };
 
   static constexpr std::uint32_t kNoEvent = 0xFFFFFFFFu;
+  class UidTable;
 
-  void AddScannedFile(FileBytes bytes, ScannedCalendar scan);
+  void AddScannedFile(std::unique_ptr<CalendarSource> source, ScannedCalendar scan);
   void LinkVersions(std::uint32_t fileIndex, std::uint32_t firstEvent);
   void AddOccurrences(std::uint32_t id, LocalKey from, LocalKey until);
 
   // Each apart: moving a file's scan can run out of memory, so a growing list never moves them.
   std::vector<std::unique_ptr<CalendarFile>> files_;
   std::vector<EventEntry> events_;
+  std::vector<std::vector<std::uint32_t>> changes_;  // the live changes of a series' occurrences
   std::vector<std::unique_ptr<ParsedEvent>> parsed_;
+  std::string scratch_;  // an event's block read again from its file
+  std::size_t openSources_ = 0;
   std::vector<std::pair<WallSeconds, std::uint32_t>> singles_;  // by wall-clock start
   std::vector<std::uint32_t> series_;
   std::int64_t margin_;                    // how far a wall-clock time can lie from local time
   std::int64_t longest_ = kSecondsPerDay;  // how long any occurrence can last
   std::vector<Occurrence> covering_;
   std::int64_t walkLeft_ = kRunWalkCandidates;  // what libical's walks may still cost the run
+  std::uint64_t uidSeed_;
 
   bool cacheValid_ = false;
   LocalKey cacheFrom_ = 0;

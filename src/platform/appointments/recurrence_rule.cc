@@ -14,16 +14,28 @@ namespace {
 
 // The numbers are read as C's strtol reads them, as libical does: blanks and a sign before the
 // digits, the longest run of digits, and what follows left over.
-long ReadLong(const std::string& text, std::size_t* used) {
+long ReadLong(std::string_view text, std::size_t* used) {
+  // Most numbers are a few plain digits, which need no copy.
+  if (!text.empty() && text.size() <= 9) {
+    long value = 0;
+    std::size_t i = 0;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9')
+      value = value * 10 + (text[i++] - '0');
+    if (i == text.size()) {
+      *used = i;
+      return value;
+    }
+  }
+  const std::string copy(text);
   char* end = nullptr;
-  const long value = std::strtol(text.c_str(), &end, 10);
-  *used = static_cast<std::size_t>(end - text.c_str());
+  const long value = std::strtol(copy.c_str(), &end, 10);
+  *used = static_cast<std::size_t>(end - copy.c_str());
   return value;
 }
 
 int ReadInt(std::string_view text) {
   std::size_t used = 0;
-  return static_cast<int>(ReadLong(std::string(text), &used));
+  return static_cast<int>(ReadLong(text, &used));
 }
 
 int WeekdayNamed(std::string_view name) {
@@ -66,7 +78,7 @@ bool ReadList(std::string_view value, Read read) {
   while (true) {
     const std::size_t comma = value.find(',', i);
     const std::size_t end = comma == std::string_view::npos ? value.size() : comma;
-    if (!read(std::string(value.substr(i, end - i)))) return false;
+    if (!read(value.substr(i, end - i))) return false;
     if (comma == std::string_view::npos) return true;
     i = comma + 1;
   }
@@ -78,7 +90,7 @@ bool ReadList(std::string_view value, Read read) {
 bool ReadNumbers(std::string_view value, int lowest, int size, bool isMonthList,
                  std::vector<short>* out) {
   const int limit = lowest == 0 ? size - 1 : size;
-  return ReadList(value, [&](const std::string& item) {
+  return ReadList(value, [&](std::string_view item) {
     if (static_cast<int>(out->size()) + 1 >= size) return false;
     std::size_t used = 0;
     int v = static_cast<int>(ReadLong(item, &used));
@@ -97,7 +109,7 @@ bool ReadNumbers(std::string_view value, int lowest, int size, bool isMonthList,
 
 // BYDAY: weekdays with an optional ordinal, as Outlook also writes them ("2 TH", "MO, FR").
 bool ReadDays(std::string_view value, RecurrenceRule* rule) {
-  const bool read = ReadList(value, [rule](const std::string& item) {
+  const bool read = ReadList(value, [rule](std::string_view item) {
     if (rule->byDay.size() + 1 >= ICAL_BY_DAY_SIZE) return false;
     std::size_t used = 0;
     // libical keeps the ordinal in a signed char (Novell writes 255SU for -1SU).
@@ -107,7 +119,7 @@ bool ReadDays(std::string_view value, RecurrenceRule* rule) {
       ordinal = static_cast<signed char>(-ordinal);
       sign = -1;
     }
-    std::string_view name = std::string_view(item).substr(used);
+    std::string_view name = item.substr(used);
     if (!name.empty() && name.front() == ' ') name.remove_prefix(1);
     const int weekday = WeekdayNamed(name);
     if (weekday == kNoWeekday || ordinal >= ICAL_BY_WEEKNO_SIZE) return false;
@@ -118,7 +130,48 @@ bool ReadDays(std::string_view value, RecurrenceRule* rule) {
   return read;
 }
 
+bool Digits(std::string_view text, std::size_t at, std::size_t count, int* value) {
+  int v = 0;
+  for (std::size_t i = at; i < at + count; ++i) {
+    if (text[i] < '0' || text[i] > '9') return false;
+    v = v * 10 + (text[i] - '0');
+  }
+  *value = v;
+  return true;
+}
+
+// UNTIL in the plain forms ("yyyymmdd", "yyyymmddThhmmss" with or without "Z"), read as
+// libical reads them; false for any other text, which libical is left to read.
+bool ReadPlainUntil(std::string_view value, RuleTime* until) {
+  const std::size_t size = value.size();
+  if (size != 8 && size != 15 && !(size == 16 && value[15] == 'Z')) return false;
+  RuleTime t;
+  if (!Digits(value, 0, 4, &t.year) || !Digits(value, 4, 2, &t.month) ||
+      !Digits(value, 6, 2, &t.day)) {
+    return false;
+  }
+  t.isDate = size == 8;
+  if (!t.isDate && (value[8] != 'T' || !Digits(value, 9, 2, &t.hour) ||
+                    !Digits(value, 11, 2, &t.minute) || !Digits(value, 13, 2, &t.second))) {
+    return false;
+  }
+  t.isUtc = size == 16;
+  *until = t;
+  return true;
+}
+
 bool ReadUntil(std::string_view value, RecurrenceRule* rule) {
+  RuleTime plain;
+  if (ReadPlainUntil(value, &plain)) {
+    // libical's null time, all zero, is no UNTIL.
+    if (plain.year == 0 && plain.month == 0 && plain.day == 0 && plain.hour == 0 &&
+        plain.minute == 0 && plain.second == 0) {
+      return false;
+    }
+    rule->hasUntil = true;
+    rule->until = plain;
+    return true;
+  }
   const std::string copy(value);
   const icaltimetype t = icaltime_from_string(copy.c_str());
   icalerror_clear_errno();

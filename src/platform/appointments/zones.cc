@@ -8,9 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/appointments/calendar_source.h"
 #include "platform/appointments/content_line.h"
 #include "platform/appointments/recurrence_rule.h"
 #include "platform/appointments/rule_matching.h"
+#include "platform/icu_data.h"
 
 namespace wendalore {
 namespace {
@@ -85,6 +87,7 @@ icaltimezone* SystemZone(std::string_view name) {
 // ICU's mapping to the IANA zones.
 icaltimezone* WindowsZone(std::string_view name) {
   if (name.empty() || name.size() > 128) return nullptr;
+  EnsureIcuData();
   UErrorCode status = U_ZERO_ERROR;
   icu::UnicodeString id;
   icu::TimeZone::getIDForWindowsID(icu::UnicodeString::fromUTF8(icu::StringPiece(
@@ -175,7 +178,8 @@ Zone CalendarZones::Resolve(const std::string& name) {
   for (const ScannedZone& z : zones_) {
     if (z.tzid != name) continue;
     // A zone libical cannot expand safely counts as absent.
-    const std::string vetted = ZoneTextForLibical(text_.substr(z.begin, z.end - z.begin));
+    std::string scratch;
+    const std::string vetted = ZoneTextForLibical(source_->Part(z.begin, z.end, &scratch));
     if (vetted.empty()) break;
     ComponentPtr component = ParseComponent(vetted);
     if (!component || icalcomponent_isa(component.get()) != ICAL_VTIMEZONE_COMPONENT) break;
@@ -200,10 +204,13 @@ Zone CalendarZones::Resolve(const std::string& name) {
   return zone;
 }
 
-std::vector<std::string> CalendarZones::LeftOut() const {
+std::vector<std::string> CalendarZones::LeftOut() {
   std::vector<std::string> names;
+  std::string scratch;
   for (const ScannedZone& z : zones_) {
-    if (ZoneTextForLibical(text_.substr(z.begin, z.end - z.begin)).empty()) names.push_back(z.tzid);
+    if (ZoneTextForLibical(source_->Part(z.begin, z.end, &scratch)).empty()) {
+      names.push_back(z.tzid);
+    }
   }
   return names;
 }

@@ -25,12 +25,15 @@ struct Zone {
   icaltimezone* zone = nullptr;  // for kZoned
 };
 
+class CalendarSource;
+
 // The zones one calendar file names, each resolved at its first use and kept.
 class CalendarZones {
  public:
-  // `calendarZone`: the calendar's X-WR-TIMEZONE, if any.
-  CalendarZones(std::string_view text, std::vector<ScannedZone> zones, std::string calendarZone)
-      : text_(text), zones_(std::move(zones)), calendarZone_(std::move(calendarZone)) {}
+  // `source`, the file the zones were scanned from, must outlive this; `calendarZone`: the
+  // calendar's X-WR-TIMEZONE, if any.
+  CalendarZones(CalendarSource& source, std::vector<ScannedZone> zones, std::string calendarZone)
+      : source_(&source), zones_(std::move(zones)), calendarZone_(std::move(calendarZone)) {}
 
   // The zone a TZID names: the file's own VTIMEZONE of that name, else a system zone; floating
   // when neither is known.
@@ -41,7 +44,7 @@ class CalendarZones {
 
   // The TZIDs of the VTIMEZONE definitions left out as unsafe (see ZoneTextForLibical), in the
   // file's order.
-  std::vector<std::string> LeftOut() const;
+  std::vector<std::string> LeftOut();
 
   // The day (since 1970) a UTC time falls on in the calendar's own zone.
   std::int64_t OwnDayOfUtc(const icaltimetype& utc);
@@ -49,7 +52,7 @@ class CalendarZones {
  private:
   Zone Resolve(const std::string& name);
 
-  std::string_view text_;
+  CalendarSource* source_;
   std::vector<ScannedZone> zones_;
   std::string calendarZone_;
   bool ownKnown_ = false;

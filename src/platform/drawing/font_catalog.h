@@ -41,9 +41,9 @@ class FontCatalog {
   FontCatalog(const FontCatalog&) = delete;
   FontCatalog& operator=(const FontCatalog&) = delete;
 
-  // The faces for `family` at the OpenType `weight`, best first; each later face adds
-  // characters the earlier ones lack. Empty when nothing matches. Sorted once per family and
-  // weight; the reference stays valid for the catalog's lifetime.
+  // Every face for `family` at the OpenType `weight`, best first: a character is drawn with the
+  // first face that has it. Empty when nothing matches. Sorted once per family and weight; the
+  // reference stays valid for the catalog's lifetime.
   const std::vector<FaceChoice>& Faces(const std::string& family, int weight);
 
  private:

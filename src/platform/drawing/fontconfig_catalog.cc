@@ -49,8 +49,10 @@ const std::vector<FaceChoice>& FontCatalog::Faces(const std::string& family, int
   FcDefaultSubstitute(pattern.get());
 
   FcResult result = FcResultNoMatch;
+  // Untrimmed: dropping the faces that add no character would merge the character sets of all
+  // the faces, yet such a face is never the first to have a character anyway.
   std::unique_ptr<FcFontSet, FcFontSetDeleter> set(
-      FcFontSort(config_.get(), pattern.get(), FcTrue, nullptr, &result));
+      FcFontSort(config_.get(), pattern.get(), FcFalse, nullptr, &result));
   if (!set) return faces;
   for (int i = 0; i < set->nfont; ++i) {
     FcPattern* font = set->fonts[i];

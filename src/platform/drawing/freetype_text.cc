@@ -107,15 +107,22 @@ bool ToImage(const FT_GlyphSlot slot, GlyphImage* image) {
 
 }  // namespace
 
-// One face at one character height and emboldening, with its shaping font and glyph pictures.
+// An opened face file with its shaping font, shared by all its sizes so that HarfBuzz reads the
+// face's layout tables and makes its shaping plans once per run.
+struct OpenFace {
+  FacePtr face;
+  std::unique_ptr<hb_font_t, HbFontDeleter> font;  // destroyed before the face
+  const SizedFace* fontSize = nullptr;             // the size the font was last set to
+};
+
+// One face at one character height and emboldening, with its glyph pictures.
 struct SizedFace {
   ~SizedFace() {
-    font.reset();
     if (size) FT_Done_Size(size);
   }
   FT_Face face = nullptr;  // owned by the engine's face table
+  OpenFace* open = nullptr;
   FT_Size size = nullptr;
-  std::unique_ptr<hb_font_t, HbFontDeleter> font;
   int strength = 0;  // emboldening, 1/64 pixel, added to each advance
   int ascent = 0;
   int descent = 0;
@@ -153,7 +160,7 @@ struct TextEngine::Resources {
   // Destroyed bottom up: shaping fonts and sizes before their faces, faces before the library.
   std::unique_ptr<FT_LibraryRec_, FtLibraryDeleter> library;
   std::unique_ptr<FontCatalog> catalog;
-  std::map<std::pair<std::string, int>, FacePtr> faces;
+  std::map<std::pair<std::string, int>, OpenFace> faces;
   std::map<std::tuple<std::string, int, int, int>, std::unique_ptr<SizedFace>> sized;
   std::map<std::tuple<std::string, int, int>, std::unique_ptr<FontInstance>> instances;
   std::unique_ptr<hb_buffer_t, HbBufferDeleter> buffer;
@@ -190,13 +197,15 @@ SizedFace* TextEngine::OpenSized(const std::string& file, int index, int height,
   if (faceFound == r.faces.end()) {
     FT_Face face = nullptr;
     if (FT_New_Face(r.library.get(), file.c_str(), index, &face) != 0) face = nullptr;
-    faceFound = r.faces.emplace(faceKey, FacePtr(face)).first;
+    faceFound = r.faces.emplace(faceKey, OpenFace{FacePtr(face), nullptr, nullptr}).first;
   }
-  FT_Face face = faceFound->second.get();
+  OpenFace& open = faceFound->second;
+  FT_Face face = open.face.get();
   if (!face) return nullptr;
 
   auto sized = std::make_unique<SizedFace>();
   sized->face = face;
+  sized->open = &open;
   sized->strength = strength;
   if (FT_New_Size(face, &sized->size) != 0) {
     sized->size = nullptr;
@@ -205,9 +214,12 @@ SizedFace* TextEngine::OpenSized(const std::string& file, int index, int height,
   if (FT_Activate_Size(sized->size) != 0 || FT_Set_Pixel_Sizes(face, 0, height) != 0) {
     return nullptr;
   }
-  sized->font.reset(hb_ft_font_create(face, nullptr));
-  if (!sized->font) return nullptr;
-  hb_ft_font_set_load_flags(sized->font.get(), kLoadFlags);
+  if (!open.font) {
+    open.font.reset(hb_ft_font_create(face, nullptr));
+    if (!open.font) return nullptr;
+    hb_ft_font_set_load_flags(open.font.get(), kLoadFlags);
+    open.fontSize = nullptr;
+  }
   // Emboldening grows outlines upward, so the line grows with it.
   sized->ascent = static_cast<int>((face->size->metrics.ascender + 63) >> 6) + strength / 64;
   sized->descent = static_cast<int>((-face->size->metrics.descender + 63) >> 6);
@@ -322,7 +334,13 @@ void TextEngine::Layout(const Font* font, std::u16string_view text, TextLine* li
                         static_cast<unsigned>(start), static_cast<int>(end - start));
     hb_buffer_guess_segment_properties(buffer);
     FT_Activate_Size(face->size);
-    hb_shape(face->font.get(), buffer, nullptr, 0);
+    OpenFace& open = *face->open;
+    if (open.fontSize != face) {
+      // The shaping font takes its scale from the face's active size.
+      hb_ft_font_changed(open.font.get());
+      open.fontSize = face;
+    }
+    hb_shape(open.font.get(), buffer, nullptr, 0);
     unsigned count = 0;
     const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(buffer, &count);
     const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(buffer, &count);

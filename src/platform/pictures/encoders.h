@@ -66,8 +66,9 @@ class ImageEncoder {
   // Takes the pixels, which need not outlive the call. False when they do not match the
   // description or cannot be encoded.
   virtual bool PushPixelData(const BitmapData& data) = 0;
-  // The image is complete: the file replaces any earlier file of its name at once and whole.
-  // False when it could not be written; the earlier file is then left untouched.
+  // The image is complete: the file replaces any earlier file of its name at once and whole;
+  // an earlier file that already holds exactly these bytes only gets the time of writing. False
+  // when it could not be written; the earlier file is then left untouched.
   virtual bool EndImage() = 0;
   // Why the image was not written, in the user's words (the output folder is missing, the
   // encoder does not take the picture ...), once a step has failed; empty before that.

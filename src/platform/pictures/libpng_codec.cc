@@ -7,7 +7,9 @@
 #include <csetjmp>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/pictures/encoders.h"
@@ -122,6 +124,10 @@ bool EncodePngInto(PngContext& context, PngWriteStructs& s, const BitmapData& da
                static_cast<png_uint_32>(data.height), 8, PNG_COLOR_TYPE_RGB_ALPHA,
                PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_set_compression_level(s.png, 1);
+  // Pictures are a few kilobytes: deflate's default tables (a 64 KB hash head cleared for every
+  // picture, a 32 KB window) cost more page faults than the whole picture takes to compress.
+  png_set_compression_mem_level(s.png, 4);
+  png_set_compression_window_bits(s.png, 13);
   png_set_filter(s.png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
   png_write_info(s.png, s.info);
   png_set_bgr(s.png);
@@ -134,6 +140,27 @@ bool EncodePngInto(PngContext& context, PngWriteStructs& s, const BitmapData& da
 }
 
 constexpr std::uint32_t kPngCodecId = 1;
+
+// Whether the file at `path` holds `bytes` and nothing more. Most runs draw what the run before
+// drew, and replacing a file (a new inode, the old one's blocks freed) costs far more than
+// reading a few kilobytes and setting its time.
+bool HoldsExactly(FileSystem& files, const std::string& path, std::string_view bytes) {
+  const std::unique_ptr<File> file = files.Open(path, FileOpenMode::kReadExisting);
+  if (!file) return false;
+  char chunk[16384];
+  std::size_t compared = 0;
+  for (;;) {
+    const std::int64_t n = file->Read(chunk, sizeof chunk);
+    if (n < 0) return false;
+    if (n == 0) return compared == bytes.size();
+    const auto count = static_cast<std::size_t>(n);
+    if (count > bytes.size() - compared ||
+        std::memcmp(chunk, bytes.data() + compared, count) != 0) {
+      return false;
+    }
+    compared += count;
+  }
+}
 
 class PngEncoder final : public ImageEncoder {
  public:
@@ -167,7 +194,9 @@ class PngEncoder final : public ImageEncoder {
   bool EndImage() override {
     if (state_ != State::kEncoded) return Fail("the picture was not encoded");
     state_ = State::kDone;
-    if (files_.WriteAtomically(path_, encoded_)) return true;
+    // A file that holds the picture already only gets the time of this run's writing.
+    if (HoldsExactly(files_, path_, encoded_) && files_.Touch(path_)) return true;
+    if (files_.WriteAtomicallyUnsynced(path_, encoded_)) return true;
     writeFailed_ = true;
     return false;
   }

@@ -21,7 +21,7 @@ using appointment_test::ScopedTimeZone;
 class IndexOf {
  public:
   explicit IndexOf(const std::string& events) {
-    index_.AddFile(FileBytes("BEGIN:VCALENDAR\r\n" + events + "END:VCALENDAR\r\n"));
+    index_.AddFile(CalendarSource::Held("BEGIN:VCALENDAR\r\n" + events + "END:VCALENDAR\r\n"));
     index_.Finish();
   }
   OccurrenceIndex& operator*() { return index_; }

@@ -11,6 +11,7 @@
 
 #include "platform/appointments/ical_recurrence.h"
 #include "platform/appointments/ics_scan.h"
+#include "platform/appointments/libical_handles.h"
 #include "platform/appointments/recurrence_rule.h"
 #include "platform/local_time.h"
 
@@ -296,6 +297,34 @@ TEST(AppointmentRecurrenceTest, WalksArePaidFromTheSeriesAndTheRun) {
     } else {
       EXPECT_EQ(spent, 0);  // not begun
     }
+  }
+}
+
+TEST(AppointmentRecurrenceTest, ReadsUntilAsLibicalDoes) {
+  const char* const values[] = {"20240301",         "20240301T101500",  "20240301T101500Z",
+                                "20241399T256199Z", "00000000",         "00000000T000000",
+                                "20240301t101500",  "20240301T101500z", "2024-03-01",
+                                "2024030",          "+0240301",         " 20240301",
+                                "20240301T1015",    "20240301T10150x",  "20240301T101500ZZ"};
+  for (const char* value : values) {
+    SCOPED_TRACE(value);
+    RecurrenceRule rule;
+    const bool read = ReadRecurrenceRule(std::string("FREQ=DAILY;UNTIL=") + value, &rule);
+    const icaltimetype t = icaltime_from_string(value);
+    icalerror_clear_errno();
+    const bool libicalReads = !icaltime_is_null_time(t);
+    EXPECT_EQ(read, libicalReads);
+    EXPECT_EQ(rule.hasUntil, libicalReads);
+    if (!libicalReads) continue;
+    const RuleTime expected = RuleTimeOf(t);
+    EXPECT_EQ(rule.until.year, expected.year);
+    EXPECT_EQ(rule.until.month, expected.month);
+    EXPECT_EQ(rule.until.day, expected.day);
+    EXPECT_EQ(rule.until.hour, expected.hour);
+    EXPECT_EQ(rule.until.minute, expected.minute);
+    EXPECT_EQ(rule.until.second, expected.second);
+    EXPECT_EQ(rule.until.isDate, expected.isDate);
+    EXPECT_EQ(rule.until.isUtc, expected.isUtc);
   }
 }
 

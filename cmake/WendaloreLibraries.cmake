@@ -1,0 +1,79 @@
+# How the third-party libraries are linked.
+#
+# Most runs are small, and there starting the process is most of the work: every shared object
+# costs its mappings, page faults and symbol relocations. So every library Debian also ships as
+# an archive is linked into the program: libxml2 and liblzma, libical, ICU's code, fontconfig
+# and expat, libjpeg, giflib (and, for the program itself, libstdc++ and libgcc). HarfBuzz is
+# shipped only as a shared object; it brings FreeType, libpng and zlib along, so those stay
+# shared as well. ICU's data (31 MB) is not linked: the system's ICU data library is mapped
+# the first time a run asks ICU for something (src/platform/icu_data_lazy.cc).
+#
+# With WENDALORE_LINK_ARCHIVES=OFF every library is linked shared, as pkg-config describes it.
+
+option(WENDALORE_LINK_ARCHIVES "Link the libraries Debian ships as archives into the program" ON)
+
+if(WENDALORE_LINK_ARCHIVES)
+  pkg_check_modules(ICU REQUIRED icu-uc)
+  string(REGEX MATCH "^[0-9]+" WENDALORE_ICU_MAJOR "${ICU_VERSION}")
+
+  # wendalore_archive(NAME [uses...]): Wendalore::NAME, the archive libNAME.a with the libraries
+  # its members call, so that the link line names those after it.
+  function(wendalore_archive name)
+    find_library(WENDALORE_ARCHIVE_${name} NAMES lib${name}.a)
+    if(NOT WENDALORE_ARCHIVE_${name})
+      message(FATAL_ERROR "lib${name}.a is missing (scripts/setup.sh installs it)")
+    endif()
+    add_library(Wendalore::${name} STATIC IMPORTED)
+    set_target_properties(Wendalore::${name} PROPERTIES
+      IMPORTED_LOCATION ${WENDALORE_ARCHIVE_${name}} INTERFACE_LINK_LIBRARIES "${ARGN}")
+  endfunction()
+
+  # FreeType and HarfBuzz stay as pkg-config finds them.
+  set(shared_font_libraries ${FONTS_LINK_LIBRARIES})
+  list(FILTER shared_font_libraries EXCLUDE REGEX "fontconfig")
+
+  wendalore_archive(icuuc ${CMAKE_DL_LIBS} Threads::Threads m)
+  wendalore_archive(icui18n Wendalore::icuuc)
+  wendalore_archive(lzma Threads::Threads)
+  wendalore_archive(xml2 Wendalore::lzma Wendalore::icuuc z m)
+  wendalore_archive(ical Wendalore::icui18n Wendalore::icuuc Threads::Threads m)
+  wendalore_archive(expat)
+  wendalore_archive(fontconfig Wendalore::expat ${shared_font_libraries})
+  wendalore_archive(jpeg)
+  wendalore_archive(gif)
+
+  # ICU's code without its data. The platform library defines the data symbol ICU's code looks
+  # for (an empty table, which makes ICU use the data handed to it) and hooks the ICU calls of
+  # libxml2 and libical that read data, so that the data is mapped before them; -u pulls that
+  # part of the platform library in before the ICU archives ask for it.
+  set(icu_options "LINKER:-u,icudt${WENDALORE_ICU_MAJOR}_dat")
+  foreach(call ucnv_open ucal_open ucal_getKeywordValuesForLocale)
+    list(APPEND icu_options "LINKER:--wrap=${call}_${WENDALORE_ICU_MAJOR}")
+  endforeach()
+  set_property(TARGET Wendalore::icuuc PROPERTY INTERFACE_LINK_OPTIONS ${icu_options})
+
+  set_property(TARGET PkgConfig::LIBXML PROPERTY INTERFACE_LINK_LIBRARIES Wendalore::xml2)
+  set_property(TARGET PkgConfig::ICAL PROPERTY INTERFACE_LINK_LIBRARIES Wendalore::ical)
+  set_property(TARGET PkgConfig::FONTS PROPERTY INTERFACE_LINK_LIBRARIES
+               Wendalore::fontconfig ${shared_font_libraries})
+  foreach(name JPEG GIF)
+    string(TOLOWER ${name} archive)
+    set_property(TARGET ${name}::${name} PROPERTY IMPORTED_LOCATION ${WENDALORE_ARCHIVE_${archive}})
+    get_property(configurations TARGET ${name}::${name} PROPERTY IMPORTED_CONFIGURATIONS)
+    foreach(configuration ${configurations})
+      set_property(TARGET ${name}::${name}
+                   PROPERTY IMPORTED_LOCATION_${configuration} ${WENDALORE_ARCHIVE_${archive}})
+    endforeach()
+  endforeach()
+endif()
+
+# The program's own link: the C++ runtime inside it, every symbol bound at start (so no lazy
+# binding stubs are entered later), and, where no sanitizer needs its own runtime, a fixed load
+# address: a position-independent program would have to relocate the pointer tables of every
+# linked library (some 16,000 relocations, 60 pages written) before main.
+function(wendalore_program_link target)
+  target_link_options(${target} PRIVATE "LINKER:-z,now" "LINKER:--as-needed")
+  if(WENDALORE_LINK_ARCHIVES AND NOT WENDALORE_SANITIZE AND NOT WENDALORE_FUZZ)
+    target_link_options(${target} PRIVATE -static-libstdc++ -static-libgcc -no-pie)
+  endif()
+endfunction()

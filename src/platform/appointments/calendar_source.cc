@@ -1,0 +1,101 @@
+#include "platform/appointments/calendar_source.h"
+
+#include <sys/mman.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <utility>
+
+namespace wendalore {
+namespace {
+
+constexpr std::uintptr_t kHugePage = std::uintptr_t{2} << 20;
+
+}  // namespace
+
+void AdviseHugePages(const void* data, std::size_t bytes) {
+  const auto begin = reinterpret_cast<std::uintptr_t>(data);
+  const std::uintptr_t first = (begin + kHugePage - 1) & ~(kHugePage - 1);
+  const std::uintptr_t last = (begin + bytes) & ~(kHugePage - 1);
+  if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+}
+
+std::unique_ptr<CalendarSource> CalendarSource::Open(FileSystem& files, const std::string& path,
+                                                     std::size_t maxBytes, std::size_t heldBytes,
+                                                     std::size_t chunkBytes) {
+  const FileStatus status = files.Status(path);
+  if (status.kind != FileKind::kRegular || status.size > maxBytes) return nullptr;
+  std::unique_ptr<CalendarSource> source(new CalendarSource());
+  if (status.size <= heldBytes) {
+    if (!files.ReadWhole(path, maxBytes, &source->bytes_)) return nullptr;
+    source->held_ = true;
+    source->size_ = source->bytes_.view().size();
+    return source;
+  }
+  source->file_ = files.Open(path, FileOpenMode::kReadExisting);
+  if (!source->file_) return nullptr;
+  source->files_ = &files;
+  source->path_ = path;
+  source->identity_ = status.identity;
+  source->size_ = static_cast<std::size_t>(status.size);
+  source->chunk_ = std::max<std::size_t>(chunkBytes, 1);
+  return source;
+}
+
+std::unique_ptr<CalendarSource> CalendarSource::Held(std::string text) {
+  std::unique_ptr<CalendarSource> source(new CalendarSource());
+  source->held_ = true;
+  source->bytes_ = FileBytes(std::move(text));
+  source->size_ = source->bytes_.view().size();
+  return source;
+}
+
+bool CalendarSource::Reopen() {
+  if (file_) return true;
+  if (held_ || files_ == nullptr) return false;
+  // A file replaced since its first reading is not taken for it.
+  const FileStatus status = files_->Status(path_);
+  if (status.kind != FileKind::kRegular || status.identity != identity_) return false;
+  file_ = files_->Open(path_, FileOpenMode::kReadExisting);
+  return file_ != nullptr;
+}
+
+std::size_t CalendarSource::ReadNext(std::unique_ptr<char[]>* buffer, std::size_t* capacity,
+                                     std::size_t used) {
+  if (held_ || !file_ || read_ >= size_) return 0;
+  const std::size_t wanted = std::min(chunk_, size_ - read_);
+  if (used + wanted > *capacity) {
+    const std::size_t grown = std::max(used + wanted, *capacity * 2);
+    std::unique_ptr<char[]> larger(new char[grown]);
+    if (used > 0) std::memcpy(larger.get(), buffer->get(), used);
+    *buffer = std::move(larger);
+    *capacity = grown;
+  }
+  const std::int64_t n = file_->Read(buffer->get() + used, wanted);
+  if (n <= 0) {
+    read_ = size_;  // a file that shrank while read ends here
+    return 0;
+  }
+  read_ += static_cast<std::size_t>(n);
+  return static_cast<std::size_t>(n);
+}
+
+std::string_view CalendarSource::Part(std::size_t begin, std::size_t end, std::string* scratch) {
+  end = std::min(end, size_);
+  if (begin >= end) return {};
+  if (held_) return text().substr(begin, end - begin);
+  if (!Reopen()) return {};
+  scratch->resize(end - begin);
+  std::size_t filled = 0;
+  while (filled < scratch->size()) {
+    const std::int64_t n =
+        file_->ReadAt(begin + filled, scratch->data() + filled, scratch->size() - filled);
+    if (n <= 0) break;
+    filled += static_cast<std::size_t>(n);
+  }
+  scratch->resize(filled);
+  return *scratch;
+}
+
+}  // namespace wendalore

@@ -1,0 +1,203 @@
+// A large calendar file is read a chunk at a time, and its events and zones again by offset;
+// that must find and give exactly what reading the whole text at once does.
+#include "platform/appointments/calendar_source.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/appointments/appointment_store_support.h"
+#include "platform/appointments/ics_scan.h"
+#include "platform/appointments/libical_handles.h"
+#include "platform/appointments/occurrence_index.h"
+
+namespace wendalore {
+namespace {
+
+using appointment_test::SamplesFolder;
+using appointment_test::ScopedTimeZone;
+using appointment_test::ScratchFolder;
+
+constexpr std::size_t kChunkSizes[] = {1, 2, 3, 7, 64, 1000};
+constexpr std::size_t kMax = std::size_t{1} << 30;
+
+std::string ReadText(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+// Texts whose lines meet the ends of chunks in every way: folds with spaces and tabs, CR LF
+// and LF alone, a byte-order mark, blank lines before the calendar, a line longer than a
+// chunk, an event that never ends, and texts that are not calendars.
+std::vector<std::pair<std::string, std::string>> Texts() {
+  std::vector<std::pair<std::string, std::string>> texts = {
+      {"folds and endings",
+       "\xEF\xBB\xBF"
+       "BEGIN:VCALENDAR\r\n"
+       "BEGIN:VTIMEZONE\r\nTZID:Far\r\nBEGIN:STANDARD\r\nTZOFFSETTO:+1400\r\n"
+       "TZOFFSETFROM:-1100\r\nEND:STANDARD\r\nEND:VTIMEZONE\r\n"
+       "begin:vevent\r\ndtstart;value=date:20240102\r\nUID:a\r\n"
+       "END:VEVENT\r\n"
+       "BEGIN:VEVENT\r\nDTST\r\n "
+       "ART;TZID=Far:2024\r\n\t0305T101500\r\nRRULE:FREQ=WEEKLY;COUNT=3\r\n"
+       "UID:b\r\n  c\r\nSEQUENCE:7\r\nEND:VEVENT\r\n"
+       "BEGIN:VEVENT\nDTSTART:20240401T000000Z\nUID:bc\n"
+       "RECURRENCE-ID;RANGE=THISANDFUTURE:20240301T000000Z\nEND:VEVENT\n"
+       "BEGIN:VEVENT\r\nDTSTART:20240601T000000\r\n"},
+      {"blank lines first",
+       "\r\n\r\n\nBEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nUID:x\r\n"
+       "DTSTART:20240101T000000\r\nEND:VEVENT\r\nEND:VCALENDAR"},
+      {"long line", "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nSUMMARY:" + std::string(5000, 'x') +
+                        "\r\nUID:" + std::string(3000, 'u') +
+                        "\r\nDTSTART:20240101T000000\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n"},
+      {"not a calendar", "BEGIN:VEVENT\r\nDTSTART:20240101T000000\r\nEND:VEVENT\r\n"},
+      {"nothing", ""},
+  };
+  for (const auto& entry : std::filesystem::directory_iterator(SamplesFolder())) {
+    if (entry.path().extension() == ".ics") {
+      texts.push_back({entry.path().filename().string(), ReadText(entry.path())});
+    }
+  }
+  return texts;
+}
+
+void ExpectSameScan(const ScannedCalendar& whole, const ScannedCalendar& chunked) {
+  EXPECT_EQ(chunked.isCalendar, whole.isCalendar);
+  EXPECT_EQ(chunked.largestOffsetSeconds, whole.largestOffsetSeconds);
+  ASSERT_EQ(chunked.events.size(), whole.events.size());
+  for (std::size_t i = 0; i < whole.events.size(); ++i) {
+    const ScannedEvent& a = whole.events[i];
+    const ScannedEvent& b = chunked.events[i];
+    SCOPED_TRACE("event " + std::to_string(i));
+    EXPECT_EQ(b.begin, a.begin);
+    EXPECT_EQ(b.end, a.end);
+    EXPECT_EQ(b.first, a.first);
+    EXPECT_EQ(b.last, a.last);
+    EXPECT_EQ(b.recurring, a.recurring);
+    EXPECT_EQ(b.hasRecurrenceId, a.hasRecurrenceId);
+    EXPECT_EQ(b.thisAndFuture, a.thisAndFuture);
+    EXPECT_EQ(b.recurrenceId, a.recurrenceId);
+    EXPECT_EQ(b.uid, a.uid);
+    EXPECT_EQ(b.sequence, a.sequence);
+    EXPECT_EQ(b.yearlyDate, a.yearlyDate);
+  }
+  ASSERT_EQ(chunked.zones.size(), whole.zones.size());
+  for (std::size_t i = 0; i < whole.zones.size(); ++i) {
+    EXPECT_EQ(chunked.zones[i].tzid, whole.zones[i].tzid);
+    EXPECT_EQ(chunked.zones[i].begin, whole.zones[i].begin);
+    EXPECT_EQ(chunked.zones[i].end, whole.zones[i].end);
+  }
+}
+
+TEST(CalendarSourceTest, ScanningInChunksFindsWhatTheWholeTextHolds) {
+  const std::unique_ptr<FileSystem> files = CreatePosixFileSystem();
+  ScratchFolder folder;
+  for (const auto& [name, text] : Texts()) {
+    SCOPED_TRACE(name);
+    folder.Write("calendar.ics", text);
+    const ScannedCalendar whole = ScanCalendarText(text);
+    for (const std::size_t chunk : kChunkSizes) {
+      // Byte by byte only for the short texts.
+      if (chunk < 7 && text.size() > 20000) continue;
+      SCOPED_TRACE("chunks of " + std::to_string(chunk));
+      auto source =
+          CalendarSource::Open(*files, (folder.path() / "calendar.ics").string(), kMax, 0, chunk);
+      ASSERT_TRUE(source);
+      EXPECT_EQ(source->held(), text.empty());
+      ExpectSameScan(whole, ScanCalendarSource(*source));
+      for (const ScannedEvent& e : whole.events) {
+        std::string scratch;
+        EXPECT_EQ(source->Part(e.begin, e.end, &scratch), text.substr(e.begin, e.end - e.begin));
+      }
+    }
+  }
+}
+
+TEST(CalendarSourceTest, SearchesOverAFileReadAgainGiveWhatTheHeldTextGives) {
+  const std::unique_ptr<FileSystem> files = CreatePosixFileSystem();
+  const ScopedTimeZone zone("Europe/Berlin");
+  for (const auto& [name, text] : Texts()) {
+    SCOPED_TRACE(name);
+    ScratchFolder folder;
+    folder.Write("calendar.ics", text);
+    OccurrenceIndex held;
+    held.AddFile(CalendarSource::Held(text));
+    held.Finish();
+    OccurrenceIndex read;
+    read.AddFile(
+        CalendarSource::Open(*files, (folder.path() / "calendar.ics").string(), kMax, 0, 7));
+    read.Finish();
+    for (int year = 1995; year <= 2030; ++year) {
+      for (int month = 1; month <= 12; ++month) {
+        const LocalKey from = MakeLocalKey(year, month, 1, 0, 0, 0);
+        const LocalKey until = month == 12 ? MakeLocalKey(year + 1, 1, 1, 0, 0, 0)
+                                           : MakeLocalKey(year, month + 1, 1, 0, 0, 0);
+        const std::vector<Occurrence> expected = held.OccurrencesIn(from, until);
+        const std::vector<Occurrence>& got = read.OccurrencesIn(from, until);
+        ASSERT_EQ(got.size(), expected.size()) << year << "-" << month;
+        for (std::size_t i = 0; i < got.size(); ++i) {
+          EXPECT_EQ(got[i].key, expected[i].key);
+          EXPECT_EQ(got[i].order, expected[i].order);
+          EXPECT_EQ(got[i].content, expected[i].content);
+          EXPECT_EQ(read.Event(got[i].content).subject, held.Event(expected[i].content).subject);
+          EXPECT_EQ(read.Event(got[i].content).categories,
+                    held.Event(expected[i].content).categories);
+        }
+      }
+    }
+  }
+}
+
+TEST(CalendarSourceTest, AFileChangedSinceItsScanGivesWhatItStillHolds) {
+  const std::unique_ptr<FileSystem> files = CreatePosixFileSystem();
+  ScratchFolder folder;
+  const std::string path = (folder.path() / "calendar.ics").string();
+  folder.Write("calendar.ics", "BEGIN:VCALENDAR\r\nEND:VCALENDAR\r\n");
+  auto source = CalendarSource::Open(*files, path, kMax, 0, 4);
+  ASSERT_TRUE(source);
+  ScanCalendarSource(*source);
+  std::string scratch;
+  EXPECT_EQ(source->Part(0, 15, &scratch), "BEGIN:VCALENDAR");
+
+  // Given up and opened again: the same file is read as it is now.
+  source->Release();
+  EXPECT_FALSE(source->open());
+  ASSERT_EQ(::truncate(path.c_str(), 5), 0);
+  EXPECT_EQ(source->Part(0, 15, &scratch), "BEGIN");
+  EXPECT_TRUE(source->open());
+
+  // Replaced by another file: nothing of it is taken for the scanned one.
+  source->Release();
+  folder.Write("other.ics", "BEGIN:VCALENDAR\r\nEND:VCALENDAR\r\n");
+  std::filesystem::rename(folder.path() / "other.ics", path);
+  EXPECT_EQ(source->Part(0, 15, &scratch), "");
+}
+
+TEST(CalendarSourceTest, SmallFilesAreHeldAndOthersAreNot) {
+  const std::unique_ptr<FileSystem> files = CreatePosixFileSystem();
+  ScratchFolder folder;
+  folder.Write("small.ics", "BEGIN:VCALENDAR\r\nEND:VCALENDAR\r\n");
+  auto held = CalendarSource::Open(*files, (folder.path() / "small.ics").string(), kMax);
+  ASSERT_TRUE(held);
+  EXPECT_TRUE(held->held());
+  EXPECT_EQ(held->text(), "BEGIN:VCALENDAR\r\nEND:VCALENDAR\r\n");
+  EXPECT_FALSE(held->open()) << "a held file keeps nothing open";
+  auto read = CalendarSource::Open(*files, (folder.path() / "small.ics").string(), kMax, 10);
+  ASSERT_TRUE(read);
+  EXPECT_FALSE(read->held());
+  EXPECT_TRUE(read->text().empty());
+
+  std::filesystem::create_directory(folder.path() / "folder.ics");
+  EXPECT_FALSE(CalendarSource::Open(*files, (folder.path() / "folder.ics").string(), kMax));
+  EXPECT_FALSE(CalendarSource::Open(*files, (folder.path() / "missing.ics").string(), kMax));
+}
+
+}  // namespace
+}  // namespace wendalore
