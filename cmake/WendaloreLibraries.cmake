@@ -67,13 +67,13 @@ if(WENDALORE_LINK_ARCHIVES)
   endforeach()
 endif()
 
-# The program's own link: the C++ runtime inside it, every symbol bound at start (so no lazy
-# binding stubs are entered later), and, where no sanitizer needs its own runtime, a fixed load
-# address: a position-independent program would have to relocate the pointer tables of every
-# linked library (some 16,000 relocations, 60 pages written) before main.
+# The program's own link: the C++ runtime inside it and every symbol bound at start (so no lazy
+# binding stubs are entered later). The program stays position-independent: a fixed load
+# address would save the relocation of the linked libraries' pointer tables (about 0.3 ms) but
+# give up address randomisation for a program that reads other people's invitations.
 function(wendalore_program_link target)
   target_link_options(${target} PRIVATE "LINKER:-z,now" "LINKER:--as-needed")
   if(WENDALORE_LINK_ARCHIVES AND NOT WENDALORE_SANITIZE AND NOT WENDALORE_FUZZ)
-    target_link_options(${target} PRIVATE -static-libstdc++ -static-libgcc -no-pie)
+    target_link_options(${target} PRIVATE -static-libstdc++ -static-libgcc)
   endif()
 endfunction()

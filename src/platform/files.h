@@ -130,12 +130,6 @@ class FileSystem {
   virtual bool WriteAtomicallyUnsynced(const std::string& path, std::string_view bytes) {
     return WriteAtomically(path, bytes);
   }
-  // Sets the file's modification time to now, as writing it would; false when that cannot be
-  // done (and always, where the file system does not offer it).
-  virtual bool Touch(const std::string& path) {
-    (void)path;
-    return false;
-  }
 };
 
 // The POSIX file system of the machine.
@@ -165,7 +159,6 @@ class ForwardingFileSystem : public FileSystem {
   std::string WhyNotWritable(const std::string& path) override {
     return target_.WhyNotWritable(path);
   }
-  bool Touch(const std::string& path) override { return target_.Touch(path); }
 
  private:
   FileSystem& target_;

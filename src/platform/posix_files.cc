@@ -210,9 +210,6 @@ class PosixFileSystem final : public FileSystem {
   }
 
   std::string WhyNotWritable(const std::string& path) override { return WhyFileNotWritable(path); }
-  bool Touch(const std::string& path) override {
-    return !path.empty() && ::utimensat(AT_FDCWD, path.c_str(), nullptr, 0) == 0;
-  }
 };
 
 }  // namespace

@@ -146,7 +146,7 @@ TEST_F(ImagePngWriterTest, ReplacesAnEarlierFileAndLeavesItWholeWhenTheWriteFail
   EXPECT_EQ(failingFiles.unsyncedWrites, 1) << "pictures are drawn anew on every run";
 }
 
-TEST_F(ImagePngWriterTest, GivesAFileThatAlreadyHoldsThePictureOnlyTheTimeOfWriting) {
+TEST_F(ImagePngWriterTest, ReplacesTheEarlierFileEvenWhenItHoldsThePicture) {
   const auto picture = [] { return MakeSurface({{0x00112233, 0x00FF00FF}}); };
   WritePng(*picture(), folder_.WidePath("first.png"), *registry_);
   const std::string bytes = ScratchFolder::Read(folder_ / "first.png");
@@ -154,11 +154,10 @@ TEST_F(ImagePngWriterTest, GivesAFileThatAlreadyHoldsThePictureOnlyTheTimeOfWrit
   const struct {
     const char* name;
     std::string earlier;
-    bool written;
-  } cases[] = {{"the same picture", bytes, false},
-               {"the picture and a byte more", bytes + "x", true},
-               {"the first half of the picture", bytes.substr(0, bytes.size() / 2), true},
-               {"another file", "earlier picture", true}};
+  } cases[] = {{"the same picture", bytes},
+               {"the picture and a byte more", bytes + "x"},
+               {"the first half of the picture", bytes.substr(0, bytes.size() / 2)},
+               {"another file", "earlier picture"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string path = folder_.Write("out.png", c.earlier);
@@ -170,12 +169,12 @@ TEST_F(ImagePngWriterTest, GivesAFileThatAlreadyHoldsThePictureOnlyTheTimeOfWrit
     FakeFileSystem files;
     auto registry = CreateEncoderRegistry(files);
     WritePng(*picture(), Utf8ToUtf16(path), *registry);
-    EXPECT_EQ(files.atomicWrites, c.written ? 1 : 0);
+    EXPECT_EQ(files.atomicWrites, 1);
     EXPECT_EQ(ScratchFolder::Read(path), bytes);
     struct stat after {};
     ASSERT_EQ(stat(path.c_str(), &after), 0);
     EXPECT_GT(after.st_mtime, before.st_mtime) << "the file tells when the run wrote it";
-    EXPECT_EQ(after.st_ino == before.st_ino, !c.written);
+    EXPECT_NE(after.st_ino, before.st_ino) << "a whole new file, renamed over the old one";
   }
 }
 

@@ -199,20 +199,5 @@ TEST(PosixFilesTest, SaysWhyAFileCannotBeWritten) {
   }
 }
 
-TEST(PosixFilesTest, TouchSetsTheTimeOfAnExistingFileOnly) {
-  ScratchFolder folder;
-  const std::string file = folder.Write("out.png", "picture");
-  const timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
-  ASSERT_EQ(utimensat(AT_FDCWD, file.c_str(), old, 0), 0);
-  const std::unique_ptr<FileSystem> files = CreatePosixFileSystem();
-  EXPECT_TRUE(files->Touch(file));
-  struct stat info {};
-  ASSERT_EQ(stat(file.c_str(), &info), 0);
-  EXPECT_GT(info.st_mtime, 1000000000);
-  EXPECT_EQ(ScratchFolder::Read(file), "picture");
-  EXPECT_FALSE(files->Touch(folder / "missing.png"));
-  EXPECT_FALSE(files->Touch(""));
-}
-
 }  // namespace
 }  // namespace wendalore

@@ -141,27 +141,6 @@ bool EncodePngInto(PngContext& context, PngWriteStructs& s, const BitmapData& da
 
 constexpr std::uint32_t kPngCodecId = 1;
 
-// Whether the file at `path` holds `bytes` and nothing more. Most runs draw what the run before
-// drew, and replacing a file (a new inode, the old one's blocks freed) costs far more than
-// reading a few kilobytes and setting its time.
-bool HoldsExactly(FileSystem& files, const std::string& path, std::string_view bytes) {
-  const std::unique_ptr<File> file = files.Open(path, FileOpenMode::kReadExisting);
-  if (!file) return false;
-  char chunk[16384];
-  std::size_t compared = 0;
-  for (;;) {
-    const std::int64_t n = file->Read(chunk, sizeof chunk);
-    if (n < 0) return false;
-    if (n == 0) return compared == bytes.size();
-    const auto count = static_cast<std::size_t>(n);
-    if (count > bytes.size() - compared ||
-        std::memcmp(chunk, bytes.data() + compared, count) != 0) {
-      return false;
-    }
-    compared += count;
-  }
-}
-
 class PngEncoder final : public ImageEncoder {
  public:
   PngEncoder(FileSystem& files, std::string path) : files_(files), path_(std::move(path)) {}
@@ -194,8 +173,6 @@ class PngEncoder final : public ImageEncoder {
   bool EndImage() override {
     if (state_ != State::kEncoded) return Fail("the picture was not encoded");
     state_ = State::kDone;
-    // A file that holds the picture already only gets the time of this run's writing.
-    if (HoldsExactly(files_, path_, encoded_) && files_.Touch(path_)) return true;
     if (files_.WriteAtomicallyUnsynced(path_, encoded_)) return true;
     writeFailed_ = true;
     return false;
