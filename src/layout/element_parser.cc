@@ -5,19 +5,10 @@
 
 #include "calendar/vocabulary.h"
 #include "platform/int32.h"
+#include "platform/text.h"
 
 namespace wendalore {
 namespace {
-
-// ASCII letters compared without regard to case; `keyword` is lower case.
-bool IsKeyword(std::u16string_view text, std::u16string_view keyword) {
-  if (text.size() != keyword.size()) return false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char16_t c = text[i] >= u'A' && text[i] <= u'Z' ? text[i] - u'A' + u'a' : text[i];
-    if (c != keyword[i]) return false;
-  }
-  return true;
-}
 
 // The attributes a header and a date line share: the pattern, its colour and its placement,
 // from "alignment" or else "align".
@@ -51,7 +42,7 @@ void ReadCalendarFields(XmlAttributes& a, CalendarFields& f) {
   f.holidays = ReadHolidaySource(a, u"holidays");
   f.firstday = ReadFirstWeekday(a, u"firstday");
   const OwnedString weeks = ReadStringAttribute(a, u"weeknumbers");
-  f.weeknumbers = weeks && IsKeyword(*weeks, u"iso");
+  f.weeknumbers = weeks && EqualsIgnoringAsciiCase(*weeks, u"iso");
   f.weeknumbercolor = ReadColorAttribute(a, u"weeknumbercolor");
 }
 
@@ -185,8 +176,8 @@ OptionalColor ReadColorAttribute(XmlAttributes& attributes, std::u16string_view 
 HolidaySource ReadHolidaySource(XmlAttributes& attributes, std::u16string_view name) {
   HolidaySource source;
   OwnedString text = ReadStringAttribute(attributes, name);
-  if (!text || IsKeyword(*text, u"builtin")) return source;
-  if (IsKeyword(*text, u"none")) {
+  if (!text || EqualsIgnoringAsciiCase(*text, u"builtin")) return source;
+  if (EqualsIgnoringAsciiCase(*text, u"none")) {
     source.kind = HolidayKind::kNone;
   } else {
     source.kind = HolidayKind::kFile;
@@ -198,8 +189,8 @@ HolidaySource ReadHolidaySource(XmlAttributes& attributes, std::u16string_view n
 FirstWeekday ReadFirstWeekday(XmlAttributes& attributes, std::u16string_view name) {
   const OwnedString text = ReadStringAttribute(attributes, name);
   if (!text) return 0;
-  if (IsKeyword(*text, u"monday")) return 1;
-  if (IsKeyword(*text, u"saturday")) return 6;
+  if (EqualsIgnoringAsciiCase(*text, u"monday")) return 1;
+  if (EqualsIgnoringAsciiCase(*text, u"saturday")) return 6;
   return 0;
 }
 

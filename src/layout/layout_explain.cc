@@ -52,9 +52,7 @@ bool IsKnown(std::u16string_view name, std::span<const std::u16string_view> know
 // The same for lower-case `known` names, with ASCII letters of `name` in either case.
 bool IsKnownInAnyCase(std::u16string_view name, std::span<const std::u16string_view> known) {
   std::u16string lower(name);
-  for (char16_t& c : lower) {
-    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
-  }
+  for (char16_t& c : lower) c = AsciiLower(c);
   return IsKnown(lower, known);
 }
 

@@ -12,22 +12,10 @@
 namespace wendalore {
 namespace {
 
-bool EqualsIgnoringCase(std::u16string_view a, std::u16string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char16_t x = a[i];
-    char16_t y = b[i];
-    if (x >= u'A' && x <= u'Z') x = static_cast<char16_t>(x - u'A' + u'a');
-    if (y >= u'A' && y <= u'Z') y = static_cast<char16_t>(y - u'A' + u'a');
-    if (x != y) return false;
-  }
-  return true;
-}
-
 std::optional<ElementKind> RecognisedKind(const std::u16string& name) {
-  if (EqualsIgnoringCase(name, u"CalendarHeader")) return ElementKind::kCalendarHeader;
-  if (EqualsIgnoringCase(name, u"Calendar")) return ElementKind::kCalendar;
-  if (EqualsIgnoringCase(name, u"Date")) return ElementKind::kDate;
+  if (EqualsIgnoringAsciiCase(name, u"CalendarHeader")) return ElementKind::kCalendarHeader;
+  if (EqualsIgnoringAsciiCase(name, u"Calendar")) return ElementKind::kCalendar;
+  if (EqualsIgnoringAsciiCase(name, u"Date")) return ElementKind::kDate;
   return std::nullopt;
 }
 
@@ -80,9 +68,10 @@ PictureCount ProcessLayoutFile(const std::u16string& layoutPath,
   const std::unique_ptr<XmlNode> root = document->SelectRoot(u"wendalore");
   if (!root) {
     const std::u16string name = document->GetRootName();
-    explain.Say(shown + ": the root element is <" + Utf16ToUtf8(name) + ">, not <wendalore>" +
-                (EqualsIgnoringCase(name, u"wendalore") ? " (the name is case-sensitive)" : "") +
-                "; no picture is made");
+    explain.Say(
+        shown + ": the root element is <" + Utf16ToUtf8(name) + ">, not <wendalore>" +
+        (EqualsIgnoringAsciiCase(name, u"wendalore") ? " (the name is case-sensitive)" : "") +
+        "; no picture is made");
     return count;
   }
 

@@ -11,8 +11,6 @@ namespace {
 // Longest text a line quotes whole, in characters.
 constexpr std::size_t kQuotedCharacters = 80;
 
-char16_t Lower(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; }
-
 // Edits that turn one name into the other, letters compared without regard to case: a letter
 // changed, added, dropped, or two neighbours swapped.
 std::size_t Distance(std::u16string_view a, std::u16string_view b) {
@@ -24,22 +22,16 @@ std::size_t Distance(std::u16string_view a, std::u16string_view b) {
   for (std::size_t j = 0; j <= m; ++j) at(0, j) = j;
   for (std::size_t i = 1; i <= n; ++i) {
     for (std::size_t j = 1; j <= m; ++j) {
-      const std::size_t cost = Lower(a[i - 1]) == Lower(b[j - 1]) ? 0 : 1;
+      const std::size_t cost = AsciiLower(a[i - 1]) == AsciiLower(b[j - 1]) ? 0 : 1;
       std::size_t best = std::min({at(i - 1, j) + 1, at(i, j - 1) + 1, at(i - 1, j - 1) + cost});
-      if (i > 1 && j > 1 && Lower(a[i - 1]) == Lower(b[j - 2]) &&
-          Lower(a[i - 2]) == Lower(b[j - 1])) {
+      if (i > 1 && j > 1 && AsciiLower(a[i - 1]) == AsciiLower(b[j - 2]) &&
+          AsciiLower(a[i - 2]) == AsciiLower(b[j - 1])) {
         best = std::min(best, at(i - 2, j - 2) + 1);
       }
       at(i, j) = best;
     }
   }
   return at(n, m);
-}
-
-bool EqualsIgnoringCase(std::u16string_view a, std::u16string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(),
-                    [](char16_t x, char16_t y) { return Lower(x) == Lower(y); });
 }
 
 }  // namespace
@@ -66,7 +58,7 @@ std::string DidYouMean(std::u16string_view name, std::span<const std::u16string_
   if (nearest.empty()) return {};
   std::string text = " (did you mean ";
   text.append(open).append(Utf16ToUtf8(nearest)).append(close).append("?");
-  if (EqualsIgnoringCase(name, nearest)) text += " case matters";
+  if (EqualsIgnoringAsciiCase(name, nearest)) text += " case matters";
   return text + ")";
 }
 

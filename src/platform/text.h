@@ -20,4 +20,18 @@ std::size_t Utf16CutPoint(std::u16string_view text, std::size_t maxUnits);
 // a UTF-8 sequence.
 std::size_t Utf8CutPoint(std::string_view text, std::size_t maxBytes);
 
+// A with Z folded to a with z; every other unit as it is.
+constexpr char16_t AsciiLower(char16_t c) {
+  return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c;
+}
+
+// Equal but for the case of ASCII letters, as names and keywords of a layout are matched.
+constexpr bool EqualsIgnoringAsciiCase(std::u16string_view a, std::u16string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
+  }
+  return true;
+}
+
 }  // namespace wendalore
