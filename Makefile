@@ -2,7 +2,7 @@
 #   make build            the program alone, in build/ (Release)
 #   make demo             build it and render the example layouts into build/demo/
 #   make test             build everything twice (normal, sanitizer) and run the whole suite in both
-#   make bench            time whole runs of the program
+#   make bench            time whole runs of the program (RUNS=n CASES=a,b COMPARE=other-build)
 #   make install          install build/ into PREFIX (default /usr/local; PREFIX=~/.local for yourself)
 #   make uninstall        remove what the last install put there, keeping your settings and calendar
 JOBS ?= $(shell nproc)
@@ -47,7 +47,7 @@ test: test-normal test-asan
 
 bench: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target benchmarks
-	@bash scripts/bench.sh $(BUILD)
+	@bash scripts/bench.sh $(BUILD) $(or $(RUNS),30) $(or $(CASES),empty,1000,10000,files10000,100000,1000000,heavy) $(COMPARE)
 
 readme-pictures: build
 	@bash scripts/readme_pictures.sh $(BUILD)

@@ -177,7 +177,7 @@ void OccurrenceIndex::AddScannedFile(std::unique_ptr<CalendarSource> source, Sca
   }
   margin_ = std::max(margin_, kZoneSlackSeconds + scan.largestOffsetSeconds);
   CalendarSource& kept = *source;
-  CalendarZones zones(kept, std::move(scan.zones), std::move(scan.calendarZone));
+  CalendarZones zones(kept, zoneLibrary_, std::move(scan.zones), std::move(scan.calendarZone));
   files_.push_back(std::make_unique<CalendarFile>(
       CalendarFile{std::move(source), std::move(scan), std::move(zones)}));
   LinkVersions(fileIndex, firstEvent);

@@ -82,6 +82,7 @@ class OccurrenceIndex {
   void LinkVersions(std::uint32_t fileIndex, std::uint32_t firstEvent);
   void AddOccurrences(std::uint32_t id, LocalKey from, LocalKey until);
 
+  ZoneLibrary zoneLibrary_;  // before the files, whose zones it holds
   // Each apart: moving a file's scan can run out of memory, so a growing list never moves them.
   std::vector<std::unique_ptr<CalendarFile>> files_;
   std::vector<EventEntry> events_;

@@ -173,22 +173,51 @@ std::string ZoneTextForLibical(std::string_view block) {
   return text.append("END:VTIMEZONE\r\n");
 }
 
+ZoneLibrary::Entry& ZoneLibrary::Vet(std::string_view block) {
+  std::string key(block);
+  const auto known = byBlock_.find(key);
+  if (known != byBlock_.end()) return known->second;
+  Entry entry;
+  entry.vetted = ZoneTextForLibical(block);
+  return byBlock_.emplace(std::move(key), std::move(entry)).first->second;
+}
+
+bool ZoneLibrary::LeftOut(std::string_view block) { return Vet(block).vetted.empty(); }
+
+icaltimezone* ZoneLibrary::Defined(std::string_view block) {
+  Entry& entry = Vet(block);
+  if (entry.vetted.empty() || entry.built) return entry.zone;
+  // Blocks that differ only in what libical is not given share one zone.
+  const auto known = byVetted_.find(entry.vetted);
+  if (known != byVetted_.end()) {
+    entry.zone = known->second;
+  } else {
+    owned_.reserve(owned_.size() + 1);
+    ComponentPtr component = ParseComponent(entry.vetted);
+    ZonePtr owned(icaltimezone_new());
+    if (component && icalcomponent_isa(component.get()) == ICAL_VTIMEZONE_COMPONENT && owned &&
+        icaltimezone_set_component(owned.get(), component.get())) {
+      component.release();  // now the zone's
+    } else {
+      owned.reset();
+    }
+    byVetted_.emplace(entry.vetted, owned.get());
+    entry.zone = owned.get();
+    if (owned) owned_.push_back(std::move(owned));
+  }
+  entry.built = true;
+  return entry.zone;
+}
+
 Zone CalendarZones::Resolve(const std::string& name) {
   Zone zone;
   for (const ScannedZone& z : zones_) {
     if (z.tzid != name) continue;
     // A zone libical cannot expand safely counts as absent.
     std::string scratch;
-    const std::string vetted = ZoneTextForLibical(source_->Part(z.begin, z.end, &scratch));
-    if (vetted.empty()) break;
-    ComponentPtr component = ParseComponent(vetted);
-    if (!component || icalcomponent_isa(component.get()) != ICAL_VTIMEZONE_COMPONENT) break;
-    ZonePtr owned(icaltimezone_new());
-    if (owned && icaltimezone_set_component(owned.get(), component.get())) {
-      component.release();  // now the zone's
+    if (icaltimezone* defined = library_->Defined(source_->Part(z.begin, z.end, &scratch))) {
       zone.kind = TimeKind::kZoned;
-      zone.zone = owned.get();
-      owned_.push_back(std::move(owned));
+      zone.zone = defined;
     }
     break;
   }
@@ -208,7 +237,7 @@ std::vector<std::string> CalendarZones::LeftOut() {
   std::vector<std::string> names;
   std::string scratch;
   for (const ScannedZone& z : zones_) {
-    if (ZoneTextForLibical(source_->Part(z.begin, z.end, &scratch)).empty()) {
+    if (library_->LeftOut(source_->Part(z.begin, z.end, &scratch))) {
       names.push_back(z.tzid);
     }
   }

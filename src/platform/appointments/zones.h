@@ -27,13 +27,44 @@ struct Zone {
 
 class CalendarSource;
 
+// The VTIMEZONE definitions of all the calendar files of a run, each vetted and given to
+// libical once however many files carry it: a zone's expansion is paid once a run.
+class ZoneLibrary {
+ public:
+  ZoneLibrary() = default;
+  ZoneLibrary(const ZoneLibrary&) = delete;
+  ZoneLibrary& operator=(const ZoneLibrary&) = delete;
+
+  // The zone a VTIMEZONE block defines; null when libical cannot expand it safely (see
+  // ZoneTextForLibical) or does not read it.
+  icaltimezone* Defined(std::string_view block);
+  // Whether the block is left out as unsafe.
+  bool LeftOut(std::string_view block);
+
+ private:
+  struct Entry {
+    std::string vetted;  // empty: left out
+    bool built = false;
+    icaltimezone* zone = nullptr;
+  };
+  Entry& Vet(std::string_view block);
+
+  std::unordered_map<std::string, Entry> byBlock_;           // by the block as written
+  std::unordered_map<std::string, icaltimezone*> byVetted_;  // the text given to libical
+  std::vector<ZonePtr> owned_;
+};
+
 // The zones one calendar file names, each resolved at its first use and kept.
 class CalendarZones {
  public:
-  // `source`, the file the zones were scanned from, must outlive this; `calendarZone`: the
-  // calendar's X-WR-TIMEZONE, if any.
-  CalendarZones(CalendarSource& source, std::vector<ScannedZone> zones, std::string calendarZone)
-      : source_(&source), zones_(std::move(zones)), calendarZone_(std::move(calendarZone)) {}
+  // `source`, the file the zones were scanned from, and `library` must outlive this;
+  // `calendarZone`: the calendar's X-WR-TIMEZONE, if any.
+  CalendarZones(CalendarSource& source, ZoneLibrary& library, std::vector<ScannedZone> zones,
+                std::string calendarZone)
+      : source_(&source),
+        library_(&library),
+        zones_(std::move(zones)),
+        calendarZone_(std::move(calendarZone)) {}
 
   // The zone a TZID names: the file's own VTIMEZONE of that name, else a system zone; floating
   // when neither is known.
@@ -53,11 +84,11 @@ class CalendarZones {
   Zone Resolve(const std::string& name);
 
   CalendarSource* source_;
+  ZoneLibrary* library_;
   std::vector<ScannedZone> zones_;
   std::string calendarZone_;
   bool ownKnown_ = false;
   Zone own_;
-  std::vector<ZonePtr> owned_;
   std::unordered_map<std::string, Zone> byTzid_;
 };
 

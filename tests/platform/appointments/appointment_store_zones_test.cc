@@ -117,5 +117,28 @@ TEST(AppointmentZonesTest, ADroppedZonesNameResolvesAsIfItHadNone) {
                    "2024-01-12 07:00 own zone"}));
 }
 
+// Files that carry the same zone share it; a zone of the same name with other rules, in another
+// file, stays that file's own.
+TEST(AppointmentZonesTest, EachFileReadsItsOwnDefinitionOfAZone) {
+  ScopedTimeZone zone("UTC");
+  ScratchFolder folder;
+  auto calendar = [](const std::string& zoneText, const std::string& summary) {
+    return "BEGIN:VCALENDAR\r\n" + zoneText + "BEGIN:VEVENT\r\nUID:" + summary +
+           "\r\nSUMMARY:" + summary +
+           "\r\nDTSTART;TZID=Custom/Zone:20240110T120000\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
+  };
+  const std::string plus5 = Zone("Custom/Zone", "RRULE:FREQ=YEARLY", "+0500");
+  folder.Write("a.ics", calendar(plus5, "a"));
+  folder.Write("b.ics", calendar(Zone("Custom/Zone", "RRULE:FREQ=YEARLY", "-0300"), "b"));
+  folder.Write("c.ics", calendar(plus5, "c"));
+  folder.Write("d.ics", calendar(Zone("Custom/Zone", "RRULE:FREQ=HOURLY", "+0100"), "d"));
+  const std::unique_ptr<FileSystem> files = CreatePosixFileSystem();
+  SilentExplain silent;
+  auto store = CreateCalendarFolderStore(*files, folder.str(), silent);
+  EXPECT_EQ(SearchMonth(*store, 2024, 1).found,
+            (Found{"2024-01-10 07:00 a", "2024-01-10 07:00 c", "2024-01-10 12:00 d",
+                   "2024-01-10 15:00 b"}));
+}
+
 }  // namespace
 }  // namespace wendalore

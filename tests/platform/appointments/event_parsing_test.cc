@@ -21,7 +21,8 @@ template <typename Check>
 void ReadBothWays(const std::string& properties, Check check) {
   SCOPED_TRACE(properties);
   auto source = CalendarSource::Held("");
-  CalendarZones zones(*source, {}, "");
+  ZoneLibrary library;
+  CalendarZones zones(*source, library, {}, "");
   const std::string block =
       "BEGIN:VEVENT\r\nDTSTART:20240101T100000\r\n" + properties + "END:VEVENT\r\n";
   std::int64_t series = kSeriesWalkCandidates;
