@@ -284,24 +284,27 @@ def pictures(folder):
 
 
 def compare(program, other, layout, work):
-    """Runs both programs on each check day and returns the days whose pictures differ."""
+    """Runs both programs on each check day and returns the days whose pictures differ. Each
+    runs from WORK in turn, since the program reads its settings and calendar beside itself."""
     import subprocess
     cache = os.path.join(work, "fontcache")  # faketime's runs keep their fontconfig cache apart
+    mine = program + ".under-test"
+    if not os.path.exists(mine):
+        shutil.copy2(program, mine)
     differ = []
     for day in CHECK_DAYS:
         drawn = []
-        for binary in (program, other):
-            out = os.path.join(work, "drawn")
-            shutil.rmtree(out, ignore_errors=True)
-            os.makedirs(out)
+        for binary in (mine, other):
+            shutil.copy2(binary, program)
             for n in os.listdir(work):
                 if n.endswith(".png") and n != "icon.png":
                     os.remove(os.path.join(work, n))
-            subprocess.run(["faketime", "-f", "@" + day, binary, layout], cwd=work, check=True,
+            subprocess.run(["faketime", "-f", "@" + day, program, layout], cwd=work, check=True,
                            env=dict(ENV, XDG_CACHE_HOME=cache), stdout=subprocess.DEVNULL)
             drawn.append({n: v for n, v in pictures(work).items() if n != "icon.png"})
         if drawn[0] != drawn[1] or not drawn[0]:
             differ.append(day)
+    shutil.copy2(mine, program)
     return differ
 
 

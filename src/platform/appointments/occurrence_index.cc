@@ -315,6 +315,7 @@ void OccurrenceIndex::LinkVersions(std::uint32_t fileIndex, std::uint32_t firstE
     changes_[series.changes].push_back(id);
     if (scanned[change.index].thisAndFuture) {
       // Later occurrences move with the change: the series may show up anywhere.
+      series.rangeChanges = true;
       series.first = kWallMin;
       series.last = kWallMax;
       series.yearlyDate = 0;
@@ -371,8 +372,16 @@ void OccurrenceIndex::AddOccurrences(std::uint32_t id, LocalKey from, LocalKey u
   }
   std::vector<SeriesChange> changes;
   if (entry.changes != kNoEvent) {
+    // Only a change of an occurrence near the window can replace one in it, unless a change
+    // moves later occurrences too; the others are not parsed.
+    const WallSeconds low = SaturatingAdd(from, -(margin_ + kSecondsPerDay));
+    const WallSeconds high = SaturatingAdd(until, margin_ + kSecondsPerDay);
     for (const std::uint32_t changeId : changes_[entry.changes]) {
-      changes.push_back({changeId, &Event(changeId)});
+      const EventEntry& change = events_[changeId];
+      const WallSeconds at = files_[change.file]->scan.events[change.index].recurrenceId;
+      if (entry.rangeChanges || at == kWallMin || (at >= low && at <= high)) {
+        changes.push_back({changeId, &Event(changeId)});
+      }
     }
   }
   ExpandSeries(id, event, changes, from, until, margin_,

@@ -71,6 +71,7 @@ class OccurrenceIndex {
     bool recurring = false;
     int yearlyDate = 0;  // month * 100 + day of a series on one date of the year
     bool isChange = false;
+    bool rangeChanges = false;  // for a series: a change of it moves later occurrences too
     std::uint32_t changes = kNoEvent;               // for a series: its entry in changes_, if any
     std::int64_t walkLeft = kSeriesWalkCandidates;  // what libical's walks of it may still cost
   };
