@@ -69,10 +69,10 @@ std::uint64_t UidHash(std::string_view uid, std::uint64_t seed) {
 // most half full.
 class OccurrenceIndex::UidTable {
  public:
-  UidTable(const std::vector<ScannedEvent>& scanned, std::uint32_t firstEvent, std::uint64_t seed)
-      : scanned_(scanned), firstEvent_(firstEvent), seed_(seed) {
+  UidTable(const ScannedCalendar& scan, std::uint32_t firstEvent, std::uint64_t seed)
+      : scan_(scan), firstEvent_(firstEvent), seed_(seed) {
     std::size_t size = 16;
-    while (size < 2 * scanned.size()) size *= 2;
+    while (size < 2 * scan.events.size()) size *= 2;
     slots_.reserve(size);
     AdviseHugePages(slots_.data(), size * sizeof(Entry));
     slots_.assign(size, Entry{kNoEvent, 0});
@@ -87,7 +87,7 @@ class OccurrenceIndex::UidTable {
   void Prefetch(std::uint64_t hash) const { __builtin_prefetch(&slots_[hash & mask_]); }
 
   std::uint32_t& Slot(std::uint32_t i, std::uint64_t hash) {
-    const std::string_view uid = scanned_[i].uid;
+    const std::string_view uid = scan_.Uid(scan_.events[i]);
     const auto tag = static_cast<std::uint32_t>(hash >> 32);
     for (std::size_t at = hash & mask_;; at = (at + 1) & mask_) {
       Entry& e = slots_[at];
@@ -116,9 +116,11 @@ class OccurrenceIndex::UidTable {
     std::uint32_t tag;  // the hash's high half, which spares most comparisons
   };
 
-  std::string_view UidOf(std::uint32_t id) const { return scanned_[id - firstEvent_].uid; }
+  std::string_view UidOf(std::uint32_t id) const {
+    return scan_.Uid(scan_.events[id - firstEvent_]);
+  }
 
-  const std::vector<ScannedEvent>& scanned_;
+  const ScannedCalendar& scan_;
   std::uint32_t firstEvent_;
   std::uint64_t seed_;
   std::vector<Entry> slots_;
@@ -167,14 +169,10 @@ void OccurrenceIndex::AddScannedFile(std::unique_ptr<CalendarSource> source, Sca
     EventEntry e;
     e.file = fileIndex;
     e.index = static_cast<std::uint32_t>(i);
-    e.first = s.first;
-    e.last = s.last;
-    e.recurring = s.recurring;
-    e.yearlyDate = s.yearlyDate;
     e.isChange = s.hasRecurrenceId;
     events_.push_back(std::move(e));
-    longest_ = std::max(longest_, s.length);
   }
+  longest_ = std::max(longest_, scan.longestSeconds);
   margin_ = std::max(margin_, kZoneSlackSeconds + scan.largestOffsetSeconds);
   CalendarSource& kept = *source;
   CalendarZones zones(kept, zoneLibrary_, std::move(scan.zones), std::move(scan.calendarZone));
@@ -184,10 +182,17 @@ void OccurrenceIndex::AddScannedFile(std::unique_ptr<CalendarSource> source, Sca
 }
 
 void OccurrenceIndex::Finish() {
-  parsed_.resize(events_.size());
+  std::size_t singles = 0;
   for (std::uint32_t id = 0; id < events_.size(); ++id) {
-    const EventEntry& e = events_[id];
-    if (!e.live) continue;
+    if (!events_[id].live) continue;
+    const ScannedEvent& e = Scanned(id);
+    singles += !(e.recurring || e.first == kWallMin || e.first != e.last);
+  }
+  singles_.reserve(singles);
+  series_.reserve(events_.size() - singles);
+  for (std::uint32_t id = 0; id < events_.size(); ++id) {
+    if (!events_[id].live) continue;
+    const ScannedEvent& e = Scanned(id);
     if (e.recurring || e.first == kWallMin || e.first != e.last) {
       series_.push_back(id);
     } else {
@@ -203,8 +208,9 @@ void OccurrenceIndex::Finish() {
 // the one with the highest SEQUENCE (the last of equals).
 void OccurrenceIndex::LinkVersions(std::uint32_t fileIndex, std::uint32_t firstEvent) {
   CalendarFile& file = *files_[fileIndex];
-  const std::vector<ScannedEvent>& scanned = file.scan.events;
-  UidTable masters(scanned, firstEvent, uidSeed_);
+  std::vector<ScannedEvent>& scanned = file.scan.events;
+  const ScannedCalendar& scan = file.scan;
+  UidTable masters(scan, firstEvent, uidSeed_);
   // The other live versions of equal SEQUENCE of a UID, linked from the one its slot holds;
   // made only when a UID comes twice.
   std::vector<std::uint32_t> siblings;
@@ -238,20 +244,21 @@ void OccurrenceIndex::LinkVersions(std::uint32_t fileIndex, std::uint32_t firstE
   constexpr std::uint32_t kAhead = 16;
   std::uint64_t hashes[kAhead] = {};
   for (std::uint32_t i = 0; i < std::min<std::size_t>(kAhead, scanned.size()); ++i) {
-    hashes[i] = masters.Hash(scanned[i].uid);
+    hashes[i] = masters.Hash(scan.Uid(scanned[i]));
     masters.Prefetch(hashes[i]);
   }
   for (std::uint32_t i = 0; i < scanned.size(); ++i) {
     const ScannedEvent& s = scanned[i];
     const std::uint64_t hash = hashes[i % kAhead];
     if (i + kAhead < scanned.size()) {
-      hashes[i % kAhead] = masters.Hash(scanned[i + kAhead].uid);
+      hashes[i % kAhead] = masters.Hash(scan.Uid(scanned[i + kAhead]));
       masters.Prefetch(hashes[i % kAhead]);
     }
-    if (s.uid.empty()) continue;
+    const std::string_view uid = scan.Uid(s);
+    if (uid.empty()) continue;
     const std::uint32_t id = firstEvent + i;
     if (s.hasRecurrenceId) {
-      std::uint32_t& slot = changes.try_emplace({s.uid, s.recurrenceId}, kNoEvent).first->second;
+      std::uint32_t& slot = changes.try_emplace({uid, s.recurrenceId}, kNoEvent).first->second;
       if (slot != kNoEvent) {
         if (scanned[slot - firstEvent].sequence > s.sequence) {
           events_[id].live = false;
@@ -307,6 +314,7 @@ void OccurrenceIndex::LinkVersions(std::uint32_t fileIndex, std::uint32_t firstE
     if (master == kNoEvent) continue;
     EventEntry& change = events_[id];
     EventEntry& series = events_[master];
+    ScannedEvent& seriesScan = scanned[master - firstEvent];
     change.master = master;
     if (series.changes == kNoEvent) {
       series.changes = static_cast<std::uint32_t>(changes_.size());
@@ -316,9 +324,9 @@ void OccurrenceIndex::LinkVersions(std::uint32_t fileIndex, std::uint32_t firstE
     if (scanned[change.index].thisAndFuture) {
       // Later occurrences move with the change: the series may show up anywhere.
       series.rangeChanges = true;
-      series.first = kWallMin;
-      series.last = kWallMax;
-      series.yearlyDate = 0;
+      seriesScan.first = kWallMin;
+      seriesScan.last = kWallMax;
+      seriesScan.yearlyDate = 0;
     }
   }
 }
@@ -335,7 +343,7 @@ const std::vector<Occurrence>& OccurrenceIndex::OccurrencesIn(LocalKey from, Loc
   // Series that recur on one date a year need not be looked at when the window misses it.
   const YearDates dates(low, high);
   for (const std::uint32_t id : series_) {
-    const EventEntry& e = events_[id];
+    const ScannedEvent& e = Scanned(id);
     if (e.last < low || e.first > high || (e.yearlyDate != 0 && !dates.Touches(e.yearlyDate))) {
       continue;
     }

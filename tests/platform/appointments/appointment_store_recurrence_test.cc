@@ -348,7 +348,7 @@ TEST(AppointmentScanTest, FindsEventsOfCalendarsOnly) {
   EXPECT_TRUE(scan.isCalendar);
   ASSERT_EQ(scan.events.size(), 3u);
   EXPECT_EQ(scan.events[0].first, Wall(2024, 1, 2));
-  EXPECT_EQ(scan.events[0].uid, "a");
+  EXPECT_EQ(scan.Uid(scan.events[0]), "a");
   EXPECT_FALSE(scan.events[0].recurring);
   EXPECT_EQ(text.substr(scan.events[0].begin, 12), "begin:vevent");
   EXPECT_EQ(scan.events[1].first, Wall(2024, 3, 5, 10, 15));
@@ -383,6 +383,21 @@ TEST(AppointmentScanTest, FindsEventsOfCalendarsOnly) {
                                             "BEGIN:VCALENDAR",
                                             18))
                    .isCalendar);
+}
+
+// UIDs of any length are kept whole, each event's own, however long the ones before it.
+TEST(AppointmentScanTest, KeepsUidsOfAnyLength) {
+  const std::string longUid(70000, 'u');
+  const std::string uids[] = {"short", longUid, "", longUid + "x", "after"};
+  std::string text = "BEGIN:VCALENDAR\r\n";
+  for (const std::string& uid : uids) {
+    text += "BEGIN:VEVENT\r\nUID:" + uid + "\r\nDTSTART:20240101T000000\r\nEND:VEVENT\r\n";
+  }
+  const ScannedCalendar scan = ScanCalendarText(text);
+  ASSERT_EQ(scan.events.size(), std::size(uids));
+  for (std::size_t i = 0; i < std::size(uids); ++i) {
+    EXPECT_EQ(scan.Uid(scan.events[i]), uids[i]) << "event " << i;
+  }
 }
 
 TEST(AppointmentScanTest, BoundsSeriesByTheirRules) {
