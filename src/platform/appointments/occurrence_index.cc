@@ -393,7 +393,7 @@ void OccurrenceIndex::AddOccurrences(std::uint32_t id, LocalKey from, LocalKey u
     }
   }
   ExpandSeries(id, event, changes, from, until, margin_,
-               WalkBudget(&events_[id].walkLeft, &walkLeft_), &cache_);
+               BudgetOf(id), &cache_);
 }
 
 const ParsedEvent& OccurrenceIndex::Event(std::uint32_t id) {
@@ -409,8 +409,8 @@ const ParsedEvent& OccurrenceIndex::Event(std::uint32_t id) {
     CalendarFile& file = *files_[entry.file];
     const ScannedEvent& scanned = file.scan.events[entry.index];
     const std::string_view block = file.source->Part(scanned.begin, scanned.end, &scratch_);
-    slot = std::make_unique<ParsedEvent>(ParseEvent(block, entry.isChange, seriesZone, file.zones,
-                                                    WalkBudget(&entry.walkLeft, &walkLeft_)));
+    slot = std::make_unique<ParsedEvent>(
+        ParseEvent(block, entry.isChange, seriesZone, file.zones, BudgetOf(id)));
   }
   return *slot;
 }

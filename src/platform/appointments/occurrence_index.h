@@ -67,8 +67,7 @@ class OccurrenceIndex {
     std::uint32_t file = 0;
     std::uint32_t index = 0;          // in the file's scan
     std::uint32_t master = kNoEvent;  // for a change of one occurrence: the live series of its UID
-    std::uint32_t changes = kNoEvent;               // for a series: its entry in changes_, if any
-    std::int64_t walkLeft = kSeriesWalkCandidates;  // what libical's walks of it may still cost
+    std::uint32_t changes = kNoEvent;  // for a series: its entry in changes_, if any
     bool live = true;
     bool isChange = false;
     bool rangeChanges = false;  // for a series: a change of it moves later occurrences too
@@ -99,6 +98,12 @@ class OccurrenceIndex {
   std::int64_t longest_ = kSecondsPerDay;  // how long any occurrence can last
   std::vector<Occurrence> covering_;
   std::int64_t walkLeft_ = kRunWalkCandidates;  // what libical's walks may still cost the run
+  // What libical's walks of each series parsed so far may still cost.
+  std::unordered_map<std::uint32_t, std::int64_t> seriesWalkLeft_;
+  WalkBudget BudgetOf(std::uint32_t id) {
+    return WalkBudget(&seriesWalkLeft_.try_emplace(id, kSeriesWalkCandidates).first->second,
+                      &walkLeft_);
+  }
   std::uint64_t uidSeed_;
 
   bool cacheValid_ = false;
