@@ -1,5 +1,6 @@
 #include "layout/element_parser.h"
 
+#include <algorithm>
 #include <new>
 #include <utility>
 
@@ -80,6 +81,13 @@ Align ReadPlacement(XmlAttributes& attributes, std::u16string_view name,
   return Align::kNone;
 }
 
+// An integer attribute, or `absent` when it is not there.
+std::int32_t ReadIntAttributeOr(XmlAttributes& attributes, std::u16string_view name,
+                                std::int32_t absent) {
+  const OwnedString text = ReadStringAttribute(attributes, name);
+  return text ? ReadDecimal32(std::u16string_view(*text)) : absent;
+}
+
 // The attribute map of a child node; a failure, or a node without one, fails the walk.
 HRESULT ChildAttributes(XmlNode& child, std::unique_ptr<XmlAttributes>* attributes) {
   const HRESULT hr = child.GetAttributes(attributes);
@@ -108,6 +116,39 @@ void ParseCommonAttributes(XmlAttributes& attributes, ElementSpec& spec) {
   spec.height = ReadIntAttribute(attributes, u"height");
   spec.marginx = ReadIntAttribute(attributes, u"marginx");
   spec.marginy = ReadIntAttribute(attributes, u"marginy");
+  spec.style = ReadTextStyle(attributes);
+}
+
+TextStyle ReadTextStyle(XmlAttributes& attributes) {
+  TextStyle style;
+  const OwnedString antialias = ReadStringAttribute(attributes, u"antialias");
+  style.antialias = antialias && EqualsIgnoringAsciiCase(*antialias, u"true");
+  style.outline = ReadColorAttribute(attributes, u"outline");
+  style.outlinewidth = ReadIntAttributeOr(attributes, u"outlinewidth", 1);
+  style.shadow = ReadColorAttribute(attributes, u"shadow");
+  style.shadowx = ReadIntAttributeOr(attributes, u"shadowx", 1);
+  style.shadowy = ReadIntAttributeOr(attributes, u"shadowy", 1);
+  return style;
+}
+
+std::int32_t ReadFontWeight(const OwnedString& text) {
+  // "normal" and "bold" are 700 and 900, heavier than the usual pair, and so is any text that
+  // names no weight.
+  if (!text) return 700;
+  if (*text == u"bold") return 900;
+  static constexpr std::pair<std::u16string_view, std::int32_t> kNames[] = {
+      {u"thin", 100},     {u"light", 300},     {u"regular", 400}, {u"medium", 500},
+      {u"semibold", 600}, {u"extrabold", 800}, {u"black", 900}};
+  for (const auto& [name, weight] : kNames) {
+    if (*text == name) return weight;
+  }
+  // A number of weight, 100 to 900, in digits alone.
+  if (text->size() == 3 &&
+      std::all_of(text->begin(), text->end(), [](char16_t c) { return c >= u'0' && c <= u'9'; })) {
+    const std::int32_t weight = ReadDecimal32(std::u16string_view(*text));
+    if (weight >= 100 && weight <= 900) return weight;
+  }
+  return 700;
 }
 
 HRESULT ParseChildElements(XmlNode& node, ElementSpec& spec) {
@@ -198,10 +239,7 @@ FontSpec ParseFont(XmlAttributes& attributes) {
   FontSpec font;
   font.face = ReadStringAttribute(attributes, u"font");
   font.size = ReadIntAttribute(attributes, u"size");
-  // The weights are 700 for "normal" and 900 for "bold", heavier than the usual pair.
-  font.weight = 700;
-  const OwnedString weight = ReadStringAttribute(attributes, u"weight");
-  if (weight && *weight == u"bold") font.weight = 900;
+  font.weight = ReadFontWeight(ReadStringAttribute(attributes, u"weight"));
   return font;
 }
 

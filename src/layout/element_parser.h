@@ -30,6 +30,13 @@ HolidaySource ReadHolidaySource(XmlAttributes& attributes, std::u16string_view n
 // `monday` 1, `saturday` 6 (either case); anything else, `sunday` included, 0.
 FirstWeekday ReadFirstWeekday(XmlAttributes& attributes, std::u16string_view name);
 FontSpec ParseFont(XmlAttributes& attributes);
+// The weight a Font child's weight text reads as: a number from 100 to 900 or one of the names
+// thin, light, regular, medium, semibold, extrabold, black (exactly so written); 900 for
+// "bold"; 700 for "normal", for no text and for any other text.
+std::int32_t ReadFontWeight(const OwnedString& text);
+// The text style attributes every element has: antialias, outline, outlinewidth, shadow,
+// shadowx, shadowy.
+TextStyle ReadTextStyle(XmlAttributes& attributes);
 void ParseIconRule(XmlAttributes& attributes, ElementSpec& spec);
 
 }  // namespace wendalore

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "calendar/vocabulary.h"
+#include "layout/element_parser.h"
 #include "platform/int32.h"
 #include "platform/text.h"
 
@@ -14,8 +15,9 @@ namespace wendalore {
 namespace {
 
 // Attributes every element kind reads, then each kind's own.
-constexpr std::u16string_view kCommonAttributes[] = {u"x",     u"y",      u"file",    u"path",
-                                                     u"width", u"height", u"marginx", u"marginy"};
+constexpr std::u16string_view kCommonAttributes[] = {
+    u"x",       u"y",         u"file",    u"path",         u"width",  u"height",  u"marginx",
+    u"marginy", u"antialias", u"outline", u"outlinewidth", u"shadow", u"shadowx", u"shadowy"};
 constexpr std::u16string_view kHeaderAttributes[] = {u"format", u"color", u"alignment", u"align",
                                                      u"offset"};
 constexpr std::u16string_view kCalendarAttributes[] = {
@@ -31,16 +33,20 @@ constexpr std::u16string_view kDayAttributes[] = {u"align", u"valign"};
 
 // Attributes whose values are numbers, and those whose values name one of a few choices.
 constexpr std::u16string_view kNumberAttributes[] = {
-    u"x",       u"y",       u"width",  u"height", u"marginx", u"marginy",
-    u"rasterx", u"rastery", u"offset", u"size",   u"centerx", u"centery"};
-constexpr std::u16string_view kColorAttributes[] = {u"color", u"saturdaycolor", u"sundaycolor",
-                                                    u"todaycolor", u"weeknumbercolor"};
+    u"x",      u"y",    u"width",   u"height",  u"marginx",      u"marginy", u"rasterx", u"rastery",
+    u"offset", u"size", u"centerx", u"centery", u"outlinewidth", u"shadowx", u"shadowy"};
+constexpr std::u16string_view kColorAttributes[] = {
+    u"color",           u"saturdaycolor", u"sundaycolor", u"todaycolor",
+    u"weeknumbercolor", u"outline",       u"shadow"};
 constexpr std::u16string_view kHorizontalChoices[] = {u"left", u"center", u"right"};
 constexpr std::u16string_view kVerticalChoices[] = {u"top", u"center", u"bottom"};
-constexpr std::u16string_view kWeightChoices[] = {u"normal", u"bold"};
+constexpr std::u16string_view kWeightChoices[] = {u"normal",   u"bold",      u"thin",
+                                                  u"light",    u"regular",   u"medium",
+                                                  u"semibold", u"extrabold", u"black"};
 // Matched without regard to case.
 constexpr std::u16string_view kFirstDayChoices[] = {u"sunday", u"monday", u"saturday"};
 constexpr std::u16string_view kWeekNumberChoices[] = {u"iso"};
+constexpr std::u16string_view kAntialiasChoices[] = {u"true", u"false"};
 
 constexpr std::u16string_view kTextChildren[] = {u"Font"};
 constexpr std::u16string_view kCalendarChildren[] = {u"Font", u"Icon", u"Date"};
@@ -133,9 +139,17 @@ void ExplainValue(std::u16string_view name, std::u16string_view value, const std
   } else if (name == u"valign") {
     choices = kVerticalChoices;
     otherwise = "the default placement is used";
+  } else if (name == u"antialias") {
+    choices = kAntialiasChoices;
+    otherwise = "the text is drawn without anti-aliasing";
+    anyCase = true;
   } else if (name == u"weight") {
-    choices = kWeightChoices;
-    otherwise = "the normal weight is used";
+    // A number of weight is read as written.
+    if (value == u"normal" || ReadFontWeight(std::u16string(value)) != 700) return;
+    explain.Say(shown + " names no weight (normal, bold, thin, light, regular, medium, semibold, " +
+                "extrabold, black or a number from 100 to 900): it reads as normal, 700" +
+                DidYouMean(value, kWeightChoices, "\"", "\""));
+    return;
   } else {
     return;
   }

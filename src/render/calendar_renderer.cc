@@ -62,7 +62,7 @@ std::unique_ptr<Surface> RenderCalendar(const ElementSpec& spec, const TextServi
   const std::int32_t height =
       SurfaceLength(spec.height, Wrap32(7 * std::int64_t{rastery}), spec.marginy);
 
-  DrawingFrame frame(text.graphics, spec.font, explain);
+  DrawingFrame frame(text.graphics, spec.font, explain, spec.style);
   std::unique_ptr<Surface> surface = Surface::Create(width, height);
   if (!surface) {
     ExplainSurfaceRefused(width, height, explain);

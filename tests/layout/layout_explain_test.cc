@@ -114,8 +114,9 @@ TEST_F(LayoutExplainTest, SaysWhichValuesReadOtherwiseThanWritten) {
       "modulo 256: it reads as RGB(44, 0, 0)",
       "line 2: <Date> alignment \"centre\" is not left, center or right: the default placement "
       "is used (did you mean \"center\"?)",
-      "line 3: <Font> in <Date> weight \"Bold\" is not normal or bold: the normal weight is used "
-      "(did you mean \"bold\"? case matters)",
+      "line 3: <Font> in <Date> weight \"Bold\" names no weight (normal, bold, thin, light, "
+      "regular, medium, semibold, extrabold, black or a number from 100 to 900): it reads as "
+      "normal, 700 (did you mean \"bold\"? case matters)",
       "line 2: <Date>: rendered",
       "line 5: <Calendar> sundaycolor \"RGB(1, 2)\" is not written RGB(r, g, b) with three "
       "numbers: it reads as RGB(1, 2, 0)",
