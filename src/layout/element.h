@@ -42,9 +42,9 @@ struct IconRule {
 // coverage and real alpha, a halo, a drop shadow. The defaults draw as the colour key needs.
 struct TextStyle {
   bool antialias = false;
-  OptionalColor outline;
+  OptionalColor outline = std::nullopt;
   std::int32_t outlinewidth = 1;
-  OptionalColor shadow;
+  OptionalColor shadow = std::nullopt;
   std::int32_t shadowx = 1;
   std::int32_t shadowy = 1;
 };
