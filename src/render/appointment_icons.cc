@@ -1,6 +1,5 @@
 #include "render/appointment_icons.h"
 
-#include "calendar/dates.h"
 #include "platform/int32.h"
 #include "platform/locale.h"
 #include "platform/text.h"
@@ -28,26 +27,17 @@ std::string RuleText(const IconRule& rule) {
 
 }  // namespace
 
-std::u16string MonthRestriction(const SYSTEMTIME& shownMonth, std::int32_t days) {
-  return BoundsRestriction(u"[Start]", shownMonth, days);
+std::u16string MonthRestriction(CivilDate shownMonth) {
+  return BoundsRestriction(u"[Start]", shownMonth);
 }
 
-std::u16string MonthCoveringRestriction(const SYSTEMTIME& shownMonth, std::int32_t days) {
-  return BoundsRestriction(u"[End]", shownMonth, days);
+std::u16string MonthCoveringRestriction(CivilDate shownMonth) {
+  return BoundsRestriction(u"[End]", shownMonth);
 }
 
-std::u16string BoundsRestriction(std::u16string_view lowerBound, const SYSTEMTIME& shownMonth,
-                                 std::int32_t days) {
-  SYSTEMTIME start = shownMonth;
-  start.wDay = 1;
-  start.wHour = 0;
-  start.wMinute = 0;
-  start.wSecond = 0;
-  SYSTEMTIME end = shownMonth;
-  end.wDay = static_cast<std::uint16_t>(days);
-  end.wHour = 23;
-  end.wMinute = 59;
-  end.wSecond = 59;
+std::u16string BoundsRestriction(std::u16string_view lowerBound, CivilDate shownMonth) {
+  const SYSTEMTIME start = LocalTimeOf(shownMonth.FirstOfMonth(), 0, 0, 0);
+  const SYSTEMTIME end = LocalTimeOf(shownMonth.LastOfMonth(), 23, 59, 59);
 
   char16_t startTime[kLocaleTextCapacity] = {};
   char16_t startDate[kLocaleTextCapacity] = {};
@@ -88,7 +78,7 @@ bool ContainsText(std::u16string_view text, std::u16string_view pattern) {
 }
 
 void DrawAppointmentIcons(DrawingContext& dc, const ElementSpec& spec, const RECT& surfaceRect,
-                          const SYSTEMTIME& shownMonth, std::int32_t days, AppointmentStore& store,
+                          CivilDate shownMonth, AppointmentStore& store,
                           const PictureFiles& pictures, Explain& explain) {
   // The store is closed on every way out once it was opened, also after a failed logon.
   struct Session {
@@ -104,7 +94,7 @@ void DrawAppointmentIcons(DrawingContext& dc, const ElementSpec& spec, const REC
   const std::int32_t rasterx = fields.rasterx;
   const std::int32_t rastery = fields.rastery;
   const MonthGrid grid = GridOf(spec);
-  const std::u16string monthRestriction = MonthRestriction(shownMonth, days);
+  const std::u16string monthRestriction = MonthRestriction(shownMonth);
 
   int number = 0;
   for (const IconRule& rule : spec.icons) {
@@ -128,11 +118,10 @@ void DrawAppointmentIcons(DrawingContext& dc, const ElementSpec& spec, const REC
     while (found) {
       if (!rule.subject || ContainsText(item.subject, *rule.subject)) {
         ++matched;
-        const auto month = static_cast<std::int16_t>(item.start.wMonth);
-        const auto day = static_cast<std::int16_t>(item.start.wDay);
-        const auto year = static_cast<std::int16_t>(item.start.wYear);
-        const std::int16_t column = grid.ColumnOf(DayOfWeek(month, day, year));
-        const std::int32_t row = WeekRowOf(grid.ColumnOf(DayOfWeek(month, 1, year)), day);
+        const CivilDate start = LocalDateOf(item.start);
+        const std::int16_t column = grid.ColumnOf(static_cast<std::int16_t>(start.Weekday()));
+        const std::int32_t row = WeekRowOf(
+            grid.ColumnOf(static_cast<std::int16_t>(start.FirstOfMonth().Weekday())), start.Day());
         const RECT cell =
             CellRect(surfaceRect, grid.ColumnLeft(column), grid.RowTop(row), rasterx, rastery);
         if (!pictureLoaded) {

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "calendar/dates.h"
 #include "layout/element.h"
 #include "platform/appointments/appointments.h"
 #include "platform/drawing/drawing.h"
@@ -14,14 +15,13 @@ namespace wendalore {
 constexpr std::size_t kMonthRestrictionCapacity = 256;
 constexpr std::size_t kCategoryClauseCapacity = 64;
 
-// The bounds of the shown month: day 1 at 0:00 to day `days` at 23:59, in the locale forms.
-// The appointments that start in the month:
-std::u16string MonthRestriction(const SYSTEMTIME& shownMonth, std::int32_t days);
+// The bounds of the month of `shownMonth`: its 1st at 0:00 to its last day at 23:59, in the
+// locale forms. The appointments that start in the month:
+std::u16string MonthRestriction(CivilDate shownMonth);
 // Those that cover any of its days, also when they began before it:
-std::u16string MonthCoveringRestriction(const SYSTEMTIME& shownMonth, std::int32_t days);
-// `lowerBound` >= day 1 0:00 AND [Start] <= day `days` 23:59.
-std::u16string BoundsRestriction(std::u16string_view lowerBound, const SYSTEMTIME& shownMonth,
-                                 std::int32_t days);
+std::u16string MonthCoveringRestriction(CivilDate shownMonth);
+// `lowerBound` >= the 1st 0:00 AND [Start] <= the last day 23:59.
+std::u16string BoundsRestriction(std::u16string_view lowerBound, CivilDate shownMonth);
 // Empty for no category or "all"; else the clause, with a '"' in the category doubled.
 std::u16string CategoryClause(const OwnedString& category);
 
@@ -34,7 +34,7 @@ bool ContainsText(std::u16string_view text, std::u16string_view pattern);
 // contains the rule's subject. Every failure ends the pass; `explain` hears of it and of the
 // number of appointments each rule matched.
 void DrawAppointmentIcons(DrawingContext& dc, const ElementSpec& spec, const RECT& surfaceRect,
-                          const SYSTEMTIME& shownMonth, std::int32_t days, AppointmentStore& store,
+                          CivilDate shownMonth, AppointmentStore& store,
                           const PictureFiles& pictures, Explain& explain);
 
 }  // namespace wendalore

@@ -19,15 +19,26 @@ using testing::ScratchFolder;
 std::u16string Wide(const std::string& s) { return std::u16string(s.begin(), s.end()); }
 
 using testing::At;
+using testing::Day;
 
 TEST(AppointmentIconsTest, MonthRestrictionCoversTheShownMonth) {
-  EXPECT_EQ(MonthRestriction(At(2008, 2, 17, 13, 45), 29),
-            u"[Start] >= \"2008/02/01 0:00\" AND [Start] <= \"2008/02/29 23:59\" ");
-  EXPECT_EQ(MonthRestriction(At(2031, 12, 1), 31),
-            u"[Start] >= \"2031/12/01 0:00\" AND [Start] <= \"2031/12/31 23:59\" ");
-  // A month outside the calendar's years has no days: the end date is rejected and left empty.
-  EXPECT_EQ(MonthRestriction(At(2032, 1, 1), 0),
-            u"[Start] >= \"2032/01/01 0:00\" AND [Start] <= \" 23:59\" ");
+  struct {
+    CivilDate shown;
+    std::u16string expected;
+  } cases[] = {
+      {Day(2008, 2, 17), u"[Start] >= \"2008/02/01 0:00\" AND [Start] <= \"2008/02/29 23:59\" "},
+      {Day(2031, 12, 1), u"[Start] >= \"2031/12/01 0:00\" AND [Start] <= \"2031/12/31 23:59\" "},
+      // Past 2031 the months keep their days.
+      {Day(2032, 1, 1), u"[Start] >= \"2032/01/01 0:00\" AND [Start] <= \"2032/01/31 23:59\" "},
+      {Day(2032, 2, 29), u"[Start] >= \"2032/02/01 0:00\" AND [Start] <= \"2032/02/29 23:59\" "},
+      {Day(2100, 2, 5), u"[Start] >= \"2100/02/01 0:00\" AND [Start] <= \"2100/02/28 23:59\" "},
+      {Day(1601, 1, 5), u"[Start] >= \"1601/01/01 0:00\" AND [Start] <= \"1601/01/31 23:59\" "},
+      {Day(9999, 12, 31), u"[Start] >= \"9999/12/01 0:00\" AND [Start] <= \"9999/12/31 23:59\" "},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(MonthRestriction(c.shown), c.expected)
+        << c.shown.Year() << "-" << c.shown.Month() << "-" << c.shown.Day();
+  }
 }
 
 TEST(AppointmentIconsTest, CategoryClause) {
