@@ -1,9 +1,6 @@
 // The appointment icons drawn over a finished month grid.
 #pragma once
 
-#include <string>
-#include <string_view>
-
 #include "calendar/dates.h"
 #include "layout/element.h"
 #include "platform/appointments/appointments.h"
@@ -12,22 +9,9 @@
 
 namespace wendalore {
 
-constexpr std::size_t kMonthRestrictionCapacity = 256;
-constexpr std::size_t kCategoryClauseCapacity = 64;
-
-// The bounds of the month of `shownMonth`: its 1st at 0:00 to its last day at 23:59, in the
-// locale forms. The appointments that start in the month:
-std::u16string MonthRestriction(CivilDate shownMonth);
-// Those that cover any of its days, also when they began before it:
-std::u16string MonthCoveringRestriction(CivilDate shownMonth);
-// `lowerBound` >= the 1st 0:00 AND [Start] <= the last day 23:59.
-std::u16string BoundsRestriction(std::u16string_view lowerBound, CivilDate shownMonth);
-// Empty for no category or "all"; else the clause, with a '"' in the category doubled.
-std::u16string CategoryClause(const OwnedString& category);
-
-// Whether `pattern` occurs in `text` as a run of UTF-16 units, compared exactly; an empty
-// pattern occurs everywhere.
-bool ContainsText(std::u16string_view text, std::u16string_view pattern);
+// The window of the whole month of `month`, from its 1st at 0:00 to the end of its last day: the
+// appointments that start in it, or with `covering` those that cover any of its seconds.
+AppointmentQuery MonthQuery(CivilDate month, bool covering);
 
 // For each icon rule in order, searches the store for the shown month's appointments of the
 // rule's category and draws the rule's picture centred on the day cell of each one whose subject

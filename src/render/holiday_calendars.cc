@@ -53,7 +53,7 @@ bool StoreHolidayCalendars::HolidaysIn(const std::u16string& path, CivilDate mon
   Appointment item;
   bool found = false;
   std::uint32_t marked = 0;
-  if (FAILED(store->Find(MonthCoveringRestriction(month), &item, &found))) return false;
+  if (FAILED(store->Find(MonthQuery(month, true), &item, &found))) return false;
   while (found) {
     marked |= MarkedDays(item, month);
     if (FAILED(store->FindNext(&item, &found))) return false;

@@ -87,8 +87,11 @@ TEST_F(StoreHolidayCalendarsTest, MarksTheDaysOfTheMonthAndOpensEachPathOnce) {
   EXPECT_EQ(opened_, (std::vector<std::u16string>{u"/a.ics", u"/b"}));
   // Every question is a search for what covers the month, in a session of its own.
   const FakeAppointmentStore& a = *stores_.at(u"/a.ics");
-  EXPECT_EQ(a.findRestrictions.at(0),
-            u"[End] >= \"2027/03/01 0:00\" AND [Start] <= \"2027/03/31 23:59\" ");
+  const AppointmentQuery& march = a.findQueries.at(0);
+  EXPECT_TRUE(march.covering);
+  EXPECT_EQ(march.from, MakeLocalKey(2027, 3, 1, 0, 0, 0));
+  EXPECT_EQ(march.until, MakeLocalKey(2027, 4, 1, 0, 0, 0));
+  EXPECT_FALSE(march.category || march.subject);
   EXPECT_EQ(a.logonCount, 3);
   EXPECT_EQ(a.logoffCount, 3);
 }
@@ -113,14 +116,14 @@ TEST_F(StoreHolidayCalendarsTest, MonthsPast2031AreSearchedAsAnyOther) {
   struct {
     CivilDate month;
     std::uint32_t days;
-    std::u16string restriction;
+    LocalKey from, until;
   } cases[] = {
-      {Day(2032, 2, 1), Days({29}),
-       u"[End] >= \"2032/02/01 0:00\" AND [Start] <= \"2032/02/29 23:59\" "},
-      {Day(2100, 1, 1), Days({1}),
-       u"[End] >= \"2100/01/01 0:00\" AND [Start] <= \"2100/01/31 23:59\" "},
-      {Day(2100, 2, 1), Days({28}),
-       u"[End] >= \"2100/02/01 0:00\" AND [Start] <= \"2100/02/28 23:59\" "},
+      {Day(2032, 2, 1), Days({29}), MakeLocalKey(2032, 2, 1, 0, 0, 0),
+       MakeLocalKey(2032, 3, 1, 0, 0, 0)},
+      {Day(2100, 1, 1), Days({1}), MakeLocalKey(2100, 1, 1, 0, 0, 0),
+       MakeLocalKey(2100, 2, 1, 0, 0, 0)},
+      {Day(2100, 2, 1), Days({28}), MakeLocalKey(2100, 2, 1, 0, 0, 0),
+       MakeLocalKey(2100, 3, 1, 0, 0, 0)},
   };
   char16_t calendar = u'a';
   for (const auto& c : cases) {
@@ -130,7 +133,10 @@ TEST_F(StoreHolidayCalendarsTest, MonthsPast2031AreSearchedAsAnyOther) {
     path += calendar++;
     ASSERT_TRUE(calendars_.HolidaysIn(path, c.month, &days)) << c.month.Year();
     EXPECT_EQ(days, c.days) << c.month.Year() << "-" << c.month.Month();
-    EXPECT_EQ(stores_.at(path)->findRestrictions.at(0), c.restriction) << c.month.Year();
+    const AppointmentQuery& query = stores_.at(path)->findQueries.at(0);
+    EXPECT_TRUE(query.covering);
+    EXPECT_EQ(query.from, c.from) << c.month.Year() << "-" << c.month.Month();
+    EXPECT_EQ(query.until, c.until) << c.month.Year() << "-" << c.month.Month();
   }
 }
 
