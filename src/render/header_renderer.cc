@@ -47,8 +47,8 @@ void ExplainClipping(DrawingContext& dc, const char16_t* text, const RECT& box, 
 CivilDate ShownDate(CivilDate today, std::int32_t offset, Explain& explain) {
   if (offset == 0) return today;
   const CivilDate shown = today.ShiftMonths(offset);
-  const std::int64_t reached = (std::int64_t{shown.Year()} - today.Year()) * 12 + shown.Month() -
-                               today.Month();
+  const std::int64_t reached =
+      (std::int64_t{shown.Year()} - today.Year()) * 12 + shown.Month() - today.Month();
   if (reached != offset) {
     explain.Say("offset " + std::to_string(offset) + " reaches past the years " +
                 std::to_string(CivilDate::kFirstYear) + " to " +
@@ -95,7 +95,7 @@ std::unique_ptr<Surface> RenderHeader(const ElementSpec& spec, const TextService
         "no color attribute: the text is black ([Text] Color of the settings does not "
         "apply to a CalendarHeader)");
   }
-  ExplainTextColor(frame.dc().GetTextColor(), "the text colour", explain);
+  ExplainTextColor(spec.style, frame.dc().GetTextColor(), "the text colour", explain);
   RECT rect = TextRect(spec, width, height);
   ExplainClipping(frame.dc(), text, rect, explain);
   frame.dc().DrawText(text, &rect, flags);
@@ -130,7 +130,7 @@ std::unique_ptr<Surface> RenderDate(const ElementSpec& spec, const TextServices&
       AlignmentFlags(fields.alignment, DT_LEFT, VerticalAlign::kNone, DT_BOTTOM) | DT_SINGLELINE;
   SelectDayColor(frame.dc(), services.colors,
                  ChooseHolidays(fields.holidays, today, holidays, explain), today);
-  ExplainTextColor(frame.dc().GetTextColor(), "today's colour", explain);
+  ExplainTextColor(spec.style, frame.dc().GetTextColor(), "today's colour", explain);
   RECT rect = TextRect(spec, width, height);
   ExplainClipping(frame.dc(), text, rect, explain);
   frame.dc().DrawText(text, &rect, flags);

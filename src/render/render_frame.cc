@@ -251,8 +251,9 @@ void ExplainSurfaceRefused(std::int32_t width, std::int32_t height, Explain& exp
               " pixels cannot be made: " + why);
 }
 
-void ExplainTextColor(COLORREF color, std::string_view what, Explain& explain) {
-  if (color != kTransparentKey) return;
+void ExplainTextColor(const TextStyle& style, COLORREF color, std::string_view what,
+                      Explain& explain) {
+  if (style.antialias || color != kTransparentKey) return;
   explain.Say(std::string(what) + " is " + ColorName(color) +
               ", the transparent key: text in it does not show");
 }

@@ -94,8 +94,10 @@ void ExplainPictureNotDrawn(const PictureFiles& pictures, std::string_view what,
 void ExplainPictureNotKept(const PictureFiles& pictures, std::string_view what,
                            const std::u16string& name, Explain& explain);
 void ExplainSurfaceRefused(std::int32_t width, std::int32_t height, Explain& explain);
-// Says so when text is to be drawn in the transparent key, where it cannot show.
-void ExplainTextColor(COLORREF color, std::string_view what, Explain& explain);
+// Says so when text is to be drawn in the transparent key, where it cannot show (it does in a
+// picture of real alpha, which `style` asks for with antialias).
+void ExplainTextColor(const TextStyle& style, COLORREF color, std::string_view what,
+                      Explain& explain);
 
 // The drawing frame of a renderer: a memory context with the element font selected; a surface
 // once Attach gives it one. The destructor puts back and deletes what it holds, in the order
