@@ -47,8 +47,8 @@ void ExplainClipping(DrawingContext& dc, const char16_t* text, const RECT& box, 
 CivilDate ShownDate(CivilDate today, std::int32_t offset, Explain& explain) {
   if (offset == 0) return today;
   const CivilDate shown = today.ShiftMonths(offset);
-  const std::int64_t reached =
-      (std::int64_t{shown.Year()} - today.Year()) * 12 + shown.Month() - today.Month();
+  const std::int64_t reached = (std::int64_t{shown.Year()} - today.Year()) * 12 + shown.Month() -
+                               today.Month();
   if (reached != offset) {
     explain.Say("offset " + std::to_string(offset) + " reaches past the years " +
                 std::to_string(CivilDate::kFirstYear) + " to " +
