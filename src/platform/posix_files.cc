@@ -135,10 +135,10 @@ class PosixFileSystem final : public FileSystem {
   }
 
   bool WriteAtomically(const std::string& path, std::string_view bytes) override {
-    return WriteFileAtomically(path, bytes, true);
+    return WriteFileAtomically(path, bytes, true, stale_);
   }
   bool WriteAtomicallyUnsynced(const std::string& path, std::string_view bytes) override {
-    return WriteFileAtomically(path, bytes, false);
+    return WriteFileAtomically(path, bytes, false, stale_);
   }
 
   bool ReadWhole(const std::string& path, std::size_t maxBytes, FileBytes* bytes) override {
@@ -210,6 +210,12 @@ class PosixFileSystem final : public FileSystem {
   }
 
   std::string WhyNotWritable(const std::string& path) override { return WhyFileNotWritable(path); }
+  std::string WriteTarget(const std::string& path) override { return LinkedWriteTarget(path); }
+
+ private:
+  // The file system lives as long as the run: each output folder is read for stale temporary
+  // files once.
+  StaleTemporaries stale_;
 };
 
 }  // namespace
