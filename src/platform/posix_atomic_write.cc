@@ -357,6 +357,14 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes, bool w
   return ok;
 }
 
+int OpenFileForWriting(const std::string& path, bool truncate) {
+  Destination destination;
+  std::string whyNot;
+  if (!ResolveDestination(path, &destination, &whyNot)) return -1;
+  return ::openat(destination.folder.get(), destination.name.c_str(),
+                  O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | (truncate ? O_TRUNC : 0), 0666);
+}
+
 std::string WhyFileNotWritable(const std::string& path) {
   Destination destination;
   std::string whyNot;

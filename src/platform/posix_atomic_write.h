@@ -42,6 +42,11 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes, bool w
 // The same, reading the folder for stale temporaries afresh.
 bool WriteFileAtomically(const std::string& path, std::string_view bytes, bool waitForDisk = true);
 
+// Opens the file `path` names for writing in place, created when missing (mode 0666 less the
+// umask) and emptied when `truncate`, after the same walk and with the same rule for links as
+// WriteFileAtomically; -1 when it may not or cannot be opened. The caller closes it.
+int OpenFileForWriting(const std::string& path, bool truncate);
+
 // Why WriteFileAtomically would write nothing at `path`, looked at afresh, in the user's words
 // (a link not followed and why, not a regular file, the folder missing or not writable, the name
 // too long); empty when nothing stands against it.

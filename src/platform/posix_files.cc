@@ -107,20 +107,11 @@ class PosixFileSystem final : public FileSystem {
  public:
   std::unique_ptr<File> Open(const std::string& path, FileOpenMode mode) override {
     if (path.empty()) return nullptr;
-    int flags = O_CLOEXEC;
-    switch (mode) {
-      case FileOpenMode::kReadExisting:
-        // Non-blocking only for the open itself, so that a FIFO cannot stall the run.
-        flags |= O_RDONLY | O_NONBLOCK;
-        break;
-      case FileOpenMode::kCreateTruncate:
-        flags |= O_WRONLY | O_CREAT | O_TRUNC;
-        break;
-      case FileOpenMode::kCreateOrOpen:
-        flags |= O_WRONLY | O_CREAT;
-        break;
-    }
-    FileDescriptor fd(::open(path.c_str(), flags, 0666));
+    // Non-blocking only for the open itself, so that a FIFO cannot stall the run. Written files
+    // are reached as atomic writes reach them: through safe links only, and only regular ones.
+    FileDescriptor fd(mode == FileOpenMode::kReadExisting
+                          ? ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)
+                          : OpenFileForWriting(path, mode == FileOpenMode::kCreateTruncate));
     if (fd.get() < 0) return nullptr;
     struct stat st {};
     // Only regular files are read: a FIFO, device or folder is treated as missing.

@@ -143,6 +143,9 @@ TEST(AtomicWrite, FollowsOnlyLinksNobodyElseCanPlace) {
     const std::string path = out + "/month.png";
     const std::vector<std::string> before = AllEntries(folder.str());
     const std::string why = WhyFileNotWritable(path);
+    const int opened = OpenFileForWriting(path, false);
+    EXPECT_EQ(opened >= 0, c.followed) << c.name << ": opened in place";
+    if (opened >= 0) ::close(opened);
     EXPECT_EQ(WriteFileAtomically(path, "new"), c.followed) << c.name;
     EXPECT_EQ(ScratchFolder::Read(victim), c.followed ? "new" : "keep") << c.name;
     EXPECT_EQ(AllEntries(folder.str()), before) << c.name << ": no file made or removed";
