@@ -219,6 +219,29 @@ TEST_F(ExplainEndToEnd, EachMistakeGetsItsLine) {
   }
 }
 
+// File names and layout values that carry terminal controls, bidirectional overrides or bytes
+// that are no UTF-8 reach the terminal escaped, each visibly.
+TEST_F(ExplainEndToEnd, NoLineCarriesWhatATerminalWouldActOn) {
+  for (const char* name : {"Calendar/\x9B\xE2\x80\xAE" "sgnp.ics", "Calendar/\xC2\x9B.ics"}) {
+    install_.folder.Write(name, "BEGIN:VCALENDAR\r\nEND:VCALENDAR\r\n");
+  }
+  install_.folder.Write("layout.xml",
+                        "<wendalore>\n<Calendar file=\"m.png\" rasterx=\"20\" rastery=\"16\" "
+                        "holidays=\"a\xC2\x9B" "2J\xC2\x85\xE2\x80\xAE\\x.ics\">"
+                        "<Icon image=\"images/today.png\"/></Calendar>\n</wendalore>");
+  const ProgramResult run = install_.Run({"layout.xml"}, kWhen, "UTC", {"WENDALORE_LOG=1"});
+  const std::vector<std::string> lines = Lines(run);
+  EXPECT_TRUE(Heard(lines, "calendar " + Path("Calendar/") + "\\x9b\\u202esgnp.ics: 0 events"))
+      << Joined(lines);
+  EXPECT_TRUE(Heard(lines, "calendar " + Path("Calendar/") + "\\u009b.ics: 0 events"))
+      << Joined(lines);
+  EXPECT_TRUE(Heard(lines, "holidays \"a\\u009b2J\\u0085\\u202e\\\\x.ics\""))
+      << Joined(lines);
+  for (const std::string_view raw : {"\x1B", "\x9B", "\xC2\x9B", "\xC2\x85", "\xE2\x80\xAE"}) {
+    EXPECT_EQ(run.output.find(raw), std::string::npos) << Joined(lines);
+  }
+}
+
 TEST_F(ExplainEndToEnd, TheLastLineCountsThePictures) {
   const std::vector<std::string> lines = RunThreeWays(
       "<wendalore><Date file=\"a.png\" format=\"d\"/><Date file=\"nowhere/b.png\" format=\"d\"/>"
