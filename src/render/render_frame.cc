@@ -79,16 +79,17 @@ void ExplainFont(Graphics& graphics, const std::optional<FontSpec>& spec, const 
 
 bool ElementRenderer::RenderElement(const ElementSpec& spec, const SYSTEMTIME& now,
                                     Explain& explain) {
+  const CivilDate today = LocalDateOf(now);
   std::unique_ptr<Surface> surface;
   switch (spec.kind) {
     case ElementKind::kCalendarHeader:
-      surface = RenderHeader(spec, text_, now, explain);
+      surface = RenderHeader(spec, text_, today, explain);
       break;
     case ElementKind::kCalendar:
-      surface = RenderCalendar(spec, text_, pictures_, appointments_, holidays_, now, explain);
+      surface = RenderCalendar(spec, text_, pictures_, appointments_, holidays_, today, explain);
       break;
     case ElementKind::kDate:
-      surface = RenderDate(spec, text_, holidays_, now, explain);
+      surface = RenderDate(spec, text_, holidays_, today, explain);
       break;
   }
   paths_.outputPath = OutputPathFor(spec, paths_.baseDirectory);
