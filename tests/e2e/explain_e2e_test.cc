@@ -242,6 +242,34 @@ TEST_F(ExplainEndToEnd, NoLineCarriesWhatATerminalWouldActOn) {
   }
 }
 
+// A holiday calendar named many ways is one calendar: its file, or its folder, is read once.
+TEST_F(ExplainEndToEnd, AHolidayCalendarNamedManyWaysIsReadOnce) {
+  std::filesystem::create_symlink(Path("Calendar/work.ics"), Path("link.ics"));
+  install_.folder.Write("Holidays/days.ics",
+                        "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nUID:h\r\nDTSTART;VALUE=DATE:20270317\r\n"
+                        "SUMMARY:Holiday\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
+  std::string layout = "<wendalore>";
+  int picture = 0;
+  for (const std::string& name :
+       {std::string("Calendar/work.ics"), std::string("Calendar/./work.ics"),
+        std::string("Calendar//work.ics"), Path("Calendar/work.ics"),
+        std::string("Calendar/../Calendar/work.ics"), std::string("link.ics"),
+        std::string("Holidays"), std::string("Holidays/"), std::string("./Holidays")}) {
+    layout += "<Date file=\"d" + std::to_string(picture++) + ".png\" format=\"d\" holidays=\"" +
+              name + "\"/>";
+  }
+  const std::vector<std::string> lines = RunThreeWays(layout + "</wendalore>");
+  int workRead = 0;
+  int holidaysRead = 0;
+  for (const std::string& line : lines) {
+    workRead += line.rfind("calendar ", 0) == 0 && line.find("work.ics: 1 event") != std::string::npos;
+    holidaysRead += line.rfind("calendar folder ", 0) == 0;
+  }
+  EXPECT_EQ(workRead, 1) << Joined(lines);
+  EXPECT_EQ(holidaysRead, 1) << Joined(lines);
+  EXPECT_TRUE(Heard(lines, "9 pictures written")) << Joined(lines);
+}
+
 TEST_F(ExplainEndToEnd, TheLastLineCountsThePictures) {
   const std::vector<std::string> lines = RunThreeWays(
       "<wendalore><Date file=\"a.png\" format=\"d\"/><Date file=\"nowhere/b.png\" format=\"d\"/>"
