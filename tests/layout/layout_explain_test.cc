@@ -1,9 +1,11 @@
 // What the layout run says when the user asks why a picture is missing or looks wrong.
 #include <gtest/gtest.h>
 
+#include <span>
 #include <string>
 #include <vector>
 
+#include "layout/element_kinds.h"
 #include "layout/layout_run_fixture.h"
 #include "platform/text.h"
 
@@ -114,8 +116,9 @@ TEST_F(LayoutExplainTest, SaysWhichValuesReadOtherwiseThanWritten) {
       "modulo 256: it reads as RGB(44, 0, 0)",
       "line 2: <Date> alignment \"centre\" is not left, center or right: the default placement "
       "is used (did you mean \"center\"?)",
-      "line 3: <Font> in <Date> weight \"Bold\" is not normal or bold: the normal weight is used "
-      "(did you mean \"bold\"? case matters)",
+      "line 3: <Font> in <Date> weight \"Bold\" is not normal, bold, thin, light, regular, "
+      "medium, semibold, extrabold, black or a number from 100 to 900: the normal weight (700) "
+      "is used (did you mean \"bold\"? case matters)",
       "line 2: <Date>: rendered",
       "line 5: <Calendar> sundaycolor \"RGB(1, 2)\" is not written RGB(r, g, b) with three "
       "numbers: it reads as RGB(1, 2, 0)",
@@ -142,6 +145,49 @@ TEST_F(LayoutExplainTest, SaysWhichGridChoicesReadOtherwiseThanWritten) {
       "line 3: <Calendar>: rendered",
   };
   EXPECT_EQ(explain_.lines, expected) << explain_.All();
+}
+
+// Every attribute and child the tables name is one the explain mode knows: written as its kind
+// reads it, nothing is said of it but that the element was rendered.
+TEST_F(LayoutExplainTest, KnowsEveryNameTheParserReads) {
+  const auto valueFor = [](const AttributeRule& rule) -> std::string {
+    switch (rule.type) {
+      case ValueType::kNumber:
+        return "5";
+      case ValueType::kColor:
+        return "RGB(1, 2, 3)";
+      case ValueType::kChoice:
+      case ValueType::kWeight:
+        return Utf16ToUtf8(rule.keywords.front().word);
+      case ValueType::kText:
+      case ValueType::kCalendar:
+        return "name";
+    }
+    return {};
+  };
+  const auto attributesOf = [&](std::span<const AttributeRule> rules) {
+    std::string text;
+    for (const AttributeRule& rule : rules) {
+      text.append(" ").append(Utf16ToUtf8(rule.name)).append("=\"");
+      text.append(valueFor(rule)).append("\"");
+    }
+    return text;
+  };
+  for (const ElementKindRule& kind : ElementKinds()) {
+    const std::string name = Utf16ToUtf8(kind.name);
+    std::string layout = "<wendalore><";
+    layout.append(name).append(attributesOf(SharedAttributes()));
+    layout.append(attributesOf(kind.attributes)).append(">");
+    for (const ChildRule& child : kind.children) {
+      layout.append("<").append(Utf16ToUtf8(child.name));
+      layout.append(attributesOf(child.attributes)).append("/>");
+    }
+    layout.append("</").append(name).append("></wendalore>");
+    Run(layout);
+    EXPECT_EQ(explain_.lines,
+              (std::vector<std::string>{Layout(), "line 1: <" + name + ">: rendered"}))
+        << layout;
+  }
 }
 
 TEST_F(LayoutExplainTest, CountsThePicturesWrittenAndNotWritten) {

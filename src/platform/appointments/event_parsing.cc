@@ -31,8 +31,8 @@ void AddCategories(std::string_view value, std::vector<std::u16string>* out) {
 
 // Names of the properties given to libical; the rest of an event never is.
 bool IsLibicalProperty(std::string_view name) {
-  static constexpr std::string_view kNames[] = {"DTSTART", "DTEND",  "DURATION",
-                                                "RDATE",   "EXDATE", "RECURRENCE-ID"};
+  static constexpr std::string_view kNames[] = {"DTSTART", "DTEND",         "DURATION", "RDATE",
+                                                "EXDATE",  "RECURRENCE-ID", "LOCATION"};
   for (const std::string_view n : kNames) {
     if (EqualsIgnoreCase(name, n)) return true;
   }
@@ -468,6 +468,9 @@ ParsedEvent ParseEvent(std::string_view block, bool isChange, const Zone* series
     event.subject = Utf8ToUtf16(selected.subject);
   } else if (const char* summary = icalcomponent_get_summary(c)) {
     event.subject = Utf8ToUtf16(summary);
+  }
+  if (const char* location = icalcomponent_get_location(c)) {
+    event.location = Utf8ToUtf16(location);
   }
   ReadRecurrenceId(c, zones, seriesZone, &event);
   if (!isChange) {

@@ -1,5 +1,5 @@
 // One event's block read with libical into what searches need of it: its start and zone, its
-// length, subject, categories, status, and for a series its rules and dates.
+// length, subject, location, categories, status, and for a series its rules and dates.
 #pragma once
 
 #include <cstdint>
@@ -19,6 +19,7 @@ struct ParsedEvent {
   bool usable = false;  // false: no readable start, or not an event at all
   bool cancelled = false;
   std::u16string subject;
+  std::u16string location;
   std::vector<std::u16string> categories;
   Zone zone;
   bool isDate = false;

@@ -163,7 +163,10 @@ class CalendarScanner {
       } else if (owner_ == Owner::kZone) {
         ZoneProperty(name, value);
       } else if (owner_ == Owner::kNone) {
-        if (result_.calendarZone.empty()) result_.calendarZone.assign(value);  // X-WR-TIMEZONE
+        // X-WR-TIMEZONE or X-WR-CALNAME: the first of each counts.
+        std::string& kept = EqualsIgnoreCase(name, "X-WR-CALNAME") ? result_.calendarName
+                                                                   : result_.calendarZone;
+        if (kept.empty()) kept.assign(value);
       } else if (owner_ == Owner::kEvent && open_.size() == ownerDepth_) {
         EventProperty(name, params, value);
       }
@@ -186,7 +189,7 @@ class CalendarScanner {
                           HasName(line, "TZOFFSETFROM"));
     }
     if (owner_ == Owner::kNone && foreignDepth_ == 0 && open_.size() == 1) {
-      return c == 'X' && HasName(line, "X-WR-TIMEZONE");
+      return c == 'X' && (HasName(line, "X-WR-TIMEZONE") || HasName(line, "X-WR-CALNAME"));
     }
     if (owner_ == Owner::kEvent && open_.size() == ownerDepth_) {
       return (c == 'D' &&

@@ -45,6 +45,7 @@ struct ScannedCalendar {
   std::vector<ScannedEvent> events;
   std::vector<ScannedZone> zones;
   std::string calendarZone;               // the calendar's X-WR-TIMEZONE
+  std::string calendarName;               // its X-WR-CALNAME, as written
   std::int64_t largestOffsetSeconds = 0;  // the largest TZOFFSETFROM/TZOFFSETTO magnitude
   // At least as long as any occurrence lasts (DTEND less DTSTART as written, or DURATION),
   // and at least a day, which covers zone offsets between the two.

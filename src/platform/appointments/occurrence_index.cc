@@ -127,7 +127,8 @@ class OccurrenceIndex::UidTable {
   std::size_t mask_ = 0;
 };
 
-OccurrenceIndex::OccurrenceIndex() : margin_(kZoneSlackSeconds) {
+OccurrenceIndex::OccurrenceIndex(std::int64_t* runWalkLeft)
+    : margin_(kZoneSlackSeconds), walkLeft_(runWalkLeft ? runWalkLeft : &ownWalkLeft_) {
   std::random_device random;
   uidSeed_ = (std::uint64_t{random()} << 32) ^ random();
 }

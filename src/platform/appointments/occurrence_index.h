@@ -20,7 +20,9 @@ namespace wendalore {
 
 class OccurrenceIndex {
  public:
-  OccurrenceIndex();
+  // `runWalkLeft`, when given, is what libical's walks may still cost the whole run, shared with
+  // the other calendars of the run; otherwise the index has an allowance of its own.
+  explicit OccurrenceIndex(std::int64_t* runWalkLeft = nullptr);
   OccurrenceIndex(const OccurrenceIndex&) = delete;
   OccurrenceIndex& operator=(const OccurrenceIndex&) = delete;
 
@@ -52,8 +54,16 @@ class OccurrenceIndex {
   // The event an occurrence's content comes from.
   const ParsedEvent& Event(std::uint32_t id);
 
+  // The files that added events, numbered from 0 in the order they were added; the one event
+  // `id` came from, and a file's X-WR-CALNAME as written (empty without one).
+  std::size_t FileCount() const { return files_.size(); }
+  std::uint32_t FileOf(std::uint32_t id) const { return events_[id].file; }
+  const std::string& CalendarNameOf(std::uint32_t file) const {
+    return files_[file]->scan.calendarName;
+  }
+
   // What libical's walks may still cost the run, in candidate times.
-  std::int64_t walkCandidatesLeft() const { return walkLeft_; }
+  std::int64_t walkCandidatesLeft() const { return *walkLeft_; }
 
  private:
   struct CalendarFile {
@@ -97,12 +107,13 @@ class OccurrenceIndex {
   std::int64_t margin_;                    // how far a wall-clock time can lie from local time
   std::int64_t longest_ = kSecondsPerDay;  // how long any occurrence can last
   std::vector<Occurrence> covering_;
-  std::int64_t walkLeft_ = kRunWalkCandidates;  // what libical's walks may still cost the run
+  std::int64_t ownWalkLeft_ = kRunWalkCandidates;
+  std::int64_t* walkLeft_;  // what libical's walks may still cost the run
   // What libical's walks of each series parsed so far may still cost.
   std::unordered_map<std::uint32_t, std::int64_t> seriesWalkLeft_;
   WalkBudget BudgetOf(std::uint32_t id) {
     return WalkBudget(&seriesWalkLeft_.try_emplace(id, kSeriesWalkCandidates).first->second,
-                      &walkLeft_);
+                      walkLeft_);
   }
   std::uint64_t uidSeed_;
 
