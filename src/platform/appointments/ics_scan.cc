@@ -145,8 +145,16 @@ class CalendarScanner {
       // Some tools store events without the calendar around them.
       if (bare) Begin(line.substr(line.find(':') + 1), base + lineStart);
     }
-    while (reader.Next(&line, &lineStart)) {
-      if (!Wanted(line)) continue;
+    std::string_view head;
+    while (reader.NextHead(&head, &lineStart)) {
+      // A long text's folds are passed over unjoined once its name, whole in the first
+      // physical line, says it is not wanted.
+      if (reader.folded() && head.find_first_of(":;") != std::string_view::npos && !Wanted(head)) {
+        reader.SkipFolds();
+        continue;
+      }
+      line = reader.Join(head);
+      if (line.empty() || !Wanted(line)) continue;
       std::string_view name;
       std::string_view params;
       std::string_view value;

@@ -385,6 +385,18 @@ TEST(AppointmentScanTest, FindsEventsOfCalendarsOnly) {
                    .isCalendar);
 }
 
+// Folded lines the index does not need are passed over whole, whatever their folds hold; a
+// needed one is read joined, also when its name is folded.
+TEST(AppointmentScanTest, PassesOverFoldedLinesItDoesNotNeed) {
+  const ScannedCalendar scan = ScanCalendarText(
+      "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nDESCRIPTION:a long text\r\n DTSTART:19990101T000000\r\n"
+      "\tUID:wrong\r\nUID:ri\r\n ght\r\nX-LONG;X-A=1:x\r\n DTSTART:19980101T000000\r\n"
+      "DT\r\n START:20240105T101500\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
+  ASSERT_EQ(scan.events.size(), 1u);
+  EXPECT_EQ(scan.events[0].first, Wall(2024, 1, 5, 10, 15));
+  EXPECT_EQ(scan.Uid(scan.events[0]), "right");
+}
+
 // UIDs of any length are kept whole, each event's own, however long the ones before it.
 TEST(AppointmentScanTest, KeepsUidsOfAnyLength) {
   const std::string longUid(70000, 'u');
