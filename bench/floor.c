@@ -58,6 +58,11 @@ static void write_png(const Picture *p, const char *folder, const char *name) {
   png_init_io(png, out);
   png_set_IHDR(png, info, (png_uint_32)p->width, (png_uint_32)p->height, 8, PNG_COLOR_TYPE_RGBA,
                PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  /* deflate set up for pictures of a few kilobytes, as the program's own writer is */
+  png_set_compression_level(png, 1);
+  png_set_compression_mem_level(png, 4);
+  png_set_compression_window_bits(png, 13);
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
   png_write_info(png, info);
   for (int row = 0; row < p->height; ++row) png_write_row(png, p->rgba + (size_t)row * p->width * 4);
   png_write_end(png, NULL);
