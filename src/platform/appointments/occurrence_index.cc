@@ -397,23 +397,43 @@ void OccurrenceIndex::AddOccurrences(std::uint32_t id, LocalKey from, LocalKey u
                BudgetOf(id), &cache_);
 }
 
-const ParsedEvent& OccurrenceIndex::Event(std::uint32_t id) {
-  std::unique_ptr<ParsedEvent>& slot = parsed_[id];
-  if (!slot) {
-    EventEntry& entry = events_[id];
-    // A change names its occurrence on the clock of its series.
-    const Zone* seriesZone = nullptr;
-    if (entry.isChange && entry.master != kNoEvent) {
-      const ParsedEvent& series = Event(entry.master);
-      if (series.usable) seriesZone = &series.zone;
-    }
-    CalendarFile& file = *files_[entry.file];
-    const ScannedEvent& scanned = file.scan.events[entry.index];
-    const std::string_view block = file.source->Part(scanned.begin, scanned.end, &scratch_);
-    slot = std::make_unique<ParsedEvent>(
-        ParseEvent(block, entry.isChange, seriesZone, file.zones, BudgetOf(id)));
+OccurrenceIndex::ParsedSlot& OccurrenceIndex::ParsedSlotOf(std::uint32_t id) {
+  const std::size_t mask = parsedById_.size() - 1;
+  const auto hash = static_cast<std::size_t>((id * 0x9E3779B97F4A7C15u) >> 32);
+  for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+    ParsedSlot& slot = parsedById_[at];
+    if (slot.id == id || slot.id == kNoEvent) return slot;
   }
-  return *slot;
+}
+
+const ParsedEvent& OccurrenceIndex::Event(std::uint32_t id) {
+  if (const ParsedSlot& known = ParsedSlotOf(id); known.id == id) return *known.event;
+  EventEntry& entry = events_[id];
+  // A change names its occurrence on the clock of its series.
+  const Zone* seriesZone = nullptr;
+  if (entry.isChange && entry.master != kNoEvent) {
+    const ParsedEvent& series = Event(entry.master);
+    if (series.usable) seriesZone = &series.zone;
+  }
+  CalendarFile& file = *files_[entry.file];
+  const ScannedEvent& scanned = file.scan.events[entry.index];
+  const std::string_view block = file.source->Part(scanned.begin, scanned.end, &scratch_);
+  auto parsed = std::make_unique<ParsedEvent>(
+      ParseEvent(block, entry.isChange, seriesZone, file.zones, BudgetOf(id)));
+  // Room first, so that nothing is lost when memory runs out.
+  if (parsed_.size() == parsed_.capacity()) {
+    parsed_.reserve(std::max<std::size_t>(64, 2 * parsed_.capacity()));
+  }
+  if (2 * (parsed_.size() + 1) > parsedById_.size()) {
+    std::vector<ParsedSlot> larger(2 * parsedById_.size());
+    larger.swap(parsedById_);
+    for (const ParsedSlot& old : larger) {
+      if (old.id != kNoEvent) ParsedSlotOf(old.id) = old;
+    }
+  }
+  ParsedSlotOf(id) = ParsedSlot{id, parsed.get()};
+  parsed_.push_back(std::move(parsed));
+  return *parsed_.back();
 }
 
 }  // namespace wendalore

@@ -98,8 +98,15 @@ class OccurrenceIndex {
   std::vector<std::unique_ptr<CalendarFile>> files_;
   std::vector<EventEntry> events_;
   std::vector<std::vector<std::uint32_t>> changes_;  // the live changes of a series' occurrences
-  // The events parsed so far, a few of all; a node's place never moves.
-  std::unordered_map<std::uint32_t, std::unique_ptr<ParsedEvent>> parsed_;
+  // The events parsed so far, a few of all, and an open-addressed table of them by id, at most
+  // half full.
+  std::vector<std::unique_ptr<ParsedEvent>> parsed_;
+  struct ParsedSlot {
+    std::uint32_t id = kNoEvent;
+    const ParsedEvent* event = nullptr;
+  };
+  std::vector<ParsedSlot> parsedById_ = std::vector<ParsedSlot>(64);
+  ParsedSlot& ParsedSlotOf(std::uint32_t id);
   std::string scratch_;  // an event's block read again from its file
   std::size_t openSources_ = 0;
   std::vector<std::pair<WallSeconds, std::uint32_t>> singles_;  // by wall-clock start
