@@ -366,9 +366,7 @@ WallSeconds UntilOnSeriesClock(const RuleTime& until, const Zone& zone) {
       MakeLocalKey(until.year, until.month, until.day, until.hour, until.minute, until.second);
   WallSeconds wall = utc;
   if (zone.kind == TimeKind::kZoned) {
-    icaltimetype t = IcalTime(until);
-    int isDaylight = 0;
-    wall = utc + icaltimezone_get_utc_offset_of_utc_time(zone.zone, &t, &isDaylight);
+    wall = utc + UtcOffsetOfUtc(IcalTime(until), zone);
   } else if (zone.kind != TimeKind::kUtc && !LocalKeyFromUtc(utc, &wall)) {
     wall = utc;
   }
