@@ -22,8 +22,9 @@ namespace {
 class LibicalAppointmentStore final : public AppointmentStore {
  public:
   // `path`, when not empty, is the one calendar file read instead of the folder's.
-  LibicalAppointmentStore(CalendarFolder folder, std::string path, Explain& explain)
-      : folder_(std::move(folder)), path_(std::move(path)), explain_(explain) {}
+  LibicalAppointmentStore(CalendarFolder folder, std::string path, const LocalZone& local,
+                          Explain& explain)
+      : folder_(std::move(folder)), path_(std::move(path)), local_(local), explain_(explain) {}
 
   HRESULT Logon() override { return S_OK; }
   void Logoff() override {}
@@ -72,7 +73,7 @@ class LibicalAppointmentStore final : public AppointmentStore {
     if (index_) return;
     names_.clear();
     icalerror_set_errors_are_fatal(0);
-    auto index = std::make_unique<OccurrenceIndex>();
+    auto index = std::make_unique<OccurrenceIndex>(local_);
     if (!path_.empty()) {
       ReadFile(path_, *index);
     } else {
@@ -164,6 +165,7 @@ class LibicalAppointmentStore final : public AppointmentStore {
 
   CalendarFolder folder_;
   std::string path_;
+  const LocalZone& local_;
   Explain& explain_;
   std::unique_ptr<OccurrenceIndex> index_;
   std::vector<std::u16string> names_;  // the calendars' names, by the index's file numbers
@@ -175,20 +177,22 @@ class LibicalAppointmentStore final : public AppointmentStore {
 
 std::unique_ptr<AppointmentStore> CreateCalendarFolderStore(FileSystem& files,
                                                             const std::string& calendarFolderUtf8,
+                                                            const LocalZone& local,
                                                             Explain& explain) {
   return std::make_unique<LibicalAppointmentStore>(CalendarFolder(files, calendarFolderUtf8),
-                                                   std::string(), explain);
+                                                   std::string(), local, explain);
 }
 
 std::unique_ptr<AppointmentStore> CreateNamedCalendarStore(FileSystem& files,
                                                            const std::string& pathUtf8,
+                                                           const LocalZone& local,
                                                            Explain& explain) {
   switch (files.Status(pathUtf8).kind) {
     case FileKind::kRegular:
       return std::make_unique<LibicalAppointmentStore>(CalendarFolder(files, std::string()),
-                                                       pathUtf8, explain);
+                                                       pathUtf8, local, explain);
     case FileKind::kFolder:
-      return CreateCalendarFolderStore(files, pathUtf8, explain);
+      return CreateCalendarFolderStore(files, pathUtf8, local, explain);
     default:
       return nullptr;
   }

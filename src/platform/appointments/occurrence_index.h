@@ -19,7 +19,8 @@ namespace wendalore {
 
 class OccurrenceIndex {
  public:
-  OccurrenceIndex();
+  // Local times are those of `local`, which must outlive the index.
+  explicit OccurrenceIndex(const LocalZone& local);
   OccurrenceIndex(const OccurrenceIndex&) = delete;
   OccurrenceIndex& operator=(const OccurrenceIndex&) = delete;
 
@@ -90,6 +91,7 @@ class OccurrenceIndex {
   void LinkVersions(std::uint32_t fileIndex, std::uint32_t firstEvent);
   void AddOccurrences(std::uint32_t id, LocalKey from, LocalKey until);
 
+  const LocalZone& local_;
   // Each apart: moving a file's scan can run out of memory, so a growing list never moves them.
   std::vector<std::unique_ptr<CalendarFile>> files_;
   std::vector<EventEntry> events_;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/appointments/appointment_store_support.h"
+#include "support/fake_services.h"
 #include "platform/appointments/ical_recurrence.h"
 #include "platform/appointments/occurrence_index.h"
 #include "platform/local_time.h"
@@ -28,7 +29,7 @@ class IndexOf {
   OccurrenceIndex* operator->() { return &index_; }
 
  private:
-  OccurrenceIndex index_;
+  OccurrenceIndex index_{testing::ProcessZone()};
 };
 
 std::string Event(const std::string& summary, const std::string& start, const std::string& rule) {
