@@ -42,10 +42,10 @@ std::unique_ptr<Surface> RenderCalendar(const ElementSpec& spec, const TextServi
     explain.Say("rasterx " + std::to_string(fields.rasterx) + " and rastery " +
                 std::to_string(fields.rastery) + ": the day cells have no room");
   }
-  ExplainTextColor(text.colors.normalColor, "the day colour", explain);
-  ExplainTextColor(text.colors.saturdayColor, "the Saturday colour", explain);
-  ExplainTextColor(text.colors.holidayColor, "the Sunday and holiday colour", explain);
-  if (fields.todaycolor) ExplainTextColor(*fields.todaycolor, "todaycolor", explain);
+  ExplainTextColor(spec.style, text.colors.normalColor, "the day colour", explain);
+  ExplainTextColor(spec.style, text.colors.saturdayColor, "the Saturday colour", explain);
+  ExplainTextColor(spec.style, text.colors.holidayColor, "the Sunday and holiday colour", explain);
+  if (fields.todaycolor) ExplainTextColor(spec.style, *fields.todaycolor, "todaycolor", explain);
   if (!fields.color || !fields.saturdaycolor || !fields.sundaycolor) {
     explain.Say(
         "the weekday names whose colour attribute (color, saturdaycolor, sundaycolor) is "
@@ -61,7 +61,7 @@ std::unique_ptr<Surface> RenderCalendar(const ElementSpec& spec, const TextServi
   const std::int32_t height =
       SurfaceLength(spec.height, Wrap32(7 * std::int64_t{rastery}), spec.marginy);
 
-  DrawingFrame frame(text.graphics, spec.font, explain);
+  DrawingFrame frame(text.graphics, spec.font, explain, spec.style);
   std::unique_ptr<Surface> surface = Surface::Create(width, height);
   if (!surface) {
     ExplainSurfaceRefused(width, height, explain);

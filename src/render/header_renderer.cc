@@ -74,7 +74,7 @@ std::unique_ptr<Surface> RenderHeader(const ElementSpec& spec, const TextService
   FormatDatePattern(fields.format ? fields.format->c_str() : nullptr, shown, services.names, text,
                     kTextCapacity);
 
-  DrawingFrame frame(services.graphics, spec.font, explain);
+  DrawingFrame frame(services.graphics, spec.font, explain, spec.style);
   const RECT extent = MeasureText(frame.dc(), text);
   const std::int32_t width = SurfaceLength(spec.width, extent.right, spec.marginx);
   const std::int32_t height = SurfaceLength(spec.height, extent.bottom, spec.marginy);
@@ -95,7 +95,7 @@ std::unique_ptr<Surface> RenderHeader(const ElementSpec& spec, const TextService
         "no color attribute: the text is black ([Text] Color of the settings does not "
         "apply to a CalendarHeader)");
   }
-  ExplainTextColor(frame.dc().GetTextColor(), "the text colour", explain);
+  ExplainTextColor(spec.style, frame.dc().GetTextColor(), "the text colour", explain);
   RECT rect = TextRect(spec, width, height);
   ExplainClipping(frame.dc(), text, rect, explain);
   frame.dc().DrawText(text, &rect, flags);
@@ -109,7 +109,7 @@ std::unique_ptr<Surface> RenderDate(const ElementSpec& spec, const TextServices&
   const DateFields& fields = spec.date();
   MergeElementColors(services.colors, fields.color, fields.saturdaycolor, fields.sundaycolor);
 
-  DrawingFrame frame(services.graphics, spec.font, explain);
+  DrawingFrame frame(services.graphics, spec.font, explain, spec.style);
   const char16_t* pattern = fields.format ? fields.format->c_str() : nullptr;
   if (!fields.format) explain.Say("no format attribute: the text is empty");
   char16_t text[kTextCapacity];
@@ -130,7 +130,7 @@ std::unique_ptr<Surface> RenderDate(const ElementSpec& spec, const TextServices&
       AlignmentFlags(fields.alignment, DT_LEFT, VerticalAlign::kNone, DT_BOTTOM) | DT_SINGLELINE;
   SelectDayColor(frame.dc(), services.colors,
                  ChooseHolidays(fields.holidays, today, holidays, explain), today);
-  ExplainTextColor(frame.dc().GetTextColor(), "today's colour", explain);
+  ExplainTextColor(spec.style, frame.dc().GetTextColor(), "today's colour", explain);
   RECT rect = TextRect(spec, width, height);
   ExplainClipping(frame.dc(), text, rect, explain);
   frame.dc().DrawText(text, &rect, flags);

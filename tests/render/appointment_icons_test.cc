@@ -181,7 +181,7 @@ TEST_F(IconPassTest, SaysWhatEachRuleMatchedAndWhichPicturesAreMissing) {
   ASSERT_TRUE(Render(At(2008, 3, 5)));
   const std::string rule1 = "<Icon> 1 category \"Work\", subject \"meeting\"";
   const std::vector<std::string> expected = {
-      "no <Font>: the default font, 16 pixels, drawn with IPAGothic",
+      "no <Font>: the default font, 16 pixels, drawn with IPAGothic, weight 400",
       rule1 + ": image " + folder_.path().string() +
           "/missing.png not drawn: No such file or directory",
       rule1 + ": 2 appointments this month",
