@@ -21,10 +21,15 @@ namespace {
 
 class LibicalAppointmentStore final : public AppointmentStore {
  public:
-  // `path`, when not empty, is the one calendar file read instead of the folder's.
+  // `path`, when not empty, is the one calendar file read instead of the folder's; `limits`, when
+  // not null, the run's.
   LibicalAppointmentStore(CalendarFolder folder, std::string path, const LocalZone& local,
-                          Explain& explain)
-      : folder_(std::move(folder)), path_(std::move(path)), local_(local), explain_(explain) {}
+                          Explain& explain, CalendarRunLimits* limits)
+      : folder_(std::move(folder)),
+        path_(std::move(path)),
+        local_(local),
+        explain_(explain),
+        limits_(limits) {}
 
   HRESULT Logon() override { return S_OK; }
   void Logoff() override {}
@@ -73,7 +78,8 @@ class LibicalAppointmentStore final : public AppointmentStore {
     if (index_) return;
     names_.clear();
     icalerror_set_errors_are_fatal(0);
-    auto index = std::make_unique<OccurrenceIndex>(local_);
+    auto index = std::make_unique<OccurrenceIndex>(
+        local_, limits_ ? &limits_->walkCandidatesLeft : nullptr);
     if (!path_.empty()) {
       ReadFile(path_, *index);
     } else {
@@ -167,6 +173,7 @@ class LibicalAppointmentStore final : public AppointmentStore {
   std::string path_;
   const LocalZone& local_;
   Explain& explain_;
+  CalendarRunLimits* limits_;
   std::unique_ptr<OccurrenceIndex> index_;
   std::vector<std::u16string> names_;  // the calendars' names, by the index's file numbers
   std::vector<Occurrence> results_;
@@ -178,21 +185,23 @@ class LibicalAppointmentStore final : public AppointmentStore {
 std::unique_ptr<AppointmentStore> CreateCalendarFolderStore(FileSystem& files,
                                                             const std::string& calendarFolderUtf8,
                                                             const LocalZone& local,
-                                                            Explain& explain) {
+                                                            Explain& explain,
+                                                            CalendarRunLimits* limits) {
   return std::make_unique<LibicalAppointmentStore>(CalendarFolder(files, calendarFolderUtf8),
-                                                   std::string(), local, explain);
+                                                   std::string(), local, explain, limits);
 }
 
 std::unique_ptr<AppointmentStore> CreateNamedCalendarStore(FileSystem& files,
                                                            const std::string& pathUtf8,
                                                            const LocalZone& local,
-                                                           Explain& explain) {
+                                                           Explain& explain,
+                                                           CalendarRunLimits* limits) {
   switch (files.Status(pathUtf8).kind) {
     case FileKind::kRegular:
       return std::make_unique<LibicalAppointmentStore>(CalendarFolder(files, std::string()),
-                                                       pathUtf8, local, explain);
+                                                       pathUtf8, local, explain, limits);
     case FileKind::kFolder:
-      return CreateCalendarFolderStore(files, pathUtf8, local, explain);
+      return CreateCalendarFolderStore(files, pathUtf8, local, explain, limits);
     default:
       return nullptr;
   }
