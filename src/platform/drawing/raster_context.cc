@@ -330,7 +330,12 @@ class RasterContext final : public DrawingContext {
       }
     }
     if (effects_.outline && outline > 0) {
-      const std::vector<DiscPoint> disc = Disc(outline);
+      std::vector<DiscPoint> disc;
+      try {
+        disc = Disc(outline);
+      } catch (const std::bad_alloc&) {
+        return false;
+      }
       for (std::int64_t py = box.top; py < box.bottom; ++py) {
         for (std::int64_t px = box.left; px < box.right; ++px) {
           const std::uint32_t coverage = masks->text[masks->At(px, py)];
