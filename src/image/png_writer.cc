@@ -31,7 +31,7 @@ std::uint32_t PixelFormatForBits(int bitsPerPixel) {
 }
 
 bool WritePng(Surface& surface, const std::u16string& path, ImageEncoderRegistry& registry,
-              std::string* whyNot) {
+              std::string* whyNot, std::string* through) {
   const auto fail = [whyNot](std::string why) {
     if (whyNot) *whyNot = std::move(why);
     return false;
@@ -90,6 +90,7 @@ bool WritePng(Surface& surface, const std::u16string& path, ImageEncoderRegistry
   if (!encoder->PushPixelData(data) || !encoder->EndImage()) {
     return whyNot ? fail(encoder->WhyNotWritten()) : false;
   }
+  if (through) *through = encoder->WrittenThrough();
   return true;
 }
 

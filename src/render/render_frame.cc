@@ -111,9 +111,12 @@ bool ElementRenderer::RenderElement(const ElementSpec& spec, const SYSTEMTIME& n
     return false;
   }
   std::string whyNot;
-  if (WritePng(*surface, paths_.outputPath, encoders_, explain.Listening() ? &whyNot : nullptr)) {
+  std::string through;
+  if (WritePng(*surface, paths_.outputPath, encoders_, explain.Listening() ? &whyNot : nullptr,
+               explain.Listening() ? &through : nullptr)) {
     const char* format = EndsWithPng(path) ? "" : " (as PNG, whatever the name ends with)";
-    explain.Say(size + " written to " + path + format);
+    explain.Say(size + " written to " +
+                (through.empty() ? path : through + " (through the link " + path + ")") + format);
     return true;
   }
   explain.Say(size + " for " + path + ": not written, " + whyNot);
