@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "calendar/vocabulary.h"
+#include "layout/agenda_parser.h"
 #include "platform/int32.h"
 #include "platform/text.h"
 
@@ -98,6 +99,9 @@ std::optional<ElementSpec> ParseCalendarElement(XmlNode& node) {
 std::optional<ElementSpec> ParseDateElement(XmlNode& node) {
   return ParseElement(node, ElementKind::kDate, ReadDateFields);
 }
+std::optional<ElementSpec> ParseAgendaElement(XmlNode& node) {
+  return ParseElement(node, ElementKind::kAgenda, ReadAgendaFields);
+}
 
 void ParseCommonAttributes(XmlAttributes& attributes, ElementSpec& spec) {
   spec.x = ReadIntAttribute(attributes, u"x");
@@ -125,7 +129,8 @@ HRESULT ParseChildElements(XmlNode& node, ElementSpec& spec) {
       hr = ChildAttributes(*child, &attributes);
       if (FAILED(hr)) return hr;
       spec.font = ParseFont(*attributes);
-    } else if (spec.kind == ElementKind::kCalendar && name == u"Icon") {
+    } else if ((spec.kind == ElementKind::kCalendar || spec.kind == ElementKind::kAgenda) &&
+               name == u"Icon") {
       hr = ChildAttributes(*child, &attributes);
       if (FAILED(hr)) return hr;
       ParseIconRule(*attributes, spec);
@@ -212,6 +217,8 @@ void ParseIconRule(XmlAttributes& attributes, ElementSpec& spec) {
   rule.image = ReadStringAttribute(attributes, u"image");
   rule.category = ReadStringAttribute(attributes, u"category");
   rule.subject = ReadStringAttribute(attributes, u"subject");
+  const OwnedString multiday = ReadStringAttribute(attributes, u"multiday");
+  rule.everyDay = multiday && EqualsIgnoringAsciiCase(*multiday, u"every");
   try {
     spec.icons.push_back(std::move(rule));
   } catch (const std::bad_alloc&) {

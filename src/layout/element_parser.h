@@ -14,6 +14,7 @@ namespace wendalore {
 std::optional<ElementSpec> ParseHeaderElement(XmlNode& node);
 std::optional<ElementSpec> ParseCalendarElement(XmlNode& node);
 std::optional<ElementSpec> ParseDateElement(XmlNode& node);
+std::optional<ElementSpec> ParseAgendaElement(XmlNode& node);
 
 void ParseCommonAttributes(XmlAttributes& attributes, ElementSpec& spec);
 HRESULT ParseChildElements(XmlNode& node, ElementSpec& spec);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "calendar/vocabulary.h"
+#include "layout/agenda_parser.h"
 #include "platform/int32.h"
 #include "platform/text.h"
 
@@ -25,14 +26,14 @@ constexpr std::u16string_view kDateAttributes[] = {
     u"format", u"color", u"saturdaycolor", u"sundaycolor", u"alignment", u"align", u"holidays"};
 
 constexpr std::u16string_view kFontAttributes[] = {u"font", u"size", u"weight"};
-constexpr std::u16string_view kIconAttributes[] = {u"centerx", u"centery", u"image", u"category",
-                                                   u"subject"};
+constexpr std::u16string_view kIconAttributes[] = {u"centerx",  u"centery", u"image",
+                                                   u"category", u"subject", u"multiday"};
 constexpr std::u16string_view kDayAttributes[] = {u"align", u"valign"};
 
 // Attributes whose values are numbers, and those whose values name one of a few choices.
 constexpr std::u16string_view kNumberAttributes[] = {
-    u"x",       u"y",       u"width",  u"height", u"marginx", u"marginy",
-    u"rasterx", u"rastery", u"offset", u"size",   u"centerx", u"centery"};
+    u"x",       u"y",       u"width",  u"height", u"marginx", u"marginy", u"rasterx",
+    u"rastery", u"offset",  u"size",   u"centerx", u"centery", u"days",    u"lines"};
 constexpr std::u16string_view kColorAttributes[] = {u"color", u"saturdaycolor", u"sundaycolor",
                                                     u"todaycolor", u"weeknumbercolor"};
 constexpr std::u16string_view kHorizontalChoices[] = {u"left", u"center", u"right"};
@@ -41,9 +42,11 @@ constexpr std::u16string_view kWeightChoices[] = {u"normal", u"bold"};
 // Matched without regard to case.
 constexpr std::u16string_view kFirstDayChoices[] = {u"sunday", u"monday", u"saturday"};
 constexpr std::u16string_view kWeekNumberChoices[] = {u"iso"};
+constexpr std::u16string_view kMultidayChoices[] = {u"every", u"first"};
 
 constexpr std::u16string_view kTextChildren[] = {u"Font"};
 constexpr std::u16string_view kCalendarChildren[] = {u"Font", u"Icon", u"Date"};
+constexpr std::u16string_view kAgendaChildren[] = {u"Font", u"Icon"};
 
 bool IsKnown(std::u16string_view name, std::span<const std::u16string_view> known) {
   return std::find(known.begin(), known.end(), name) != known.end();
@@ -69,6 +72,9 @@ std::vector<std::u16string_view> AttributesOf(ElementKind kind) {
       break;
     case ElementKind::kDate:
       own = kDateAttributes;
+      break;
+    case ElementKind::kAgenda:
+      own = kAgendaAttributes;
       break;
   }
   names.insert(names.end(), own.begin(), own.end());
@@ -127,6 +133,14 @@ void ExplainValue(std::u16string_view name, std::u16string_view value, const std
     choices = kWeekNumberChoices;
     otherwise = "no week numbers are shown";
     anyCase = true;
+  } else if (name == u"multiday") {
+    choices = kMultidayChoices;
+    otherwise = "only the start day is marked";
+    anyCase = true;
+  } else if (name == u"location" || name == u"calendarname") {
+    choices = kAgendaShowChoices;
+    otherwise = "it is not shown";
+    anyCase = true;
   } else if (name == u"alignment" || name == u"align") {
     choices = kHorizontalChoices;
     otherwise = "the default placement is used";
@@ -178,6 +192,7 @@ void ExplainElement(XmlNode& node, ElementKind kind, std::u16string_view name, E
   ExplainAttributes(node, AttributesOf(kind), label, explain);
   const std::span<const std::u16string_view> children =
       kind == ElementKind::kCalendar ? std::span<const std::u16string_view>(kCalendarChildren)
+      : kind == ElementKind::kAgenda ? std::span<const std::u16string_view>(kAgendaChildren)
                                      : std::span<const std::u16string_view>(kTextChildren);
   std::unique_ptr<XmlNode> child;
   if (FAILED(node.GetFirstChild(&child))) return;
@@ -191,7 +206,8 @@ void ExplainElement(XmlNode& node, ElementKind kind, std::u16string_view name, E
           ElementLabel(*child, childName) + " in <" + Utf16ToUtf8(name) + ">";
       if (childName == u"Font") {
         ExplainAttributes(*child, kFontAttributes, childLabel, explain);
-      } else if (kind == ElementKind::kCalendar && childName == u"Icon") {
+      } else if ((kind == ElementKind::kCalendar || kind == ElementKind::kAgenda) &&
+                 childName == u"Icon") {
         ExplainAttributes(*child, kIconAttributes, childLabel, explain);
       } else if (kind == ElementKind::kCalendar && childName == u"Date") {
         ExplainAttributes(*child, kDayAttributes, childLabel, explain);

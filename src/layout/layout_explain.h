@@ -12,7 +12,8 @@
 namespace wendalore {
 
 // The element names a wendalore root may hold, matched without regard to case.
-constexpr std::u16string_view kLayoutElementNames[] = {u"CalendarHeader", u"Calendar", u"Date"};
+constexpr std::u16string_view kLayoutElementNames[] = {u"CalendarHeader", u"Calendar", u"Date",
+                                                      u"Agenda"};
 
 // How lines name an element: its line and its name as written ("line 4: <date>").
 std::string ElementLabel(XmlNode& node, std::u16string_view name);

@@ -16,6 +16,7 @@ std::optional<ElementKind> RecognisedKind(const std::u16string& name) {
   if (EqualsIgnoringAsciiCase(name, u"CalendarHeader")) return ElementKind::kCalendarHeader;
   if (EqualsIgnoringAsciiCase(name, u"Calendar")) return ElementKind::kCalendar;
   if (EqualsIgnoringAsciiCase(name, u"Date")) return ElementKind::kDate;
+  if (EqualsIgnoringAsciiCase(name, u"Agenda")) return ElementKind::kAgenda;
   return std::nullopt;
 }
 
@@ -27,6 +28,8 @@ std::optional<ElementSpec> ParseRecognised(ElementKind kind, XmlNode& node) {
       return ParseCalendarElement(node);
     case ElementKind::kDate:
       return ParseDateElement(node);
+    case ElementKind::kAgenda:
+      return ParseAgendaElement(node);
   }
   return std::nullopt;
 }

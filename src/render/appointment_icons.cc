@@ -1,9 +1,12 @@
 #include "render/appointment_icons.h"
 
+#include <algorithm>
+
 #include "calendar/dates.h"
 #include "platform/int32.h"
 #include "platform/text.h"
 #include "render/month_grid.h"
+#include "render/occurrence_days.h"
 #include "render/rule_query.h"
 
 namespace wendalore {
@@ -15,6 +18,7 @@ std::string RuleText(const IconRule& rule) {
   text += rule.category ? Quoted(*rule.category) : std::string("(any)");
   text += ", subject ";
   text += rule.subject ? Quoted(*rule.subject) : std::string("(any)");
+  if (rule.everyDay) text += ", every day it covers";
   return text;
 }
 
@@ -40,6 +44,7 @@ void DrawAppointmentIcons(DrawingContext& dc, const ElementSpec& spec, const REC
   // A month outside the calendar's years has no days, and no window to search.
   const AppointmentQuery month =
       DaysQuery(shownMonth.wYear, shownMonth.wMonth, 1, days > 0 ? days : 0, false);
+  const std::int64_t monthFirstDay = DaysFromCivil(shownMonth.wYear, shownMonth.wMonth, 1);
 
   int number = 0;
   for (const IconRule& rule : spec.icons) {
@@ -51,7 +56,9 @@ void DrawAppointmentIcons(DrawingContext& dc, const ElementSpec& spec, const REC
     AppointmentQuery query;
     Appointment item;
     bool found = false;
-    if (days <= 0 || !RuleQuery(month, rule.category, rule.subject, &query) ||
+    AppointmentQuery window = month;
+    window.covering = rule.everyDay;
+    if (days <= 0 || !RuleQuery(window, rule.category, rule.subject, &query) ||
         FAILED(store.Find(query, &item, &found))) {
       explain.Say(label + ": the calendar cannot be searched, no further icons are drawn");
       return;
@@ -62,30 +69,45 @@ void DrawAppointmentIcons(DrawingContext& dc, const ElementSpec& spec, const REC
     std::shared_ptr<const Picture> picture;
     bool pictureLoaded = false;
     while (found) {
-      ++matched;
-      const auto month = static_cast<std::int16_t>(item.start.wMonth);
-      const auto day = static_cast<std::int16_t>(item.start.wDay);
-      const auto year = static_cast<std::int16_t>(item.start.wYear);
-      const std::int16_t column = grid.ColumnOf(DayOfWeek(month, day, year));
-      const std::int32_t row = WeekRowOf(grid.ColumnOf(DayOfWeek(month, 1, year)), day);
-      const RECT cell =
-          CellRect(surfaceRect, grid.ColumnLeft(column), grid.RowTop(row), rasterx, rastery);
-      if (!pictureLoaded) {
-        pictureLoaded = true;
-        picture = LoadPictureFile(pictures, *rule.image);
+      // The days of the shown month the appointment marks: its start day, or with
+      // multiday="every" each day it covers.
+      std::int64_t firstDay = DaysFromCivil(item.start.wYear, item.start.wMonth, item.start.wDay);
+      std::int64_t pastDay = firstDay + 1;
+      if (rule.everyDay) {
+        const DaySpan span = CoveredDays(item);
+        firstDay = std::max(span.first, monthFirstDay);
+        pastDay = std::min(span.past, monthFirstDay + days);
       }
-      const bool drawn = picture != nullptr;
-      if (drawn) {
-        DrawPictureCentred(dc, cell.left, cell.top, rasterx, rastery, rule.centerx, rule.centery,
-                           *picture);
-      }
-      // Said once a rule: every appointment shows the same picture.
-      if (!pictureExplained) {
-        pictureExplained = true;
+      if (firstDay < pastDay) ++matched;
+      for (std::int64_t number = firstDay; number < pastDay; ++number) {
+        std::int64_t civilYear = 0;
+        int civilMonth = 0;
+        int civilDay = 0;
+        CivilFromDays(number, &civilYear, &civilMonth, &civilDay);
+        const auto month = static_cast<std::int16_t>(civilMonth);
+        const auto day = static_cast<std::int16_t>(civilDay);
+        const auto year = static_cast<std::int16_t>(civilYear);
+        const std::int16_t column = grid.ColumnOf(DayOfWeek(month, day, year));
+        const std::int32_t row = WeekRowOf(grid.ColumnOf(DayOfWeek(month, 1, year)), day);
+        const RECT cell =
+            CellRect(surfaceRect, grid.ColumnLeft(column), grid.RowTop(row), rasterx, rastery);
+        if (!pictureLoaded) {
+          pictureLoaded = true;
+          picture = LoadPictureFile(pictures, *rule.image);
+        }
+        const bool drawn = picture != nullptr;
         if (drawn) {
-          ExplainPictureNotKept(pictures, label + ": image", *rule.image, explain);
-        } else {
-          ExplainPictureNotDrawn(pictures, label + ": image", *rule.image, explain);
+          DrawPictureCentred(dc, cell.left, cell.top, rasterx, rastery, rule.centerx,
+                             rule.centery, *picture);
+        }
+        // Said once a rule: every appointment shows the same picture.
+        if (!pictureExplained) {
+          pictureExplained = true;
+          if (drawn) {
+            ExplainPictureNotKept(pictures, label + ": image", *rule.image, explain);
+          } else {
+            ExplainPictureNotDrawn(pictures, label + ": image", *rule.image, explain);
+          }
         }
       }
       if (FAILED(store.FindNext(&item, &found))) {
