@@ -25,8 +25,8 @@ constexpr OptionalColor kRecordColor = RGB(0, 0, 0);
 
 using OwnedString = std::optional<std::u16string>;
 
-// What an Agenda shows when its attributes do not say; `days` and `lines` are held to these
-// ranges.
+// What an Agenda shows when its attributes do not say (or give 0 or less); `days` and `lines`
+// are held to the largest.
 constexpr std::int32_t kAgendaDefaultDays = 7;
 constexpr std::int32_t kAgendaMaxDays = 366;
 constexpr std::int32_t kAgendaDefaultLines = 8;
@@ -102,8 +102,8 @@ struct DateFields {
 // The list of what comes next: the occurrences of `days` calendar days from now, in at most
 // `lines` lines.
 struct AgendaFields {
-  std::int32_t days = kAgendaDefaultDays;
-  std::int32_t lines = kAgendaDefaultLines;
+  std::int32_t days = 0;   // 0 or less: kAgendaDefaultDays
+  std::int32_t lines = 0;  // 0 or less: kAgendaDefaultLines
   OwnedString format;      // the heading's date pattern; null: kAgendaDefaultFormat
   OwnedString timeformat;  // null: kAgendaDefaultTimeFormat
   OwnedString allday;      // the time column of all-day lines; null: empty
@@ -119,6 +119,15 @@ struct AgendaFields {
   OptionalColor todaycolor = kRecordColor;
   HolidaySource holidays;
 };
+
+// The days and lines an Agenda shows, its defaults and bounds applied.
+inline std::int32_t AgendaDays(const AgendaFields& f) {
+  return f.days <= 0 ? kAgendaDefaultDays : (f.days > kAgendaMaxDays ? kAgendaMaxDays : f.days);
+}
+inline std::int32_t AgendaLines(const AgendaFields& f) {
+  return f.lines <= 0 ? kAgendaDefaultLines
+                      : (f.lines > kAgendaMaxLines ? kAgendaMaxLines : f.lines);
+}
 
 // A new record has every field zero: integers 0, strings null, no placement, colours
 // kRecordColor.

@@ -311,7 +311,7 @@ std::unique_ptr<Surface> RenderAgenda(const ElementSpec& spec, const TextService
   const std::int32_t lineHeight = std::max(lineBox.bottom, 1);
 
   // What is searched, and what was found.
-  const AgendaWindow window = AgendaWindowAt(now, fields.days);
+  const AgendaWindow window = AgendaWindowAt(now, AgendaDays(fields));
   AgendaSearch search;
   AppointmentQuery filters;
   const bool filtersFit = RuleQuery(filters, fields.category, fields.subject, &filters);
@@ -334,10 +334,10 @@ std::unique_ptr<Surface> RenderAgenda(const ElementSpec& spec, const TextService
   }
   std::int32_t cut = 0;
   const std::vector<AgendaLine> lines =
-      LayOutAgenda(search.entries, fields.lines, fields.more.has_value(), &cut);
+      LayOutAgenda(search.entries, AgendaLines(fields), fields.more.has_value(), &cut);
   if (cut > 0) {
     explain.Say(std::to_string(cut) + (cut == 1 ? " occurrence line" : " occurrence lines") +
-                " left out: lines=" + std::to_string(fields.lines) + " caps the list");
+                " left out: lines=" + std::to_string(AgendaLines(fields)) + " caps the list");
   }
 
   // The icon rule of each entry: the first whose search would find it.
@@ -441,7 +441,7 @@ std::unique_ptr<Surface> RenderAgenda(const ElementSpec& spec, const TextService
                                     widest, kAgendaMaxAutoWidth)),
                     spec.marginx);
   const std::int32_t height = SurfaceLength(
-      spec.height, Saturate32(std::int64_t{lineHeight} * fields.lines), spec.marginy);
+      spec.height, Saturate32(std::int64_t{lineHeight} * AgendaLines(fields)), spec.marginy);
   std::unique_ptr<Surface> surface = Surface::Create(width, height);
   if (!surface) {
     ExplainSurfaceRefused(width, height, explain);

@@ -42,9 +42,10 @@ struct ParsedEvent {
 };
 
 // Parses the event whose lines are `block` (BEGIN:VEVENT to END:VEVENT), with the zones of its
-// file. A change of one occurrence (`isChange`) is read without rules and dates. Walking a rule
-// with COUNT to its end is paid from `budget`.
-ParsedEvent ParseEvent(std::string_view block, bool isChange, CalendarZones& zones,
-                       WalkBudget budget);
+// file. A change of one occurrence (`isChange`) is read without rules and dates; `seriesZone`,
+// the zone of the series it changes when known, names the occurrence. Walking a rule with
+// COUNT to its end is paid from `budget`.
+ParsedEvent ParseEvent(std::string_view block, bool isChange, const Zone* seriesZone,
+                       CalendarZones& zones, WalkBudget budget);
 
 }  // namespace wendalore

@@ -236,7 +236,8 @@ class CalendarScanner {
 
   void ZoneProperty(std::string_view name, std::string_view value) {
     if (open_.size() == ownerDepth_ && EqualsIgnoreCase(name, "TZID")) {
-      zone_.tzid.assign(value);
+      // Matched with the unescaped TZID parameters of the events.
+      zone_.tzid = UnescapeText(value);
     } else if (EqualsIgnoreCase(name, "TZOFFSETTO") || EqualsIgnoreCase(name, "TZOFFSETFROM")) {
       result_.largestOffsetSeconds = std::max(result_.largestOffsetSeconds, OffsetMagnitude(value));
     }
