@@ -116,8 +116,28 @@ AgendaWindow AgendaWindowAt(const SYSTEMTIME& now, std::int32_t days) {
   return window;
 }
 
+namespace {
+
+bool ComesBefore(const AgendaEntry& a, const AgendaEntry& b) {
+  if (a.day != b.day) return a.day < b.day;
+  if (a.allDayLine != b.allDayLine) return a.allDayLine;
+  if (a.start != b.start) return a.start < b.start;
+  return a.summary < b.summary;
+}
+
+// Keeps the first `keep` entries in order, counting the others.
+void KeepFirst(std::size_t keep, AgendaSearch* search) {
+  std::vector<AgendaEntry>& entries = search->entries;
+  std::stable_sort(entries.begin(), entries.end(), ComesBefore);
+  if (entries.size() <= keep) return;
+  search->dropped += entries.size() - keep;
+  entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(keep), entries.end());
+}
+
+}  // namespace
+
 AgendaSearch SearchAgenda(AppointmentStore& store, const AgendaWindow& window,
-                          const AppointmentQuery& filters) {
+                          const AppointmentQuery& filters, std::size_t keep) {
   AgendaSearch search;
   struct Session {
     AppointmentStore& store;
@@ -157,23 +177,18 @@ AgendaSearch SearchAgenda(AppointmentStore& store, const AgendaWindow& window,
         entry.calendarName = item.calendarName;
         entry.categories = item.categories;
         search.entries.push_back(std::move(entry));
+        if (keep < SIZE_MAX / 2 && search.entries.size() >= 2 * keep + 64) KeepFirst(keep, &search);
       }
     }
     if (FAILED(store.FindNext(&item, &found))) return search;
   }
   search.searched = true;
-  std::stable_sort(search.entries.begin(), search.entries.end(),
-                   [](const AgendaEntry& a, const AgendaEntry& b) {
-                     if (a.day != b.day) return a.day < b.day;
-                     if (a.allDayLine != b.allDayLine) return a.allDayLine;
-                     if (a.start != b.start) return a.start < b.start;
-                     return a.summary < b.summary;
-                   });
+  KeepFirst(keep, &search);
   return search;
 }
 
 std::vector<AgendaLine> LayOutAgenda(const std::vector<AgendaEntry>& entries, std::int32_t lines,
-                                     bool more, std::int32_t* cut) {
+                                     bool more, std::int32_t* cut, std::size_t dropped) {
   std::vector<AgendaLine> all;
   for (std::size_t i = 0; i < entries.size(); ++i) {
     if (i == 0 || entries[i].day != entries[i - 1].day) {
@@ -183,13 +198,15 @@ std::vector<AgendaLine> LayOutAgenda(const std::vector<AgendaEntry>& entries, st
   }
   *cut = 0;
   const std::size_t room = static_cast<std::size_t>(std::max(lines, std::int32_t{0}));
-  if (all.size() <= room) return all;
-  all.resize(more && room > 0 ? room - 1 : room);
+  if (all.size() <= room && dropped == 0) return all;
+  const bool moreLine = more && room > 0;
+  all.resize(std::min(all.size(), moreLine ? room - 1 : room));
   if (!all.empty() && all.back().kind == AgendaLineKind::kHeading) all.pop_back();
   std::size_t shown = 0;
   for (const AgendaLine& line : all) shown += line.kind == AgendaLineKind::kEntry;
-  *cut = static_cast<std::int32_t>(entries.size() - shown);
-  if (more && room > 0) all.push_back({AgendaLineKind::kMore, 0, 0, *cut});
+  *cut = static_cast<std::int32_t>(
+      std::min<std::size_t>(entries.size() - shown + dropped, INT32_MAX));
+  if (moreLine) all.push_back({AgendaLineKind::kMore, 0, 0, *cut});
   return all;
 }
 
@@ -315,7 +332,10 @@ std::unique_ptr<Surface> RenderAgenda(const ElementSpec& spec, const TextService
   AgendaSearch search;
   AppointmentQuery filters;
   const bool filtersFit = RuleQuery(filters, fields.category, fields.subject, &filters);
-  if (filtersFit) search = SearchAgenda(store, window, filters);
+  // No more entries can be drawn than lines.
+  if (filtersFit) {
+    search = SearchAgenda(store, window, filters, static_cast<std::size_t>(AgendaLines(fields)));
+  }
   if (explain.Listening()) {
     explain.Say("window " + KeyText(window.now) + " to " + DayText(window.today + window.days) +
                 " 00:00 (" + std::to_string(window.days) +
@@ -328,13 +348,15 @@ std::unique_ptr<Surface> RenderAgenda(const ElementSpec& spec, const TextService
     } else {
       explain.Say(std::to_string(search.occurrences) +
                   (search.occurrences == 1 ? " occurrence" : " occurrences") + " found, " +
-                  std::to_string(search.entries.size()) +
-                  (search.entries.size() == 1 ? " line" : " lines") + " by day");
+                  std::to_string(search.entries.size() + search.dropped) +
+                  (search.entries.size() + search.dropped == 1 ? " line" : " lines") +
+                  " by day");
     }
   }
   std::int32_t cut = 0;
   const std::vector<AgendaLine> lines =
-      LayOutAgenda(search.entries, AgendaLines(fields), fields.more.has_value(), &cut);
+      LayOutAgenda(search.entries, AgendaLines(fields), fields.more.has_value(), &cut,
+                   search.dropped);
   if (cut > 0) {
     explain.Say(std::to_string(cut) + (cut == 1 ? " occurrence line" : " occurrence lines") +
                 " left out: lines=" + std::to_string(AgendaLines(fields)) + " caps the list");

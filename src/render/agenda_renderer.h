@@ -2,6 +2,7 @@
 // that has any, then one line per occurrence.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -50,13 +51,15 @@ struct AgendaSearch {
   bool searched = false;  // false: the store could not be opened or searched
   int occurrences = 0;    // the occurrences that have not ended, before they are split in days
   std::vector<AgendaEntry> entries;  // by day, all-day lines first, then by start, then summary
+  std::size_t dropped = 0;           // entries after the first `keep`, left out of `entries`
 };
 
 // Searches `store` for the occurrences of `window` that `filters` (category and subject) let
 // through and have not ended by `window.now`, and lists each on every day of the window it
-// covers.
+// covers. Only the first `keep` entries in that order are kept, so that an agenda of long
+// appointments over many days stays small; the others are counted in `dropped`.
 AgendaSearch SearchAgenda(AppointmentStore& store, const AgendaWindow& window,
-                          const AppointmentQuery& filters);
+                          const AppointmentQuery& filters, std::size_t keep = SIZE_MAX);
 
 enum class AgendaLineKind { kHeading, kEntry, kMore };
 
@@ -69,9 +72,9 @@ struct AgendaLine {
 
 // The lines drawn for `entries` within `lines` lines, headings included. When entries are left
 // out a heading never ends the list, and with `more` the last line tells how many are left out.
-// *cut becomes the number of entries left out.
+// *cut becomes the number of entries left out, `dropped` more entries counted among them.
 std::vector<AgendaLine> LayOutAgenda(const std::vector<AgendaEntry>& entries, std::int32_t lines,
-                                     bool more, std::int32_t* cut);
+                                     bool more, std::int32_t* cut, std::size_t dropped = 0);
 
 // Where each character of `text` ends: a code point with the marks and joined code points that
 // belong to it, never half a surrogate pair.

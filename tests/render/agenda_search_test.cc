@@ -176,6 +176,29 @@ TEST(AgendaOrderTest, AllDayLinesFirstThenByStartThenBySummary) {
   EXPECT_EQ(store.calls.back(), "Logoff");
 }
 
+TEST(AgendaOrderTest, KeepsOnlyTheFirstEntriesOfALongList) {
+  FakeAppointmentStore store;
+  // Two hundred all-day appointments over the whole window, and one timed one each day.
+  for (int i = 0; i < 200; ++i) {
+    store.appointments.push_back(
+        {u"Long " + Utf8ToUtf16(std::to_string(1000 + i)), At(2027, 1, 1), {}, At(2028, 1, 1), true});
+  }
+  for (int day = 1; day <= 30; ++day) {
+    store.appointments.push_back({u"Daily", At(2027, 4, day, 7), {}, At(2027, 4, day, 8)});
+  }
+  const AgendaWindow window = AgendaWindowAt(At(2027, 4, 1, 6), 30);
+  const AgendaSearch all = SearchAgenda(store, window, {});
+  const AgendaSearch kept = SearchAgenda(store, window, {}, 10);
+  EXPECT_EQ(all.entries.size(), 30u * 201u);
+  EXPECT_EQ(all.dropped, 0u);
+  ASSERT_EQ(kept.entries.size(), 10u);
+  EXPECT_EQ(kept.dropped, 30u * 201u - 10u);
+  EXPECT_EQ(kept.occurrences, all.occurrences);
+  for (std::size_t i = 0; i < kept.entries.size(); ++i) {
+    EXPECT_EQ(Describe(kept.entries[i]), Describe(all.entries[i])) << i;
+  }
+}
+
 TEST(AgendaOrderTest, AStoreThatFailsListsNothing) {
   FakeAppointmentStore store;
   store.appointments = {{u"a", At(2027, 3, 30, 9), {}}};
@@ -227,6 +250,7 @@ TEST(AgendaLayoutTest, LinesCapEveryLineAndMoreTellsWhatIsLeftOut) {
     bool more;
     const char* shape;
     int cut;
+    std::size_t dropped = 0;  // entries the search counted but did not keep
   } cases[] = {
       {{1, 1, 2}, 8, false, "H1 E0 E1 H2 E2", 0},
       {{1, 1, 2}, 5, true, "H1 E0 E1 H2 E2", 0},  // exactly fits: no more line
@@ -238,10 +262,14 @@ TEST(AgendaLayoutTest, LinesCapEveryLineAndMoreTellsWhatIsLeftOut) {
       {{1, 1, 2}, 1, false, "", 3},
       {{}, 8, true, "", 0},
       {{1, 2, 3}, 5, false, "H1 E0 H2 E1", 1},
+      // More were found than kept: the list counts them, though what was kept would fit.
+      {{1, 1, 2}, 5, true, "H1 E0 E1 +3", 3, 2},
+      {{1, 1, 2}, 6, true, "H1 E0 E1 H2 E2 +2", 2, 2},
+      {{1, 1, 2}, 5, false, "H1 E0 E1 H2 E2", 2, 2},
   };
   for (const auto& c : cases) {
     std::int32_t cut = -1;
-    const auto lines = LayOutAgenda(EntriesOn(c.days), c.lines, c.more, &cut);
+    const auto lines = LayOutAgenda(EntriesOn(c.days), c.lines, c.more, &cut, c.dropped);
     EXPECT_EQ(Shape(lines), c.shape) << c.lines << (c.more ? " with more" : "");
     EXPECT_EQ(cut, c.cut) << c.lines << (c.more ? " with more" : "");
     EXPECT_LE(lines.size(), static_cast<std::size_t>(c.lines));
