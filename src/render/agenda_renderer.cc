@@ -94,16 +94,13 @@ std::string KeyText(LocalKey key) {
   return text;
 }
 
-SYSTEMTIME SystemDay(std::int64_t day) {
+// A day counted as DaysFromCivil counts, as the program's date.
+CivilDate DateOfDay(std::int64_t day) {
   std::int64_t year = 0;
   int month = 0;
   int dayOfMonth = 0;
   CivilFromDays(day, &year, &month, &dayOfMonth);
-  SYSTEMTIME t{};
-  t.wYear = static_cast<std::uint16_t>(std::clamp<std::int64_t>(year, 0, 0xFFFF));
-  t.wMonth = static_cast<std::uint16_t>(month);
-  t.wDay = static_cast<std::uint16_t>(dayOfMonth);
-  return t;
+  return CivilDate::Clamped(year, month, dayOfMonth);
 }
 
 }  // namespace
@@ -321,7 +318,7 @@ std::unique_ptr<Surface> RenderAgenda(const ElementSpec& spec, const TextService
   TextColors colors = services.colors;
   MergeElementColors(colors, fields.color, fields.saturdaycolor, fields.sundaycolor);
 
-  DrawingFrame frame(services.graphics, spec.font, explain);
+  DrawingFrame frame(services.graphics, spec.font, explain, spec.style);
   DrawingContext& dc = frame.dc();
   RECT lineBox{0, 0, 0, 0};
   dc.DrawText(u"Ag", &lineBox, DT_CALCRECT | DT_SINGLELINE);
@@ -422,8 +419,8 @@ std::unique_ptr<Surface> RenderAgenda(const ElementSpec& spec, const TextService
           drawn.text = *words.tomorrow;
         } else {
           char16_t heading[kHeadingCapacity];
-          const SYSTEMTIME date = SystemDay(line.day);
-          FormatDatePattern(pattern.c_str(), date, services.names, heading, kHeadingCapacity);
+          FormatDatePattern(pattern.c_str(), DateOfDay(line.day), services.names, heading,
+                            kHeadingCapacity);
           drawn.text = heading;
         }
         drawn.text = OneLine(drawn.text);
@@ -470,7 +467,7 @@ std::unique_ptr<Surface> RenderAgenda(const ElementSpec& spec, const TextService
     return nullptr;
   }
   frame.Attach(*surface);
-  ExplainTextColor(colors.normalColor, "the text colour", explain);
+  ExplainTextColor(spec.style, colors.normalColor, "the text colour", explain);
 
   const std::int32_t right = Wrap32(std::int64_t{width} - spec.marginx);
   std::map<std::int64_t, MonthHolidays> monthHolidays;  // by year * 12 + month
@@ -480,23 +477,19 @@ std::unique_ptr<Surface> RenderAgenda(const ElementSpec& spec, const TextService
     const std::int32_t bottom = Saturate32(std::int64_t{top} + lineHeight);
     dc.SetTextColor(colors.normalColor);
     if (!nothing && lines[i].kind == AgendaLineKind::kHeading) {
-      const SYSTEMTIME date = SystemDay(lines[i].day);
+      const CivilDate date = DateOfDay(lines[i].day);
       if (lines[i].day == window.today && fields.todaycolor) {
         dc.SetTextColor(*fields.todaycolor);
       } else {
-        const std::int64_t key = std::int64_t{date.wYear} * 12 + date.wMonth;
+        const std::int64_t key = std::int64_t{date.Year()} * 12 + date.Month();
         auto found = monthHolidays.find(key);
         if (found == monthHolidays.end()) {
           found = monthHolidays
-                      .emplace(key, ChooseHolidays(fields.holidays,
-                                                   static_cast<std::int16_t>(date.wYear),
-                                                   static_cast<std::int16_t>(date.wMonth),
-                                                   holidays, explain))
+                      .emplace(key, ChooseHolidays(fields.holidays, date.FirstOfMonth(), holidays,
+                                                   explain))
                       .first;
         }
-        SelectDayColor(dc, colors, found->second, static_cast<std::int16_t>(date.wMonth),
-                       static_cast<std::int16_t>(date.wDay),
-                       static_cast<std::int16_t>(date.wYear));
+        SelectDayColor(dc, colors, found->second, date);
       }
     }
     if (!nothing && lines[i].kind == AgendaLineKind::kEntry) {

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "calendar/dates.h"
 #include "platform/int32.h"
 #include "platform/text.h"
 #include "render/month_grid.h"
@@ -13,6 +12,9 @@ namespace wendalore {
 namespace {
 
 // An icon rule's search as the layout writes it.
+// A date as the days since 1 January 1970 that CoveredDays counts.
+std::int64_t DayNumberOf(CivilDate date) { return date.SysDays().time_since_epoch().count(); }
+
 std::string RuleText(const IconRule& rule) {
   std::string text = "category ";
   text += rule.category ? Quoted(*rule.category) : std::string("(any)");
@@ -24,8 +26,13 @@ std::string RuleText(const IconRule& rule) {
 
 }  // namespace
 
+AppointmentQuery MonthQuery(CivilDate month, bool covering) {
+  const CivilDate first = month.FirstOfMonth();
+  return DaysQuery(first.Year(), first.Month(), 1, first.DaysInMonth(), covering);
+}
+
 void DrawAppointmentIcons(DrawingContext& dc, const ElementSpec& spec, const RECT& surfaceRect,
-                          const SYSTEMTIME& shownMonth, std::int32_t days, AppointmentStore& store,
+                          CivilDate shownMonth, AppointmentStore& store,
                           const PictureFiles& pictures, Explain& explain) {
   // The store is closed on every way out once it was opened, also after a failed logon.
   struct Session {
@@ -41,10 +48,10 @@ void DrawAppointmentIcons(DrawingContext& dc, const ElementSpec& spec, const REC
   const std::int32_t rasterx = fields.rasterx;
   const std::int32_t rastery = fields.rastery;
   const MonthGrid grid = GridOf(spec);
-  // A month outside the calendar's years has no days, and no window to search.
-  const AppointmentQuery month =
-      DaysQuery(shownMonth.wYear, shownMonth.wMonth, 1, days > 0 ? days : 0, false);
-  const std::int64_t monthFirstDay = DaysFromCivil(shownMonth.wYear, shownMonth.wMonth, 1);
+  const AppointmentQuery month = MonthQuery(shownMonth, false);
+  const CivilDate monthFirst = shownMonth.FirstOfMonth();
+  const std::int64_t monthFirstDay = DayNumberOf(monthFirst);
+  const std::int64_t monthPastDay = monthFirstDay + monthFirst.DaysInMonth();
 
   int number = 0;
   for (const IconRule& rule : spec.icons) {
@@ -56,9 +63,10 @@ void DrawAppointmentIcons(DrawingContext& dc, const ElementSpec& spec, const REC
     AppointmentQuery query;
     Appointment item;
     bool found = false;
+    // Every day an appointment covers: those that began before the month count too.
     AppointmentQuery window = month;
     window.covering = rule.everyDay;
-    if (days <= 0 || !RuleQuery(window, rule.category, rule.subject, &query) ||
+    if (!RuleQuery(window, rule.category, rule.subject, &query) ||
         FAILED(store.Find(query, &item, &found))) {
       explain.Say(label + ": the calendar cannot be searched, no further icons are drawn");
       return;
@@ -69,26 +77,22 @@ void DrawAppointmentIcons(DrawingContext& dc, const ElementSpec& spec, const REC
     std::shared_ptr<const Picture> picture;
     bool pictureLoaded = false;
     while (found) {
-      // The days of the shown month the appointment marks: its start day, or with
-      // multiday="every" each day it covers.
-      std::int64_t firstDay = DaysFromCivil(item.start.wYear, item.start.wMonth, item.start.wDay);
+      // The days the appointment marks: its start day, or with multiday="every" each day of
+      // the shown month it covers.
+      const CivilDate start = LocalDateOf(item.start);
+      std::int64_t firstDay = DayNumberOf(start);
       std::int64_t pastDay = firstDay + 1;
       if (rule.everyDay) {
         const DaySpan span = CoveredDays(item);
         firstDay = std::max(span.first, monthFirstDay);
-        pastDay = std::min(span.past, monthFirstDay + days);
+        pastDay = std::min(span.past, monthPastDay);
       }
       if (firstDay < pastDay) ++matched;
-      for (std::int64_t number = firstDay; number < pastDay; ++number) {
-        std::int64_t civilYear = 0;
-        int civilMonth = 0;
-        int civilDay = 0;
-        CivilFromDays(number, &civilYear, &civilMonth, &civilDay);
-        const auto month = static_cast<std::int16_t>(civilMonth);
-        const auto day = static_cast<std::int16_t>(civilDay);
-        const auto year = static_cast<std::int16_t>(civilYear);
-        const std::int16_t column = grid.ColumnOf(DayOfWeek(month, day, year));
-        const std::int32_t row = WeekRowOf(grid.ColumnOf(DayOfWeek(month, 1, year)), day);
+      for (std::int64_t dayNumber = firstDay; dayNumber < pastDay; ++dayNumber) {
+        const CivilDate date = start.AddDays(dayNumber - DayNumberOf(start));
+        const std::int16_t column = grid.ColumnOf(static_cast<std::int16_t>(date.Weekday()));
+        const std::int32_t row = WeekRowOf(
+            grid.ColumnOf(static_cast<std::int16_t>(date.FirstOfMonth().Weekday())), date.Day());
         const RECT cell =
             CellRect(surfaceRect, grid.ColumnLeft(column), grid.RowTop(row), rasterx, rastery);
         if (!pictureLoaded) {
