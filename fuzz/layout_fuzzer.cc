@@ -166,14 +166,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Explanations are asked for, so that their paths are walked too.
   testing::RecordingExplain explain;
   const std::unique_ptr<AppointmentStore> store =
-      CreateCalendarFolderStore(*disk, Scratch().Directory() + "Calendar", explain);
+      CreateCalendarFolderStore(*disk, Scratch().Directory() + "Calendar", testing::ProcessZone(), explain);
   if (!pictures || !store) std::abort();
 
   RunPaths paths;
   paths.baseDirectory = Utf8ToUtf16(Scratch().Directory());
   TextColors colors{RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255)};
   StoreHolidayCalendars holidays(*disk, [&explain](const std::u16string& path) {
-    return CreateNamedCalendarStore(*disk, Utf16ToUtf8(path), explain);
+    return CreateNamedCalendarStore(*disk, Utf16ToUtf8(path), testing::ProcessZone(), explain);
   });
   ElementRenderer renderer(TextServices{*graphics, Names(), colors}, *pictures, *store, holidays,
                            *encoders, paths);

@@ -11,6 +11,7 @@
 #include "render/agenda_renderer.h"
 #include "support/dates.h"
 #include "support/fake_appointment_store.h"
+#include "support/fake_services.h"
 
 namespace wendalore {
 namespace {
@@ -51,6 +52,7 @@ class AgendaWindowTest : public ::testing::Test {
  protected:
   AgendaWindowTest() {
     store_ = CreateNamedCalendarStore(*files_, appointment_test::FixturePath("agenda.ics").string(),
+                                      testing::ProcessZone(),
                                       silent_);
   }
   ScopedTimeZone zone_{"Europe/Berlin"};
