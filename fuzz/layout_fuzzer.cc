@@ -75,6 +75,10 @@ void KeepFast(ElementSpec& spec) {
       measuredW += calendar->rasterx;
       if (givenW != 0) givenW += calendar->rasterx;
     }
+  } else if (const AgendaFields* agenda = std::get_if<AgendaFields>(&spec.fields)) {
+    // At most as wide as an agenda grows by itself, `lines` lines of under three font heights.
+    measuredW = 1024;
+    measuredH = AgendaLines(*agenda) * 3 * fontSize;
   } else {
     // A line of at most 63 characters, each far narrower than three font heights.
     measuredW = 63 * 3 * fontSize;

@@ -125,8 +125,9 @@ void Run(int argc, char** argv, wendalore::ProgramFile& program) {
 
   RunPaths paths;
   Vocabulary vocabulary;
-  ElementRenderer render(TextServices{*graphics, vocabulary.names, vocabulary.colors}, *pictures,
-                         *store, holidays, *encoders, paths);
+  ElementRenderer render(
+      TextServices{*graphics, vocabulary.names, vocabulary.colors, &vocabulary.agenda}, *pictures,
+      *store, holidays, *encoders, paths);
   RunServices services{program, files, *xml, *clock, render, vocabulary, explain};
   wmain(argc, wideArgv.data(), paths, services);
 }
