@@ -30,8 +30,9 @@ namespace {
 std::string ProgramFolder(wendalore::ProgramFile& program) {
   std::u16string directory;
   wendalore::GetModuleDirectory(program, &directory);
+  // Shown on a terminal: a folder name can hold anything.
   return directory.empty() ? std::string("the program's own folder")
-                           : wendalore::Utf16ToUtf8(directory);
+                           : wendalore::Escaped(wendalore::Utf16ToUtf8(directory));
 }
 
 std::string Usage(wendalore::ProgramFile& program) {

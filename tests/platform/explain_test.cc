@@ -90,6 +90,7 @@ TEST(ExplainTest, EscapesEveryCharacterATerminalWouldActOnOrHide) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(ExplainLine(c.text), "wendalore: " + std::string(c.shown) + "\n") << c.shown;
+    EXPECT_EQ(Escaped(c.text), c.shown);
   }
 }
 
