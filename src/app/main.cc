@@ -116,9 +116,10 @@ void Run(int argc, char** argv, wendalore::ProgramFile& program) {
   if (!store) return;
 
   // The calendars that holidays attributes name, each file or folder read at its first use.
-  StoreHolidayCalendars holidays(files, [&files, &explain, &calendarLimits](const std::u16string& path) {
-    return CreateNamedCalendarStore(files, Utf16ToUtf8(path), explain, &calendarLimits);
-  });
+  StoreHolidayCalendars holidays(
+      files, [&files, &explain, &calendarLimits](const std::u16string& path) {
+        return CreateNamedCalendarStore(files, Utf16ToUtf8(path), explain, &calendarLimits);
+      });
 
   RunPaths paths;
   Vocabulary vocabulary;
