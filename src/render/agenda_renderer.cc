@@ -21,6 +21,9 @@ namespace {
 constexpr std::size_t kHeadingCapacity = 256;
 constexpr std::u16string_view kEllipsis = u"\u2026";
 constexpr std::u16string_view kLocationSeparator = u" \u2014 ";
+// The most characters of a line measured, and of a time pattern, as a date pattern's text.
+constexpr std::size_t kLongestLine = 1024;
+constexpr std::size_t kTimePatternCapacity = 63;
 
 LocalKey KeyOf(const SYSTEMTIME& t) {
   return MakeLocalKey(t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond);
@@ -60,15 +63,27 @@ char32_t CodePointAt(std::u16string_view text, std::size_t at, std::size_t* end)
   return c;
 }
 
+// The end of the last whole character within `units` units of `text`.
+std::size_t CharacterCut(std::u16string_view text, std::size_t units) {
+  if (text.size() <= units) return text.size();
+  std::size_t cut = 0;
+  for (const std::size_t end : CharacterEnds(text.substr(0, units + 16))) {
+    if (end > units) break;
+    cut = end;
+  }
+  return cut;
+}
+
 std::int32_t TextWidth(DrawingContext& dc, std::u16string_view text) {
   RECT extent{0, 0, 0, 0};
   dc.DrawText(text, &extent, DT_CALCRECT | DT_SINGLELINE);
   return extent.right;
 }
 
-// A line drawn as one line: control characters (line breaks, tabs, NULs) become spaces.
+// A line drawn as one line: control characters (line breaks, tabs, NULs) become spaces, and a
+// text far longer than any picture is wide is cut first, so that it is not measured whole.
 std::u16string OneLine(std::u16string_view text) {
-  std::u16string line(text);
+  std::u16string line(text.substr(0, CharacterCut(text, kLongestLine)));
   for (char16_t& c : line) {
     if (c < 0x20 || c == 0x7F) c = u' ';
   }
@@ -377,17 +392,29 @@ std::unique_ptr<Surface> RenderAgenda(const ElementSpec& spec, const TextService
   };
 
   // The texts of the lines, and the columns of the entry lines.
-  const std::u16string timePattern(fields.timeformat ? std::u16string_view(*fields.timeformat)
-                                                     : kAgendaDefaultTimeFormat);
-  const std::u16string allday = fields.allday.value_or(u"");
+  std::u16string_view timePattern =
+      fields.timeformat ? std::u16string_view(*fields.timeformat) : kAgendaDefaultTimeFormat;
+  timePattern = timePattern.substr(0, CharacterCut(timePattern, kTimePatternCapacity));
+  const std::u16string allday = OneLine(fields.allday.value_or(u""));
   const std::int32_t gap = std::max(lineHeight / 3, 1);
-  std::int32_t timeWidth = TextWidth(dc, allday);
+  // The column is as wide as the widest time the pattern can give: the widest hour found at
+  // minute 0, then the widest minute of that hour (the fields do not change each other's width).
+  const auto timeWidthAt = [&](int hour, int minute) {
+    return TextWidth(dc, FormatTimePattern(timePattern, hour, minute, words.am, words.pm));
+  };
+  int widestHour = 0;
+  std::int32_t timeWidth = 0;
   for (int hour = 0; hour < 24; ++hour) {
-    for (int minute = 0; minute < 60; minute += 11) {
-      timeWidth = std::max(timeWidth, TextWidth(dc, FormatTimePattern(timePattern, hour, minute,
-                                                                      words.am, words.pm)));
+    const std::int32_t width = timeWidthAt(hour, 0);
+    if (width > timeWidth) {
+      timeWidth = width;
+      widestHour = hour;
     }
   }
+  for (int minute = 1; minute < 60; ++minute) {
+    timeWidth = std::max(timeWidth, timeWidthAt(widestHour, minute));
+  }
+  timeWidth = std::max(timeWidth, TextWidth(dc, allday));
   const std::int32_t iconLeft = spec.marginx;
   const std::int32_t timeLeft =
       Saturate32(std::int64_t{iconLeft} + (iconColumn ? lineHeight + gap : 0));

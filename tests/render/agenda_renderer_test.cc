@@ -161,7 +161,7 @@ TEST_F(AgendaDrawingTest, IsLinesTallAndAsWideAsItsWidestLine) {
   const std::int32_t timeWidth = [&] {
     std::int32_t widest = 0;
     for (int hour = 0; hour < 24; ++hour) {
-      for (int minute = 0; minute < 60; minute += 11) {
+      for (int minute = 0; minute < 60; ++minute) {
         widest = std::max(widest, Width(FormatTimePattern(u"HH:mm", hour, minute, u"AM", u"PM")));
       }
     }
@@ -281,6 +281,25 @@ TEST_F(AgendaDrawingTest, TheFirstMatchingIconRuleMarksTheLine) {
   const int left = spec_.marginx + (lineHeight_ - 4) / 2;
   EXPECT_EQ(surface->At(left, top), 0x00FF0000u);
   EXPECT_EQ(surface->At(left + 3, top + 3), 0x00FF0000u);
+}
+
+TEST_F(AgendaDrawingTest, LongAndControlTextsDrawOnOneLine) {
+  std::u16string summary = u"Line\nbreak\ttab";
+  summary += std::u16string(100000, u'x');
+  store_.appointments = {{summary, At(2027, 3, 30, 12), {}, At(2027, 3, 30, 13)}};
+  fields().timeformat = std::u16string(5000, u'H');
+  fields().allday = std::u16string(5000, u'a');
+  fields().lines = 2;
+  const auto surface = Render(At(2027, 3, 30, 9));
+  ASSERT_TRUE(surface);
+  EXPECT_EQ(surface->Width(), kAgendaMaxAutoWidth + 2 * spec_.marginx);
+  EXPECT_GT(DrawnInLine(*surface, 1), 0);
+  bool cutSaid = false;
+  for (const std::string& line : explain_.lines) {
+    cutSaid = cutSaid || line.starts_with("line 2 \"Line break tab") ||
+              line.starts_with("line 2 \"");
+  }
+  EXPECT_TRUE(cutSaid) << explain_.All();
 }
 
 TEST_F(AgendaDrawingTest, ExplainsTheWindowWhatWasFoundAndWhatWasCut) {
