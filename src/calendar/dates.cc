@@ -37,12 +37,6 @@ CivilDate CivilDate::Clamped(std::int64_t year, std::int64_t month, std::int64_t
 
 CivilDate CivilDate::Last() { return CivilDate(LastDay()); }
 
-CivilDate CivilDate::OfDayCount(std::int64_t daysSince1970) {
-  const std::int64_t count = std::clamp<std::int64_t>(
-      daysSince1970, FirstDay().time_since_epoch().count(), LastDay().time_since_epoch().count());
-  return CivilDate(chr::sys_days{chr::days{count}});
-}
-
 int CivilDate::Year() const { return static_cast<int>(Fields().year()); }
 int CivilDate::Month() const { return static_cast<int>(static_cast<unsigned>(Fields().month())); }
 int CivilDate::Day() const { return static_cast<int>(static_cast<unsigned>(Fields().day())); }

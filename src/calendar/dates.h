@@ -57,10 +57,6 @@ class CivilDate {
 
   // Days since 1 January 1970, the form std::chrono counts in.
   std::chrono::sys_days SysDays() const { return days_; }
-  // The same count as a number, as the appointment store's day counts (DaysFromCivil) are
-  // written, and back, held to the range.
-  std::int64_t DayCount() const { return days_.time_since_epoch().count(); }
-  static CivilDate OfDayCount(std::int64_t daysSince1970);
 
   friend auto operator<=>(const CivilDate&, const CivilDate&) = default;
 

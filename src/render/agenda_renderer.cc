@@ -110,7 +110,13 @@ std::string KeyText(LocalKey key) {
 }
 
 // A day counted as DaysFromCivil counts, as the program's date.
-CivilDate DateOfDay(std::int64_t day) { return CivilDate::OfDayCount(day); }
+CivilDate DateOfDay(std::int64_t day) {
+  std::int64_t year = 0;
+  int month = 0;
+  int dayOfMonth = 0;
+  CivilFromDays(day, &year, &month, &dayOfMonth);
+  return CivilDate::Clamped(year, month, dayOfMonth);
+}
 
 }  // namespace
 

@@ -13,7 +13,7 @@ namespace {
 
 // An icon rule's search as the layout writes it.
 // A date as the days since 1 January 1970 that CoveredDays counts.
-std::int64_t DayNumberOf(CivilDate date) { return date.DayCount(); }
+std::int64_t DayNumberOf(CivilDate date) { return date.SysDays().time_since_epoch().count(); }
 
 std::string RuleText(const IconRule& rule) {
   std::string text = "category ";

@@ -10,7 +10,6 @@
 #include <string>
 
 #include "calendar/holidays.h"
-#include "platform/local_time.h"
 #include "support/dates.h"
 
 namespace wendalore {
@@ -257,28 +256,6 @@ TEST(CalendarDates, IsoWeekNumberOverTheRange) {
   }
   EXPECT_EQ(monday, Date(9999, 12, 27));
   EXPECT_GT(weeks, 400000);
-}
-
-TEST(CalendarDates, DayCountsAreThoseOfTheStore) {
-  struct {
-    std::int64_t count;
-    CivilDate date;
-  } cases[] = {
-      {0, Date(1970, 1, 1)},          {-1, Date(1969, 12, 31)},
-      {DaysFromCivil(2032, 2, 29), Date(2032, 2, 29)},
-      {DaysFromCivil(2100, 3, 1), Date(2100, 3, 1)},
-      {DaysFromCivil(1583, 1, 1), Date(1583, 1, 1)},
-      {DaysFromCivil(9999, 12, 31), Date(9999, 12, 31)},
-      {DaysFromCivil(1583, 1, 1) - 1, Date(1583, 1, 1)},  // held to the range
-      {std::numeric_limits<std::int64_t>::max(), Date(9999, 12, 31)},
-      {std::numeric_limits<std::int64_t>::min(), Date(1583, 1, 1)},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(CivilDate::OfDayCount(c.count), c.date) << c.count;
-  }
-  for (const CivilDate d : {Date(1970, 1, 1), Date(2032, 2, 29), Date(2400, 2, 29)}) {
-    EXPECT_EQ(d.DayCount(), DaysFromCivil(d.Year(), d.Month(), d.Day())) << Text(d);
-  }
 }
 
 TEST(CalendarDates, LocalTimeCrossesInOnePlace) {
