@@ -82,12 +82,6 @@ void ExplainFont(Graphics& graphics, const std::optional<FontSpec>& spec, const 
 bool ElementRenderer::RenderElement(const ElementSpec& spec, const SYSTEMTIME& now,
                                     Explain& explain) {
   const CivilDate today = LocalDateOf(now);
-  if (now.wYear < CivilDate::kFirstYear || now.wYear > CivilDate::kLastYear) {
-    explain.Say("today, in the year " + std::to_string(now.wYear) + ", lies outside the years " +
-                std::to_string(CivilDate::kFirstYear) + " to " +
-                std::to_string(CivilDate::kLastYear) + ": " + std::to_string(today.Year()) +
-                " is shown");
-  }
   std::unique_ptr<Surface> surface;
   switch (spec.kind) {
     case ElementKind::kCalendarHeader:

@@ -2,12 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <string>
-
 #include "image/png_writer.h"
 #include "platform/pictures/encoders.h"
 #include "support/fake_appointment_store.h"
-#include "support/dates.h"
 #include "support/fake_holiday_calendars.h"
 #include "support/png_file.h"
 #include "support/recording_explain.h"
@@ -217,28 +214,6 @@ TEST_F(RenderElementTest, SaysWhatEachElementGaveAndWhy) {
     explain_.lines.clear();
     EXPECT_EQ(Render(c.spec), c.written) << c.lines.back();
     EXPECT_EQ(explain_.lines, c.lines) << explain_.All();
-  }
-}
-
-TEST_F(RenderElementTest, SaysWhenTodayLiesOutsideTheCalendarsYears) {
-  struct {
-    int year;
-    std::string said;  // empty: nothing said about the year
-  } cases[] = {
-      {1500, "today, in the year 1500, lies outside the years 1583 to 9999: 1583 is shown"},
-      {1583, ""},
-      {2032, ""},
-      {9999, ""},
-      {12000, "today, in the year 12000, lies outside the years 1583 to 9999: 9999 is shown"},
-  };
-  for (const auto& c : cases) {
-    explain_.lines.clear();
-    render_.RenderElement(Header(u"h.png", std::nullopt), testing::At(c.year, 6, 15), explain_);
-    std::string said;
-    for (const std::string& line : explain_.lines) {
-      if (line.find("outside the years") != std::string::npos) said = line;
-    }
-    EXPECT_EQ(said, c.said) << c.year;
   }
 }
 
