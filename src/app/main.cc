@@ -15,6 +15,7 @@
 #include "platform/environment.h"
 #include "platform/explain.h"
 #include "platform/files.h"
+#include "platform/local_time.h"
 #include "platform/pictures/encoders.h"
 #include "platform/pictures/pictures.h"
 #include "platform/process.h"
@@ -30,8 +31,9 @@ namespace {
 std::string ProgramFolder(wendalore::ProgramFile& program) {
   std::u16string directory;
   wendalore::GetModuleDirectory(program, &directory);
+  // Shown on a terminal: a folder name can hold anything.
   return directory.empty() ? std::string("the program's own folder")
-                           : wendalore::Utf16ToUtf8(directory);
+                           : wendalore::Escaped(wendalore::Utf16ToUtf8(directory));
 }
 
 std::string Usage(wendalore::ProgramFile& program) {
@@ -98,7 +100,9 @@ void Run(int argc, char** argv, wendalore::ProgramFile& program) {
   NoWriteFileSystem readOnly(*disk);
   FileSystem& files = mode == ExplainMode::kCheck ? static_cast<FileSystem&>(readOnly) : *disk;
 
-  const std::unique_ptr<Clock> clock = CreateSystemClock();
+  // Today and the appointments' starts are read in the process's time zone.
+  const std::unique_ptr<LocalZone> zone = CreateProcessZone();
+  const std::unique_ptr<Clock> clock = CreateSystemClock(*zone);
   const std::unique_ptr<XmlParser> xml = CreateXmlParser(files);
   const std::unique_ptr<Graphics> graphics = CreateGraphics();
   const std::unique_ptr<PictureLoader> pictures = CreatePictureLoader(files);
@@ -111,18 +115,20 @@ void Run(int argc, char** argv, wendalore::ProgramFile& program) {
   GetModuleDirectory(program, &programDirectory);
   const std::unique_ptr<AppointmentStore> store = CreateCalendarFolderStore(
       files, programDirectory.empty() ? std::string() : Utf16ToUtf8(programDirectory) + "Calendar",
-      explain, &calendarLimits);
+      *zone, explain, &calendarLimits);
   if (!store) return;
 
   // The calendars that holidays attributes name, each file or folder read at its first use.
-  StoreHolidayCalendars holidays(files, [&files, &explain, &calendarLimits](const std::u16string& path) {
-    return CreateNamedCalendarStore(files, Utf16ToUtf8(path), explain, &calendarLimits);
-  });
+  StoreHolidayCalendars holidays(
+      files, [&files, &zone, &explain, &calendarLimits](const std::u16string& path) {
+        return CreateNamedCalendarStore(files, Utf16ToUtf8(path), *zone, explain, &calendarLimits);
+      });
 
   RunPaths paths;
   Vocabulary vocabulary;
-  ElementRenderer render(TextServices{*graphics, vocabulary.names, vocabulary.colors}, *pictures,
-                         *store, holidays, *encoders, paths);
+  ElementRenderer render(
+      TextServices{*graphics, vocabulary.names, vocabulary.colors, &vocabulary.agenda}, *pictures,
+      *store, holidays, *encoders, paths);
   RunServices services{program, files, *xml, *clock, render, vocabulary, explain};
   wmain(argc, wideArgv.data(), paths, services);
 }

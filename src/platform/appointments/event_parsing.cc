@@ -261,7 +261,7 @@ bool ValueTime(CalendarZones& zones, bool hasTzid, const char* tzid, const icalt
   } else if (zone.kind == TimeKind::kDate) {
     zone = Zone{};
   }
-  return TimeToKey(t, zone, key);
+  return TimeToKey(t, zone, zones.Local(), key);
 }
 
 bool PropertyTime(CalendarZones& zones, icalproperty* property, const icaltimetype& t,
@@ -323,7 +323,7 @@ bool ReadStart(icalcomponent* c, CalendarZones& zones, ParsedEvent* event) {
   event->startWall = event->isDate ? MakeLocalKey(start.year, start.month, start.day, 0, 0, 0)
                                    : MakeLocalKey(start.year, start.month, start.day, start.hour,
                                                   start.minute, start.second);
-  return TimeToKey(start, event->zone, &event->startKey);
+  return TimeToKey(start, event->zone, zones.Local(), &event->startKey);
 }
 
 void ReadLength(icalcomponent* c, CalendarZones& zones, ParsedEvent* event) {
@@ -361,13 +361,13 @@ void ReadRecurrenceId(icalcomponent* c, CalendarZones& zones, const Zone* series
 }
 
 // A UTC UNTIL on the series' own wall clock, which the rule walks.
-WallSeconds UntilOnSeriesClock(const RuleTime& until, const Zone& zone) {
+WallSeconds UntilOnSeriesClock(const RuleTime& until, const Zone& zone, const LocalZone& local) {
   const WallSeconds utc =
       MakeLocalKey(until.year, until.month, until.day, until.hour, until.minute, until.second);
   WallSeconds wall = utc;
   if (zone.kind == TimeKind::kZoned) {
     wall = utc + UtcOffsetOfUtc(IcalTime(until), zone);
-  } else if (zone.kind != TimeKind::kUtc && !LocalKeyFromUtc(utc, &wall)) {
+  } else if (zone.kind != TimeKind::kUtc && !local.LocalKeyFromUtc(utc, &wall)) {
     wall = utc;
   }
   return wall;
@@ -383,7 +383,7 @@ void PutUntilOnSeriesClock(const ParsedEvent& event, CalendarZones& zones, Recur
         until.isUtc ? zones.OwnDayOfUtc(IcalTime(until)) : DayOf(WallOf(until));
     SetRuleUntil(rule, day * kSecondsPerDay, true);
   } else if (until.isUtc) {
-    SetRuleUntil(rule, UntilOnSeriesClock(until, event.zone), false);
+    SetRuleUntil(rule, UntilOnSeriesClock(until, event.zone, zones.Local()), false);
   }
 }
 

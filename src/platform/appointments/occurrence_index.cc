@@ -127,8 +127,10 @@ class OccurrenceIndex::UidTable {
   std::size_t mask_ = 0;
 };
 
-OccurrenceIndex::OccurrenceIndex(std::int64_t* runWalkLeft)
-    : margin_(kZoneSlackSeconds), walkLeft_(runWalkLeft ? runWalkLeft : &ownWalkLeft_) {
+OccurrenceIndex::OccurrenceIndex(const LocalZone& local, std::int64_t* runWalkLeft)
+    : local_(local),
+      margin_(kZoneSlackSeconds),
+      walkLeft_(runWalkLeft ? runWalkLeft : &ownWalkLeft_) {
   std::random_device random;
   uidSeed_ = (std::uint64_t{random()} << 32) ^ random();
 }
@@ -176,7 +178,8 @@ void OccurrenceIndex::AddScannedFile(std::unique_ptr<CalendarSource> source, Sca
   longest_ = std::max(longest_, scan.longestSeconds);
   margin_ = std::max(margin_, kZoneSlackSeconds + scan.largestOffsetSeconds);
   CalendarSource& kept = *source;
-  CalendarZones zones(kept, zoneLibrary_, std::move(scan.zones), std::move(scan.calendarZone));
+  CalendarZones zones(kept, zoneLibrary_, std::move(scan.zones), std::move(scan.calendarZone),
+                      local_);
   files_.push_back(std::make_unique<CalendarFile>(
       CalendarFile{std::move(source), std::move(scan), std::move(zones)}));
   LinkVersions(fileIndex, firstEvent);
@@ -394,7 +397,7 @@ void OccurrenceIndex::AddOccurrences(std::uint32_t id, LocalKey from, LocalKey u
     }
   }
   ExpandSeries(id, event, changes, from, until, margin_,
-               BudgetOf(id), &cache_);
+               BudgetOf(id), local_, &cache_);
 }
 
 OccurrenceIndex::ParsedSlot& OccurrenceIndex::ParsedSlotOf(std::uint32_t id) {

@@ -105,14 +105,18 @@ class ZoneLibrary {
 // The zones one calendar file names, each resolved at its first use and kept.
 class CalendarZones {
  public:
-  // `source`, the file the zones were scanned from, and `library` must outlive this;
-  // `calendarZone`: the calendar's X-WR-TIMEZONE, if any.
+  // `source`, the file the zones were scanned from, `library` and `local`, the zone the user's
+  // local times are in, must outlive this; `calendarZone`: the calendar's X-WR-TIMEZONE, if any.
   CalendarZones(CalendarSource& source, ZoneLibrary& library, std::vector<ScannedZone> zones,
-                std::string calendarZone)
+                std::string calendarZone, const LocalZone& local)
       : source_(&source),
         library_(&library),
         zones_(std::move(zones)),
-        calendarZone_(std::move(calendarZone)) {}
+        calendarZone_(std::move(calendarZone)),
+        local_(&local) {}
+
+  // The zone the user's local times are in.
+  const LocalZone& Local() const { return *local_; }
 
   // The zone a TZID names: the file's own VTIMEZONE of that name, else a system zone; floating
   // when neither is known.
@@ -135,6 +139,7 @@ class CalendarZones {
   ZoneLibrary* library_;
   std::vector<ScannedZone> zones_;
   std::string calendarZone_;
+  const LocalZone* local_;
   bool ownKnown_ = false;
   Zone own_;
   std::unordered_map<std::string, Zone> byTzid_;
@@ -152,11 +157,12 @@ int UtcOffsetOfUtc(const icaltimetype& utc, const Zone& zone);
 // Whether a time's fields make a date of the calendar (not 30 February) and a time of the day.
 bool IsCalendarTime(const icaltimetype& t);
 
-// A time of `zone` (or UTC when it says so itself) as local time; false when it is no
-// calendar time.
-bool TimeToKey(const icaltimetype& t, const Zone& zone, LocalKey* key);
+// A time of `zone` (or UTC when it says so itself) as a local time of `local`; false when it is
+// no calendar time.
+bool TimeToKey(const icaltimetype& t, const Zone& zone, const LocalZone& local, LocalKey* key);
 
-// A wall-clock time of `zone` as local time; dates and floating times stand as they are.
-bool WallToKey(WallSeconds wall, const Zone& zone, LocalKey* key);
+// A wall-clock time of `zone` as a local time of `local`; dates and floating times stand as they
+// are.
+bool WallToKey(WallSeconds wall, const Zone& zone, const LocalZone& local, LocalKey* key);
 
 }  // namespace wendalore

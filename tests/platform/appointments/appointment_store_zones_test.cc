@@ -14,6 +14,7 @@
 #include "platform/appointments/ics_scan.h"
 #include "platform/appointments/libical_handles.h"
 #include "platform/appointments/zones.h"
+#include "support/fake_services.h"
 
 namespace wendalore {
 namespace {
@@ -117,7 +118,7 @@ TEST(AppointmentZonesTest, ADroppedZonesNameResolvesAsIfItHadNone) {
                                 "END:VCALENDAR\r\n");
   const std::unique_ptr<FileSystem> files = CreatePosixFileSystem();
   SilentExplain silent;
-  auto store = CreateCalendarFolderStore(*files, folder.str(), silent);
+  auto store = CreateCalendarFolderStore(*files, folder.str(), testing::ProcessZone(), silent);
   EXPECT_EQ(SearchMonth(*store, 2024, 1).found,
             (Found{"2024-01-10 09:00 system zone", "2024-01-11 10:00 floating",
                    "2024-01-12 07:00 own zone"}));
@@ -140,7 +141,7 @@ TEST(AppointmentZonesTest, EachFileReadsItsOwnDefinitionOfAZone) {
   folder.Write("d.ics", calendar(Zone("Custom/Zone", "RRULE:FREQ=HOURLY", "+0100"), "d"));
   const std::unique_ptr<FileSystem> files = CreatePosixFileSystem();
   SilentExplain silent;
-  auto store = CreateCalendarFolderStore(*files, folder.str(), silent);
+  auto store = CreateCalendarFolderStore(*files, folder.str(), testing::ProcessZone(), silent);
   EXPECT_EQ(SearchMonth(*store, 2024, 1).found,
             (Found{"2024-01-10 07:00 a", "2024-01-10 07:00 c", "2024-01-10 12:00 d",
                    "2024-01-10 15:00 b"}));

@@ -13,6 +13,7 @@
 #include "platform/appointments/libical_handles.h"
 #include "platform/appointments/zones.h"
 #include "platform/text.h"
+#include "support/fake_services.h"
 
 namespace wendalore {
 namespace {
@@ -24,7 +25,7 @@ void ReadBothWays(const std::string& properties, Check check) {
   SCOPED_TRACE(properties);
   auto source = CalendarSource::Held("");
   ZoneLibrary library;
-  CalendarZones zones(*source, library, {}, "");
+  CalendarZones zones(*source, library, {}, "", testing::ProcessZone());
   const std::string block =
       "BEGIN:VEVENT\r\nDTSTART:20240101T100000\r\n" + properties + "END:VEVENT\r\n";
   std::int64_t series = kSeriesWalkCandidates;
@@ -135,7 +136,7 @@ TEST(EventParsingTest, ReadsPlainExdatesAsLibicalDoes) {
           auto source = CalendarSource::Held(text);
           ScannedCalendar scan = ScanCalendarText(source->text());
           ZoneLibrary library;
-          CalendarZones zones(*source, library, std::move(scan.zones), "");
+          CalendarZones zones(*source, library, std::move(scan.zones), "", testing::ProcessZone());
           std::int64_t series = kSeriesWalkCandidates;
           std::int64_t run = kRunWalkCandidates;
           const ScannedEvent& e = scan.events.at(0);
