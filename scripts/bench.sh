@@ -5,7 +5,7 @@
 #   scripts/bench.sh [build-dir] [runs] [cases] [other-program]
 # cases: a comma-separated choice of empty,1000,10000,files10000,100000,1000000,heavy (default:
 # all). With another build of the program, times nothing and checks instead that both draw the
-# same pictures at every case on the four check days.
+# same pictures at every case on the four check days. BENCH_USER: see below.
 set -euo pipefail
 build=${1:-build}
 runs=${2:-30}
@@ -21,8 +21,17 @@ cp "$root/examples/images/work.png" "$work/icon.png"
 cp "$(fc-match -f '%{file}' 'DejaVu Sans')" "$work/font.ttf"
 # shellcheck disable=SC2046
 cc -O2 -o "$work/floor" "$root/bench/floor.c" $(pkg-config --cflags --libs freetype2 libpng)
+# BENCH_USER=name runs the cases as that user (run as root): with a font cache of its own, which
+# no root run under faketime or killed mid-write makes stale or leaves locked.
+run=(python3)
+if [ -n "${BENCH_USER:-}" ]; then
+  chown -R "$BENCH_USER" "$work"
+  run=(runuser -u "$BENCH_USER" -- /usr/bin/python3)
+fi
 if [ -n "$other" ]; then
-  python3 "$root/scripts/bench.py" "$work" --cases "$cases" --compare "$(realpath "$other")"
+  cp "$(realpath "$other")" "$work/other"
+  [ -z "${BENCH_USER:-}" ] || chown "$BENCH_USER" "$work/other"
+  "${run[@]}" "$root/scripts/bench.py" "$work" --cases "$cases" --compare "$work/other"
 else
-  python3 "$root/scripts/bench.py" "$work" --runs "$runs" --cases "$cases"
+  "${run[@]}" "$root/scripts/bench.py" "$work" --runs "$runs" --cases "$cases"
 fi
