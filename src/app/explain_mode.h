@@ -40,6 +40,11 @@ class NoWriteFileSystem final : public ForwardingFileSystem {
   bool WriteAtomically(const std::string& path, std::string_view bytes) override;
   // What would stand against the write, or else that none is made.
   std::string WhyNotWritable(const std::string& path) override;
+  // The writes refused that would have been made: nothing stood against them.
+  int WouldHaveWritten() const { return wouldHaveWritten_; }
+
+ private:
+  int wouldHaveWritten_ = 0;
 };
 
 }  // namespace wendalore

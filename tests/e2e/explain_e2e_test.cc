@@ -19,6 +19,9 @@ using testing::Installation;
 using testing::ProgramResult;
 
 constexpr char kWhen[] = "2027-03-10 09:00:00";  // a Wednesday
+// The tests' runs have no settings folder of the user's own (see RunProgram).
+constexpr char kBesideTheProgram[] =
+    "beside the program, since there is no ";
 
 // Every file of the installation but the program, with its bytes (a large one by its size).
 std::map<std::string, std::string> Files(const Installation& install) {
@@ -101,12 +104,22 @@ class ExplainEndToEnd : public ::testing::Test {
     Restore(before);
 
     const ProgramResult check = install_.Run(args, kWhen, "UTC", {"WENDALORE_LOG=check"});
-    EXPECT_EQ(check.exitCode, 0);
     EXPECT_EQ(Files(install_), before) << "a checking run writes nothing";
     const std::vector<std::string> checked = Lines(check);
     EXPECT_FALSE(checked.empty());
     if (!checked.empty()) {
       EXPECT_EQ(checked.back().rfind("0 pictures written, ", 0), 0u);
+      // A check fails when a picture would not be written (as the explaining run shows) or the
+      // layout was not read.
+      const std::vector<std::string> heard = Lines(loud);
+      const bool allWritten = !heard.empty() && heard.back().ends_with(" 0 not written");
+      bool layoutRead = !Heard(checked, ", not <wendalore>");
+      bool layoutLine = false;
+      for (const std::string& line : checked) {
+        layoutLine = layoutLine || (line.rfind("layout ", 0) == 0 && line.find(": ") == std::string::npos);
+      }
+      layoutRead = layoutRead && layoutLine;
+      EXPECT_EQ(check.exitCode, allWritten && layoutRead ? 0 : 1) << Joined(checked);
     }
     Restore(afterSilent);
     return Lines(loud);
@@ -211,8 +224,10 @@ TEST_F(ExplainEndToEnd, EachMistakeGetsItsLine) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.mistake);
     const std::vector<std::string> lines = RunThreeWays(c.layout, c.args);
-    ASSERT_FALSE(lines.empty());
-    EXPECT_EQ(lines.front(), "settings " + Path("Wendalore.ini") + " read");
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[0].rfind("settings home " + Path("") + ": " + kBesideTheProgram, 0), 0u)
+        << lines[0];
+    EXPECT_EQ(lines[1], "settings " + Path("Wendalore.ini") + " read");
     for (const std::string& line : c.lines) {
       EXPECT_TRUE(Heard(lines, line)) << "missing: " << line << "\nheard:\n" << Joined(lines);
     }
@@ -231,7 +246,10 @@ TEST_F(ExplainEndToEnd, AMissingSettingsFileIsExplained) {
   std::filesystem::remove(Path("Wendalore.ini"));
   const std::vector<std::string> lines =
       RunThreeWays("<wendalore><Date file=\"d.png\" format=\"d\"/></wendalore>");
-  EXPECT_EQ(lines, (std::vector<std::string>{
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines[0].rfind("settings home " + Path("") + ": " + kBesideTheProgram, 0), 0u);
+  EXPECT_EQ(std::vector<std::string>(lines.begin() + 1, lines.end()),
+            (std::vector<std::string>{
                        "settings " + Path("Wendalore.ini") +
                            ": No such file or directory; without it the run ends before any "
                            "picture",
