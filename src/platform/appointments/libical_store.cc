@@ -76,8 +76,11 @@ class LibicalAppointmentStore final : public AppointmentStore {
     if (!path_.empty()) {
       ReadFile(path_, *index);
     } else {
-      const std::vector<std::string> paths = folder_.ListFiles();
+      std::vector<std::string> passedOver;
+      const std::vector<std::string> paths =
+          folder_.ListFiles(explain_.Listening() ? &passedOver : nullptr);
       folder_.ExplainFolder(paths.size(), explain_);
+      for (const std::string& line : passedOver) explain_.Say(line);
       for (const std::string& path : paths) ReadFile(path, *index);
     }
     index->Finish();
