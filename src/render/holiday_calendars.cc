@@ -5,6 +5,7 @@
 #include <string>
 
 #include "calendar/dates.h"
+#include "calendar/holidays.h"
 #include "platform/paths.h"
 #include "platform/text.h"
 #include "render/render_frame.h"
@@ -60,10 +61,43 @@ bool StoreHolidayCalendars::HolidaysIn(const std::u16string& path, std::int16_t 
   return true;
 }
 
+namespace {
+
+std::string MonthShown(std::int16_t year, std::int16_t month) {
+  char shown[16];
+  std::snprintf(shown, sizeof shown, "%04d-%02d", year, month);
+  return shown;
+}
+
+// The built-in table is Japan's, whatever the names and the layout: a user who did not ask for
+// it learns why a day is red.
+void ExplainBuiltinTable(std::int16_t year, std::int16_t month, Explain& explain) {
+  if (!explain.Listening()) return;
+  std::string days;
+  int count = 0;
+  for (std::int16_t day = 1; day <= DaysInMonth(month, year); ++day) {
+    if (DayOfWeek(month, day, year) == 0 || IsHoliday(month, day, year) == 0) continue;
+    days += (days.empty() ? " " : ", ") + std::to_string(day);
+    ++count;
+  }
+  explain.Say("holidays: the built-in table of Japan's national holidays as they were in "
+              "2003-2006, used for every year from " + std::to_string(FirstYear) + " to " +
+              std::to_string(LastYear) + "; in " + MonthShown(year, month) + " it marks " +
+              (days.empty() ? std::string("no day besides Sundays")
+                             : (count == 1 ? "day" : "days") + days) +
+              " (holidays=\"none\" marks Sundays alone, holidays=\"FILE.ics\" takes a "
+              "calendar of your country's public holidays)");
+}
+
+}  // namespace
+
 MonthHolidays ChooseHolidays(const HolidaySource& source, std::int16_t year, std::int16_t month,
                              const HolidayFiles& files, Explain& explain) {
   MonthHolidays holidays;
-  if (source.kind == HolidayKind::kBuiltin) return holidays;
+  if (source.kind == HolidayKind::kBuiltin) {
+    ExplainBuiltinTable(year, month, explain);
+    return holidays;
+  }
   holidays.builtin = false;
   if (source.kind == HolidayKind::kNone) return holidays;
   const std::string named = "holidays " + Quoted(source.path);
@@ -89,9 +123,7 @@ MonthHolidays ChooseHolidays(const HolidaySource& source, std::int16_t year, std
       if ((holidays.days >> day & 1u) == 0) continue;
       days += (days.empty() ? " " : ", ") + std::to_string(day);
     }
-    char shown[16];
-    std::snprintf(shown, sizeof shown, "%04d-%02d", year, month);
-    explain.Say(named + " (" + Utf16ToUtf8(path) + ") in " + shown + ": " +
+    explain.Say(named + " (" + Utf16ToUtf8(path) + ") in " + MonthShown(year, month) + ": " +
                 (days.empty() ? std::string("no day besides Sundays") : "days" + days));
   }
   return holidays;

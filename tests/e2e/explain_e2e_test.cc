@@ -162,6 +162,17 @@ TEST_F(ExplainEndToEnd, EachMistakeGetsItsLine) {
        {"layout " + layout +
         ": not well-formed: line 1, column 56: Opening and ending tag mismatch: Date line 1 and "
         "wendalore; no picture is made"}},
+      {"a path without its final slash",
+       "<wendalore>\n<Date path=\"out\" file=\"h.png\" format=\"d\"/>\n</wendalore>",
+       {"layout.xml"},
+       {"line 2: <Date>: path \"out\" does not end in \"/\": the file is \"outh.png\" (write "
+        "path=\"out/\" for the folder)"}},
+      {"the built-in holidays, which are Japan's",
+       "<wendalore>\n<Calendar file=\"m.png\" rasterx=\"20\" rastery=\"16\"/>\n</wendalore>",
+       {"layout.xml"},
+       {"line 2: <Calendar>: holidays: the built-in table of Japan's national holidays as they "
+        "were in 2003-2006, used for every year from 1904 to 2031; in 2027-03 it marks day 22 "
+        "(holidays=\"none\""}},
       {"a misspelt element",
        "<wendalore>\n<Calender file=\"m.png\" rasterx=\"20\" rastery=\"16\"/>\n</wendalore>",
        {"layout.xml"},

@@ -129,7 +129,17 @@ TEST(HolidayCalendars, ChooseHolidaysAndSayWhy) {
     std::vector<std::string> said;
   };
   const Case cases[] = {
-      {HolidayKind::kBuiltin, u"", true, 0, {}, {}},
+      // The built-in table says whose it is, and what it marks this month (the vernal equinox
+      // day, 20 March 2008).
+      {HolidayKind::kBuiltin,
+       u"",
+       true,
+       0,
+       {},
+       {"holidays: the built-in table of Japan's national holidays as they were in 2003-2006, "
+        "used for every year from 1904 to 2031; in 2008-03 it marks day 20 (holidays=\"none\" "
+        "marks Sundays alone, holidays=\"FILE.ics\" takes a calendar of your country's public "
+        "holidays)"}},
       {HolidayKind::kNone, u"", false, 0, {}, {}},
       {HolidayKind::kFile,
        u"at.ics",
