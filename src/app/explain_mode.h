@@ -24,12 +24,15 @@ ExplainMode ReadExplainMode(Environment& environment);
 // Each line, prefixed "wendalore: ", on the stderr the process had before it was settled.
 class StderrExplain final : public Explain {
  public:
-  explicit StderrExplain(const SettledProcess& process) : process_(process) {}
+  StderrExplain(const SettledProcess& process, bool thorough)
+      : process_(process), thorough_(thorough) {}
   bool Listening() const override { return true; }
+  bool Thorough() const override { return thorough_; }
   void Say(std::string_view line) override { process_.WriteToStderr(ExplainLine(line)); }
 
  private:
   const SettledProcess& process_;
+  bool thorough_;
 };
 
 // Reads through `target` and writes nothing: every write fails, and says why.

@@ -111,7 +111,7 @@ int Run(int argc, char** argv, wendalore::Environment& environment, wendalore::E
 
   // What the user asked to hear, and whether files may be written.
   SilentExplain silent;
-  StderrExplain onStderr(process);
+  StderrExplain onStderr(process, /*thorough=*/mode == ExplainMode::kCheck);
   Explain& explain = mode == ExplainMode::kSilent ? static_cast<Explain&>(silent) : onStderr;
   const int failed = mode == ExplainMode::kCheck ? 1 : 0;
   // Nothing is set up without a layout to render.

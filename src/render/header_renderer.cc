@@ -1,8 +1,10 @@
 #include "render/header_renderer.h"
 
 #include <string>
+#include <unordered_set>
 
 #include "calendar/date_pattern.h"
+#include "calendar/date_pattern_slips.h"
 #include "calendar/dates.h"
 #include "platform/int32.h"
 #include "render/day_color.h"
@@ -41,6 +43,50 @@ void ExplainClipping(DrawingContext& dc, const char16_t* text, const RECT& box, 
   }
   explain.Say("text " + Quoted(std::u16string_view(text)) + " is " + what +
               ": it is clipped (a larger width or height shows it whole)");
+}
+
+// Says which letters of the pattern are likely slips, with the text they give.
+void ExplainPattern(const OwnedString& format, const char16_t* text, Explain& explain) {
+  if (!explain.Listening() || !format) return;
+  const std::string slips = DatePatternSlips(*format);
+  if (slips.empty()) return;
+  explain.Say("format " + Quoted(*format) + " " + slips + "; today it gives " +
+              Quoted(std::u16string_view(text)));
+}
+
+// For a whole check: the widest text the pattern gives on any day of `year` (the month shown
+// moved by `offset`), when it is wider than the box, so that a text cut off some other day of
+// the year shows today already.
+void ExplainClippingThisYear(DrawingContext& dc, const char16_t* pattern, std::uint16_t year,
+                             std::int32_t offset, const NameTables& names, const RECT& box,
+                             Explain& explain) {
+  if (!explain.Thorough() || !pattern) return;
+  const std::int64_t boxWidth = std::int64_t{box.right} - box.left;
+  const auto shortYear = static_cast<std::int16_t>(year);
+  std::int32_t widest = -1;
+  std::u16string widestText;
+  std::unordered_set<std::u16string> measured;
+  for (std::int16_t month = 1; month <= 12; ++month) {
+    for (std::int16_t day = 1; day <= DaysInMonth(month, shortYear); ++day) {
+      SYSTEMTIME date{year, static_cast<std::uint16_t>(month), 0, static_cast<std::uint16_t>(day),
+                      0, 0, 0, 0};
+      if (offset != 0) ShiftMonths(&date, offset);
+      char16_t text[kTextCapacity];
+      FormatDatePattern(pattern, date, names, text, kTextCapacity);
+      // Most patterns give a few texts over and over (a month name, a weekday name).
+      if (!measured.insert(text).second) continue;
+      const RECT extent = MeasureText(dc, text);
+      if (extent.right > widest) {
+        widest = extent.right;
+        widestText = text;
+      }
+    }
+  }
+  if (widest <= boxWidth) return;
+  explain.Say("text is clipped on some days of " + std::to_string(year) + ": " +
+              Quoted(widestText) + " is " + std::to_string(widest) + " pixels wide, its box " +
+              std::to_string(boxWidth) + " (width=\"" + std::to_string(widest) +
+              "\" holds every day)");
 }
 
 }  // namespace
@@ -83,7 +129,10 @@ std::unique_ptr<Surface> RenderHeader(const ElementSpec& spec, const TextService
   }
   ExplainTextColor(frame.dc().GetTextColor(), "the text colour", explain);
   RECT rect = TextRect(spec, width, height);
+  ExplainPattern(fields.format, text, explain);
   ExplainClipping(frame.dc(), text, rect, explain);
+  ExplainClippingThisYear(frame.dc(), fields.format ? fields.format->c_str() : nullptr, now.wYear,
+                          fields.offset, services.names, rect, explain);
   frame.dc().DrawText(text, &rect, flags);
   frame.Detach();
   return surface;
@@ -121,7 +170,9 @@ std::unique_ptr<Surface> RenderDate(const ElementSpec& spec, const TextServices&
                  static_cast<std::int16_t>(now.wDay), year);
   ExplainTextColor(frame.dc().GetTextColor(), "today's colour", explain);
   RECT rect = TextRect(spec, width, height);
+  ExplainPattern(fields.format, text, explain);
   ExplainClipping(frame.dc(), text, rect, explain);
+  ExplainClippingThisYear(frame.dc(), pattern, now.wYear, 0, services.names, rect, explain);
   frame.dc().DrawText(text, &rect, flags);
   frame.Detach();
   return surface;

@@ -245,6 +245,44 @@ TEST_F(ExplainEndToEnd, EachMistakeGetsItsLine) {
   }
 }
 
+// Pattern letters that look like fields but are copied, and fields inside words, are named with
+// the text they give; a whole check also tries every day of the year for a text cut off.
+TEST_F(ExplainEndToEnd, PatternSlipsAndTextsCutOffSomeDayOfTheYear) {
+  install_.folder.Write("layout.xml",
+                        "<wendalore>\n"
+                        "<Date file=\"a.png\" format=\"YYYY-MM-DD\" width=\"200\"/>\n"
+                        "<Date file=\"b.png\" format=\"Today is dddd\" width=\"200\"/>\n"
+                        "<Date file=\"c.png\" format=\"dddd\"/>\n"
+                        "<CalendarHeader file=\"d.png\" format=\"MMMM\"/>\n"
+                        "</wendalore>");
+  // Sunday 7 March 2027: "Sunday" is the width a Date measures, "March" the header's.
+  const char* sunday = "2027-03-07 09:00:00";
+  const ProgramResult loud = install_.Run({"layout.xml"}, sunday, "UTC", {"WENDALORE_LOG=1"});
+  const ProgramResult check = install_.Run({"layout.xml"}, sunday, "UTC", {"WENDALORE_LOG=check"});
+  EXPECT_EQ(check.exitCode, 0) << check.output;
+  const std::vector<std::string> heard = Lines(loud);
+  const std::vector<std::string> checked = Lines(check);
+  for (const std::string& line : {
+           std::string("line 2: <Date>: format \"YYYY-MM-DD\" copies \"YYYY\" and \"DD\" as they "
+                       "stand (the fields are d, M and y, and case counts: yyyy the year, MM the "
+                       "month, dd the day; there are no hours or minutes); today it gives "
+                       "\"YYYY-03-DD\""),
+           std::string("line 3: <Date>: format \"Today is dddd\" turns \"d\" and \"y\" inside "
+                       "\"Today\" into fields (there is no quoting: leave the field letters out "
+                       "of words); today it gives \"To7a27 is Sunday\""),
+       }) {
+    EXPECT_TRUE(Heard(heard, line)) << line << "\n" << Joined(heard);
+    EXPECT_TRUE(Heard(checked, line)) << line << "\n" << Joined(checked);
+  }
+  const std::string dateCut = "line 4: <Date>: text is clipped on some days of 2027: \"Wednesday\"";
+  const std::string headerCut =
+      "line 5: <CalendarHeader>: text is clipped on some days of 2027: \"September\"";
+  EXPECT_TRUE(Heard(checked, dateCut)) << Joined(checked);
+  EXPECT_TRUE(Heard(checked, headerCut)) << Joined(checked);
+  EXPECT_FALSE(Heard(heard, "clipped")) << "only a whole check tries every day\n" << Joined(heard);
+  EXPECT_FALSE(Heard(checked, "line 2: <Date>: text is clipped")) << Joined(checked);
+}
+
 TEST_F(ExplainEndToEnd, TheLastLineCountsThePictures) {
   const std::vector<std::string> lines = RunThreeWays(
       "<wendalore><Date file=\"a.png\" format=\"d\"/><Date file=\"nowhere/b.png\" format=\"d\"/>"
