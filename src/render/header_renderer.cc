@@ -131,8 +131,11 @@ std::unique_ptr<Surface> RenderHeader(const ElementSpec& spec, const TextService
   RECT rect = TextRect(spec, width, height);
   ExplainPattern(fields.format, text, explain);
   ExplainClipping(frame.dc(), text, rect, explain);
-  ExplainClippingThisYear(frame.dc(), fields.format ? fields.format->c_str() : nullptr, now.wYear,
-                          fields.offset, services.names, rect, explain);
+  // Without a width the picture takes the width of the day's text: only a given one can cut.
+  if (spec.width != 0) {
+    ExplainClippingThisYear(frame.dc(), fields.format ? fields.format->c_str() : nullptr,
+                            now.wYear, fields.offset, services.names, rect, explain);
+  }
   frame.dc().DrawText(text, &rect, flags);
   frame.Detach();
   return surface;

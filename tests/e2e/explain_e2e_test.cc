@@ -253,7 +253,8 @@ TEST_F(ExplainEndToEnd, PatternSlipsAndTextsCutOffSomeDayOfTheYear) {
                         "<Date file=\"a.png\" format=\"YYYY-MM-DD\" width=\"200\"/>\n"
                         "<Date file=\"b.png\" format=\"Today is dddd\" width=\"200\"/>\n"
                         "<Date file=\"c.png\" format=\"dddd\"/>\n"
-                        "<CalendarHeader file=\"d.png\" format=\"MMMM\"/>\n"
+                        "<CalendarHeader file=\"d.png\" format=\"MMMM\" width=\"45\"/>\n"
+                        "<CalendarHeader file=\"e.png\" format=\"MMMM\"/>\n"
                         "</wendalore>");
   // Sunday 7 March 2027: "Sunday" is the width a Date measures, "March" the header's.
   const char* sunday = "2027-03-07 09:00:00";
@@ -281,6 +282,8 @@ TEST_F(ExplainEndToEnd, PatternSlipsAndTextsCutOffSomeDayOfTheYear) {
   EXPECT_TRUE(Heard(checked, headerCut)) << Joined(checked);
   EXPECT_FALSE(Heard(heard, "clipped")) << "only a whole check tries every day\n" << Joined(heard);
   EXPECT_FALSE(Heard(checked, "line 2: <Date>: text is clipped")) << Joined(checked);
+  EXPECT_FALSE(Heard(checked, "line 6: <CalendarHeader>: text is clipped"))
+      << "without a width the header is as wide as the day's text\n" << Joined(checked);
 }
 
 TEST_F(ExplainEndToEnd, TheLastLineCountsThePictures) {
