@@ -286,6 +286,32 @@ TEST_F(ExplainEndToEnd, PatternSlipsAndTextsCutOffSomeDayOfTheYear) {
       << "without a width the header is as wide as the day's text\n" << Joined(checked);
 }
 
+// Calendar entries passed over and events lost are named, by file and line.
+TEST_F(ExplainEndToEnd, CalendarFilesPassedOverAndEventsLost) {
+  install_.folder.Write("Calendar/broken.ics",
+                        "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nUID:1\r\nDTSTART:20270311\r\n"
+                        "BEGIN:VEVENT\r\nUID:2\r\nDTSTART:20270312\r\nEND:VEVENT\r\n"
+                        "END:VCALENDAR\r\n");
+  install_.folder.Write("Calendar/Exported.ICS", "BEGIN:VCALENDAR\r\nEND:VCALENDAR\r\n");
+  std::filesystem::create_symlink(Path("nowhere.ics"), Path("Calendar/linked.ics"));
+  const std::vector<std::string> lines = RunThreeWays(
+      "<wendalore>\n<Calendar file=\"m.png\" rasterx=\"20\" rastery=\"16\">"
+      "<Icon image=\"images/today.png\"/></Calendar>\n</wendalore>");
+  for (const std::string& line : {
+           "calendar " + Path("Calendar/broken.ics") +
+               " line 2: BEGIN:VEVENT has no END:VEVENT before the next BEGIN:VEVENT; 1 event "
+               "after it is read as part of it and lost (end each event with END:VEVENT)",
+           "calendar " + Path("Calendar/Exported.ICS") +
+               " passed over: the name ends in \".ICS\", and only names ending in \".ics\" "
+               "(lower case) are read; rename it",
+           "calendar " + Path("Calendar/linked.ics") +
+               " passed over: it is a link to nothing (its target is missing); fix or remove "
+               "the link",
+       }) {
+    EXPECT_TRUE(Heard(lines, line)) << "missing: " << line << "\nheard:\n" << Joined(lines);
+  }
+}
+
 TEST_F(ExplainEndToEnd, TheLastLineCountsThePictures) {
   const std::vector<std::string> lines = RunThreeWays(
       "<wendalore><Date file=\"a.png\" format=\"d\"/><Date file=\"nowhere/b.png\" format=\"d\"/>"
