@@ -135,15 +135,16 @@ int Run(int argc, char** argv, wendalore::Environment& environment, wendalore::E
   const std::unique_ptr<ImageEncoderRegistry> encoders = CreateEncoderRegistry(files);
   if (!graphics || !pictures || !encoders) return failed;
   // The user's calendar: the .ics files in the Calendar folder of the settings home, read at
-  // the first search.
+  // the first search. It and every holiday calendar share the run's limits.
+  CalendarRunLimits calendarLimits;
   const std::unique_ptr<AppointmentStore> store = CreateCalendarFolderStore(
       files, home.directory.empty() ? std::string() : Utf16ToUtf8(home.directory) + "Calendar",
-      explain);
+      explain, &calendarLimits);
   if (!store) return failed;
 
-  // The calendars that holidays attributes name, each read at its first use.
-  StoreHolidayCalendars holidays([&files, &explain](const std::u16string& path) {
-    return CreateNamedCalendarStore(files, Utf16ToUtf8(path), explain);
+  // The calendars that holidays attributes name, each file or folder read at its first use.
+  StoreHolidayCalendars holidays(files, [&files, &explain, &calendarLimits](const std::u16string& path) {
+    return CreateNamedCalendarStore(files, Utf16ToUtf8(path), explain, &calendarLimits);
   });
 
   RunPaths paths;

@@ -4,45 +4,51 @@
 #include <cstdio>
 #include <string>
 
-#include "calendar/dates.h"
 #include "calendar/holidays.h"
 #include "platform/paths.h"
 #include "platform/text.h"
+#include "render/appointment_icons.h"
 #include "render/render_frame.h"
 
 namespace wendalore {
 namespace {
 
-// A date as one number that orders as dates do.
-std::int32_t DateNumber(std::int32_t year, std::int32_t month, std::int32_t day) {
-  return year * 10000 + month * 100 + day;
+// A month as the explanations write it, "2032-03".
+std::string MonthText(CivilDate month) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%04d-%02d", month.Year(), month.Month());
+  return text;
 }
-std::int32_t DateNumber(const SYSTEMTIME& t) { return DateNumber(t.wYear, t.wMonth, t.wDay); }
 
 }  // namespace
 
-std::uint32_t MarkedDays(const Appointment& appointment, std::int16_t year, std::int16_t month) {
-  const std::int32_t first = DateNumber(appointment.start);
+std::uint32_t MarkedDays(const Appointment& appointment, CivilDate month) {
+  const CivilDate first = LocalDateOf(appointment.start);
   // The first day past the appointment.
-  const std::int32_t past =
-      appointment.allDay ? std::max(DateNumber(appointment.end), first + 1) : first + 1;
+  const CivilDate past = appointment.allDay
+                             ? std::max(LocalDateOf(appointment.end), first.AddDays(1))
+                             : first.AddDays(1);
   std::uint32_t days = 0;
-  const std::int16_t length = DaysInMonth(month, year);
-  for (std::int32_t day = 1; day <= length; ++day) {
-    const std::int32_t date = DateNumber(year, month, day);
+  const CivilDate start = month.FirstOfMonth();
+  for (int day = 1; day <= month.DaysInMonth(); ++day) {
+    const CivilDate date = start.AddDays(day - 1);
     if (date >= first && date < past) days |= std::uint32_t{1} << day;
   }
   return days;
 }
 
-bool StoreHolidayCalendars::HolidaysIn(const std::u16string& path, std::int16_t year,
-                                       std::int16_t month, std::uint32_t* days) {
+bool StoreHolidayCalendars::HolidaysIn(const std::u16string& path, CivilDate month,
+                                       std::uint32_t* days) {
   *days = 0;
-  auto [slot, isNew] = stores_.try_emplace(path);
+  auto [known, isNewPath] = keys_.try_emplace(path, path);
+  if (isNewPath) {
+    const FileStatus status = files_.Status(Utf16ToUtf8(path));
+    if (status.kind != FileKind::kMissing) known->second = status.identity;
+  }
+  auto [slot, isNew] = stores_.try_emplace(known->second);
   if (isNew) slot->second = open_(path);
   AppointmentStore* store = slot->second.get();
-  const std::int16_t length = DaysInMonth(month, year);
-  if (store == nullptr || length == 0) return false;
+  if (store == nullptr) return false;
 
   struct Session {
     AppointmentStore& store;
@@ -52,9 +58,9 @@ bool StoreHolidayCalendars::HolidaysIn(const std::u16string& path, std::int16_t 
   Appointment item;
   bool found = false;
   std::uint32_t marked = 0;
-  if (FAILED(store->Find(DaysQuery(year, month, 1, length, true), &item, &found))) return false;
+  if (FAILED(store->Find(MonthQuery(month, true), &item, &found))) return false;
   while (found) {
-    marked |= MarkedDays(item, year, month);
+    marked |= MarkedDays(item, month);
     if (FAILED(store->FindNext(&item, &found))) return false;
   }
   *days = marked;
@@ -63,39 +69,43 @@ bool StoreHolidayCalendars::HolidaysIn(const std::u16string& path, std::int16_t 
 
 namespace {
 
-std::string MonthShown(std::int16_t year, std::int16_t month) {
-  char shown[16];
-  std::snprintf(shown, sizeof shown, "%04d-%02d", year, month);
-  return shown;
-}
-
 // The built-in table is Japan's, whatever the names and the layout: a user who did not ask for
 // it learns why a day is red.
-void ExplainBuiltinTable(std::int16_t year, std::int16_t month, Explain& explain) {
+void ExplainBuiltinTable(CivilDate month, Explain& explain) {
   if (!explain.Listening()) return;
+  if (!HolidayTableCovers(month.Year())) {
+    explain.Say("the built-in holidays cover the years " +
+                std::to_string(kHolidayTableFirstYear) + " to " +
+                std::to_string(kHolidayTableLastYear) + ": in " + MonthText(month) +
+                " only Sundays are holidays");
+    return;
+  }
   std::string days;
   int count = 0;
-  for (std::int16_t day = 1; day <= DaysInMonth(month, year); ++day) {
-    if (DayOfWeek(month, day, year) == 0 || IsHoliday(month, day, year) == 0) continue;
-    days += (days.empty() ? " " : ", ") + std::to_string(day);
+  const CivilDate first = month.FirstOfMonth();
+  for (int day = 0; day < first.DaysInMonth(); ++day) {
+    const CivilDate date = first.AddDays(day);
+    if (date.Weekday() == 0 || !IsHoliday(date)) continue;
+    days += (days.empty() ? " " : ", ") + std::to_string(date.Day());
     ++count;
   }
   explain.Say("holidays: the built-in table of Japan's national holidays as they were in "
-              "2003-2006, used for every year from " + std::to_string(FirstYear) + " to " +
-              std::to_string(LastYear) + "; in " + MonthShown(year, month) + " it marks " +
+              "2003-2006, used for every year from " + std::to_string(kHolidayTableFirstYear) +
+              " to " + std::to_string(kHolidayTableLastYear) + "; in " + MonthText(month) +
+              " it marks " +
               (days.empty() ? std::string("no day besides Sundays")
-                             : (count == 1 ? "day" : "days") + days) +
+                            : (count == 1 ? "day" : "days") + days) +
               " (holidays=\"none\" marks Sundays alone, holidays=\"FILE.ics\" takes a "
               "calendar of your country's public holidays)");
 }
 
 }  // namespace
 
-MonthHolidays ChooseHolidays(const HolidaySource& source, std::int16_t year, std::int16_t month,
+MonthHolidays ChooseHolidays(const HolidaySource& source, CivilDate month,
                              const HolidayFiles& files, Explain& explain) {
   MonthHolidays holidays;
   if (source.kind == HolidayKind::kBuiltin) {
-    ExplainBuiltinTable(year, month, explain);
+    ExplainBuiltinTable(month, explain);
     return holidays;
   }
   holidays.builtin = false;
@@ -111,7 +121,7 @@ MonthHolidays ChooseHolidays(const HolidaySource& source, std::int16_t year, std
                 " characters, only Sundays are holidays");
     return holidays;
   }
-  if (!files.calendars.HolidaysIn(path, year, month, &holidays.days)) {
+  if (!files.calendars.HolidaysIn(path, month, &holidays.days)) {
     holidays.days = 0;
     explain.Say(named + ": no calendar file or folder can be read at " + Utf16ToUtf8(path) +
                 ", only Sundays are holidays");
@@ -123,7 +133,7 @@ MonthHolidays ChooseHolidays(const HolidaySource& source, std::int16_t year, std
       if ((holidays.days >> day & 1u) == 0) continue;
       days += (days.empty() ? " " : ", ") + std::to_string(day);
     }
-    explain.Say(named + " (" + Utf16ToUtf8(path) + ") in " + MonthShown(year, month) + ": " +
+    explain.Say(named + " (" + Utf16ToUtf8(path) + ") in " + MonthText(month) + ": " +
                 (days.empty() ? std::string("no day besides Sundays") : "days" + days));
   }
   return holidays;

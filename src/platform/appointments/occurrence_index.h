@@ -19,7 +19,9 @@ namespace wendalore {
 
 class OccurrenceIndex {
  public:
-  OccurrenceIndex();
+  // `runWalkLeft`, when given, is what libical's walks may still cost the whole run, shared with
+  // the other calendars of the run; otherwise the index has an allowance of its own.
+  explicit OccurrenceIndex(std::int64_t* runWalkLeft = nullptr);
   OccurrenceIndex(const OccurrenceIndex&) = delete;
   OccurrenceIndex& operator=(const OccurrenceIndex&) = delete;
 
@@ -61,7 +63,7 @@ class OccurrenceIndex {
   }
 
   // What libical's walks may still cost the run, in candidate times.
-  std::int64_t walkCandidatesLeft() const { return walkLeft_; }
+  std::int64_t walkCandidatesLeft() const { return *walkLeft_; }
 
  private:
   struct CalendarFile {
@@ -103,7 +105,8 @@ class OccurrenceIndex {
   std::int64_t margin_;                    // how far a wall-clock time can lie from local time
   std::int64_t longest_ = kSecondsPerDay;  // how long any occurrence can last
   std::vector<Occurrence> covering_;
-  std::int64_t walkLeft_ = kRunWalkCandidates;  // what libical's walks may still cost the run
+  std::int64_t ownWalkLeft_ = kRunWalkCandidates;
+  std::int64_t* walkLeft_;  // what libical's walks may still cost the run
   std::uint64_t uidSeed_;
 
   bool cacheValid_ = false;
