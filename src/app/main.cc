@@ -45,7 +45,7 @@ std::string Usage(const wendalore::SettingsHome& home) {
          "a picture that cannot be made is not written.\n"
          "\n"
          "Read from " +
-         folder + " (" + home.why +
+         folder + "\n  (" + home.why +
          "):\n"
          "  Wendalore.ini  names of days and months, the normal text colour (without it,\n"
          "                 nothing is drawn)\n"

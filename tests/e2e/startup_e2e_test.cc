@@ -120,7 +120,7 @@ TEST(StartupEndToEnd, TheUsersOwnFolderComesBeforeTheProgramsOne) {
       << result.output;
   auto help = install.Run({"--help"}, "", "UTC", environment);
   EXPECT_NE(help.output.find("Read from " + install.folder.Directory() +
-                             " (beside the program, since there is no " + own),
+                             "\n  (beside the program, since there is no " + own),
             std::string::npos)
       << help.output;
 
@@ -139,7 +139,7 @@ TEST(StartupEndToEnd, TheUsersOwnFolderComesBeforeTheProgramsOne) {
   }
   EXPECT_EQ(result.output.find("program.ics"), std::string::npos) << result.output;
   help = install.Run({"--help"}, "", "UTC", environment);
-  EXPECT_NE(help.output.find("Read from " + own + " (the user's own folder, which exists)"),
+  EXPECT_NE(help.output.find("Read from " + own + "\n  (the user's own folder, which exists)"),
             std::string::npos)
       << help.output;
 }
