@@ -3,14 +3,17 @@
 #include <string_view>
 
 #include "app/settings_home.h"
+#include "platform/explain.h"
 #include "resources/default_files.h"
 
 namespace wendalore {
 namespace {
 
-// One line per entry: made, or kept as it was; a refusal goes to stderr.
-bool Note(const MakeResult& result, const std::string& path, std::string_view what,
+// One line per entry: made, or kept as it was; a refusal goes to stderr. Paths are shown on a
+// terminal, escaped: a folder name can hold anything.
+bool Note(const MakeResult& result, const std::string& rawPath, std::string_view what,
           InitReport* report) {
+  const std::string path = Escaped(rawPath);
   switch (result.outcome) {
     case MakeOutcome::kMade:
       report->out += "made  " + path + "  (" + std::string(what) + ")\n";
@@ -21,7 +24,7 @@ bool Note(const MakeResult& result, const std::string& path, std::string_view wh
     case MakeOutcome::kRefused:
       break;
   }
-  report->err += "wendalore --init: " + path + " not made: " + result.why + "\n";
+  report->err += "wendalore --init: " + path + " not made: " + Escaped(result.why) + "\n";
   report->exitCode = 1;
   return false;
 }
@@ -50,7 +53,7 @@ InitReport InitSettingsFolder(Environment& environment, FolderMaker& maker) {
        "a first layout: month name, month grid, today's date", &report);
   if (report.exitCode != 0) return report;
   report.out +=
-      "\nNext: wendalore " + folder +
+      "\nNext: wendalore " + Escaped(folder) +
       "layout.xml\n"
       "  writes header.png, month.png and date.png beside the layout. Edit layout.xml to change\n"
       "  them (the examples in share/wendalore/examples/ where wendalore is installed, and\n"

@@ -18,6 +18,7 @@
 #include "platform/environment.h"
 #include "platform/explain.h"
 #include "platform/files.h"
+#include "platform/local_time.h"
 #include "platform/pictures/encoders.h"
 #include "platform/pictures/pictures.h"
 #include "platform/process.h"
@@ -33,8 +34,10 @@ namespace {
 constexpr char kUsageLine[] = "usage: wendalore LAYOUT | --help | --version | --init";
 
 std::string Usage(const wendalore::SettingsHome& home) {
-  const std::string folder = home.directory.empty() ? std::string("the program's own folder")
-                                                    : wendalore::Utf16ToUtf8(home.directory);
+  // Shown on a terminal: a folder name can hold anything.
+  const std::string folder = home.directory.empty()
+                                 ? std::string("the program's own folder")
+                                 : wendalore::Escaped(wendalore::Utf16ToUtf8(home.directory));
   return "Usage: wendalore LAYOUT\n"
          "       wendalore --init | --help | --version\n"
          "\n"
@@ -45,7 +48,7 @@ std::string Usage(const wendalore::SettingsHome& home) {
          "a picture that cannot be made is not written.\n"
          "\n"
          "Read from " +
-         folder + "\n  (" + home.why +
+         folder + "\n  (" + wendalore::Escaped(home.why) +
          "):\n"
          "  Wendalore.ini  names of days and months, the normal text colour (without it,\n"
          "                 nothing is drawn)\n"
@@ -128,7 +131,9 @@ int Run(int argc, char** argv, wendalore::Environment& environment, wendalore::E
   FileSystem& files = mode == ExplainMode::kCheck ? static_cast<FileSystem&>(readOnly) : *disk;
   const SettingsHome home = FindSettingsHome(environment, files, program);
 
-  const std::unique_ptr<Clock> clock = CreateSystemClock();
+  // Today and the appointments' starts are read in the process's time zone.
+  const std::unique_ptr<LocalZone> zone = CreateProcessZone();
+  const std::unique_ptr<Clock> clock = CreateSystemClock(*zone);
   const std::unique_ptr<XmlParser> xml = CreateXmlParser(files);
   const std::unique_ptr<Graphics> graphics = CreateGraphics();
   const std::unique_ptr<PictureLoader> pictures = CreatePictureLoader(files);
@@ -139,18 +144,20 @@ int Run(int argc, char** argv, wendalore::Environment& environment, wendalore::E
   CalendarRunLimits calendarLimits;
   const std::unique_ptr<AppointmentStore> store = CreateCalendarFolderStore(
       files, home.directory.empty() ? std::string() : Utf16ToUtf8(home.directory) + "Calendar",
-      explain, &calendarLimits);
+      *zone, explain, &calendarLimits);
   if (!store) return failed;
 
   // The calendars that holidays attributes name, each file or folder read at its first use.
-  StoreHolidayCalendars holidays(files, [&files, &explain, &calendarLimits](const std::u16string& path) {
-    return CreateNamedCalendarStore(files, Utf16ToUtf8(path), explain, &calendarLimits);
-  });
+  StoreHolidayCalendars holidays(
+      files, [&files, &zone, &explain, &calendarLimits](const std::u16string& path) {
+        return CreateNamedCalendarStore(files, Utf16ToUtf8(path), *zone, explain, &calendarLimits);
+      });
 
   RunPaths paths;
   Vocabulary vocabulary;
-  ElementRenderer render(TextServices{*graphics, vocabulary.names, vocabulary.colors}, *pictures,
-                         *store, holidays, *encoders, paths);
+  ElementRenderer render(
+      TextServices{*graphics, vocabulary.names, vocabulary.colors, &vocabulary.agenda}, *pictures,
+      *store, holidays, *encoders, paths);
   RunServices services{program, home, files, *xml, *clock, render, vocabulary, explain};
   PictureCount count;
   wmain(argc, wideArgv.data(), paths, services, &count);

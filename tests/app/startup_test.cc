@@ -123,9 +123,11 @@ TEST_F(WmainTest, OverLongArgumentsEndTheRun) {
   overLong[0] = u'/';
   EXPECT_EQ(Run({overLong}), 0);
   EXPECT_TRUE(paths_.baseDirectory.empty());
-  std::u16string deep(301, u'a');
-  deep[0] = u'/';
-  EXPECT_EQ(Run({deep + u"/x.xml"}), 0);
+  // Built in steps: GCC 12 warns falsely (-Wrestrict) about the chained operator+ inlined here.
+  std::u16string longFolder = u"/";
+  longFolder.append(300, u'a');
+  longFolder += u"/x.xml";
+  EXPECT_EQ(Run({longFolder}), 0);
   EXPECT_TRUE(paths_.baseDirectory.empty()) << "too long for the base directory";
   EXPECT_TRUE(render_.specs.empty());
 }

@@ -130,10 +130,15 @@ TEST_F(SmoothTextEndToEnd, PicturesKeepTheirSoftEdgesAndTheKeyIsAColour) {
     spec.rows.push_back(row);
   }
   install_.folder.Write("soft.png", MakePng(spec));
+  // The same picture as an icon, on a day of its own.
+  install_.folder.Write("Calendar/one.ics",
+                        "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nUID:one\r\n"
+                        "DTSTART:20270318T120000Z\r\nSUMMARY:Dentist\r\nEND:VEVENT\r\n"
+                        "END:VCALENDAR\r\n");
   const std::string grid =
       R"x(<Calendar file="NAME.png" rasterx="20" rastery="16" color="RGB(40, 40, 40)" )x"
       R"x(todaycolor="RGB(255, 0, 255)" todayimage="soft.png" ATTRS>)x"
-      R"x(<Font font="DejaVu Sans" size="10"/></Calendar>)x";
+      R"x(<Font font="DejaVu Sans" size="10"/><Icon image="soft.png" centery="30"/></Calendar>)x";
   const auto make = [&](const std::string& name, const std::string& attributes) {
     std::string element = grid;
     element.replace(element.find("NAME"), 4, name);
@@ -150,6 +155,21 @@ TEST_F(SmoothTextEndToEnd, PicturesKeepTheirSoftEdgesAndTheKeyIsAColour) {
     EXPECT_EQ(smooth.alphas.count(alpha), 1u) << "alpha " << alpha << " is kept";
   }
   EXPECT_EQ(smooth.colors.count(0x108020), 1u);
+
+  // Moved down by 30 pixels, the icon lies on the empty row below its cell, where nothing but
+  // the picture itself is drawn: every one of its rows keeps its alpha.
+  const PngImage picture = Written("smooth.png");
+  // 18 March 2027, a Thursday, is in the third week row.
+  const int left = 4 * 20 + 6;
+  const int top = 3 * 16 + 4 + 30;
+  for (int y = 0; y < 8; ++y) {
+    for (int x = 0; x < 8; ++x) {
+      const Rgba& p = picture.at(left + x, top + y);
+      const Rgba expected =
+          alphas[y] == 0 ? Rgba{255, 255, 255, 0} : Rgba{0x10, 0x80, 0x20, std::uint8_t(alphas[y])};
+      EXPECT_EQ(p, expected) << "icon pixel " << x << "," << y;
+    }
+  }
 }
 
 // The halo and the shadow lie inside the picture, which grows by what they need only when
@@ -186,6 +206,44 @@ TEST_F(SmoothTextEndToEnd, OutlinesAndShadowsGrowThePictureOnlyWhenAsked) {
     EXPECT_EQ(covered.colors.count(c.color), c.color == 0 ? 0u : 1u) << c.name;
     if (c.color == 0) {
       EXPECT_TRUE(image.pixels == plain.pixels) << c.name;
+    }
+  }
+}
+
+// The Agenda's lines take the same styles.
+TEST_F(SmoothTextEndToEnd, AgendaLinesTakeTheStyles) {
+  install_.folder.Write("Calendar/one.ics",
+                        "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nUID:one\r\n"
+                        "DTSTART:20270310T150000Z\r\nSUMMARY:Dentist\r\nEND:VEVENT\r\n"
+                        "END:VCALENDAR\r\n");
+  const struct {
+    const char* name;
+    const char* attributes;
+    bool partial;          // alpha other than 0 and 255
+    std::uint32_t effect;  // a colour only the effect draws; 0: none
+  } cases[] = {
+      {"plain", "", false, 0},
+      {"outline", R"x(outline="RGB(250, 240, 5)")x", false, 0xFAF005},
+      {"shadow", R"x(shadow="RGB(7, 8, 9)" shadowx="2")x", false, 0x070809},
+      {"smooth", R"x(antialias="true" shadow="RGB(7, 8, 9)")x", true, 0x070809},
+  };
+  std::string layout;
+  for (const auto& c : cases) {
+    layout +=
+        std::string(R"x(<Agenda file=")x") + c.name +
+        R"x(.png" width="200" lines="3" color="RGB(20, 140, 200)" todaycolor="RGB(20, 140, 200)" )x" +
+        c.attributes + R"x(><Font font="DejaVu Sans" size="12"/></Agenda>)x";
+  }
+  Render(layout, kWhen);
+  for (const auto& c : cases) {
+    const Covered covered = CoveredOf(Written(std::string(c.name) + ".png"));
+    EXPECT_GT(covered.count, 0) << c.name;
+    EXPECT_EQ(covered.partial > 0, c.partial) << c.name;
+    EXPECT_EQ(covered.colors.count(0x148CC8), 1u) << c.name;
+    if (c.effect != 0) {
+      EXPECT_EQ(covered.colors.count(c.effect), 1u) << c.name;
+    } else {
+      EXPECT_EQ(covered.colors, std::set<std::uint32_t>{0x148CC8}) << c.name;
     }
   }
 }

@@ -23,9 +23,13 @@ class LibicalAppointmentStore final : public AppointmentStore {
  public:
   // `path`, when not empty, is the one calendar file read instead of the folder's; `limits`, when
   // not null, the run's.
-  LibicalAppointmentStore(CalendarFolder folder, std::string path, Explain& explain,
-                          CalendarRunLimits* limits)
-      : folder_(std::move(folder)), path_(std::move(path)), explain_(explain), limits_(limits) {}
+  LibicalAppointmentStore(CalendarFolder folder, std::string path, const LocalZone& local,
+                          Explain& explain, CalendarRunLimits* limits)
+      : folder_(std::move(folder)),
+        path_(std::move(path)),
+        local_(local),
+        explain_(explain),
+        limits_(limits) {}
 
   HRESULT Logon() override { return S_OK; }
   void Logoff() override {}
@@ -74,8 +78,8 @@ class LibicalAppointmentStore final : public AppointmentStore {
     if (index_) return;
     names_.clear();
     icalerror_set_errors_are_fatal(0);
-    auto index =
-        std::make_unique<OccurrenceIndex>(limits_ ? &limits_->walkCandidatesLeft : nullptr);
+    auto index = std::make_unique<OccurrenceIndex>(
+        local_, limits_ ? &limits_->walkCandidatesLeft : nullptr);
     if (!path_.empty()) {
       ReadFile(path_, *index);
     } else {
@@ -212,6 +216,7 @@ class LibicalAppointmentStore final : public AppointmentStore {
 
   CalendarFolder folder_;
   std::string path_;
+  const LocalZone& local_;
   Explain& explain_;
   CalendarRunLimits* limits_;
   std::unique_ptr<OccurrenceIndex> index_;
@@ -224,22 +229,24 @@ class LibicalAppointmentStore final : public AppointmentStore {
 
 std::unique_ptr<AppointmentStore> CreateCalendarFolderStore(FileSystem& files,
                                                             const std::string& calendarFolderUtf8,
+                                                            const LocalZone& local,
                                                             Explain& explain,
                                                             CalendarRunLimits* limits) {
   return std::make_unique<LibicalAppointmentStore>(CalendarFolder(files, calendarFolderUtf8),
-                                                   std::string(), explain, limits);
+                                                   std::string(), local, explain, limits);
 }
 
 std::unique_ptr<AppointmentStore> CreateNamedCalendarStore(FileSystem& files,
                                                            const std::string& pathUtf8,
+                                                           const LocalZone& local,
                                                            Explain& explain,
                                                            CalendarRunLimits* limits) {
   switch (files.Status(pathUtf8).kind) {
     case FileKind::kRegular:
       return std::make_unique<LibicalAppointmentStore>(CalendarFolder(files, std::string()),
-                                                       pathUtf8, explain, limits);
+                                                       pathUtf8, local, explain, limits);
     case FileKind::kFolder:
-      return CreateCalendarFolderStore(files, pathUtf8, explain, limits);
+      return CreateCalendarFolderStore(files, pathUtf8, local, explain, limits);
     default:
       return nullptr;
   }
