@@ -55,6 +55,11 @@ bench: configure
 package: build
 	@cd $(BUILD) && { cpack --config CPackConfig.cmake -B "$$(pwd)/package" >package.log 2>&1 || { cat package.log; exit 1; }; }
 	@echo "Built: $$(ls "$(BUILD)"/package/*.deb)"
+	@if grep -q '^WENDALORE_LINK_ARCHIVES:BOOL=ON' "$(BUILD)/CMakeCache.txt"; then \
+	  echo "Note: $(BUILD)/ links the library archives into the program (WENDALORE_LINK_ARCHIVES=ON):"; \
+	  echo "      the package gets none of their security updates. cmake -S . -B $(BUILD) -DWENDALORE_LINK_ARCHIVES=OFF"; \
+	  echo "      links Debian's shared libraries again."; \
+	fi
 	@echo "Install it with: sudo apt install ./$$(ls "$(BUILD)"/package/*.deb)"
 
 readme-pictures: build

@@ -33,7 +33,12 @@ check "Architecture" test "$(field Architecture)" = "$(dpkg --print-architecture
 check "file name" test "$(basename "$deb")" = "wendalore_$version-1_$(dpkg --print-architecture).deb"
 check "Maintainer" grep -q '<.*@.*>' <<<"$(field Maintainer)"
 depends=$(field Depends)
-for library in libc6 libical3 libxml2 libharfbuzz0b libpng16-16 fonts-ipafont-gothic; do
+# A build that links the archives (WENDALORE_LINK_ARCHIVES=ON) needs fewer shared libraries, and
+# carries copies of the others, as lintian says.
+archives=$(cache WENDALORE_LINK_ARCHIVES)
+shared=(libc6 libharfbuzz0b libpng16-16 fonts-ipafont-gothic)
+[ "$archives" = ON ] || shared+=(libical3 libxml2 libfontconfig1 libjpeg62-turbo libgif7)
+for library in "${shared[@]}"; do
   check "Depends names $library ($depends)" grep -qE "(^|, )$library( |,|$)" <<<"$depends"
 done
 check "Description" test -n "$(field Description)"
@@ -62,7 +67,7 @@ check "timer installs into timers.target" grep -qxF 'WantedBy=timers.target' \
   "$root/usr/lib/systemd/user/wendalore.timer"
 # Linked to Debian's shared libraries, unless the build asked for the archives.
 needed=$(readelf -d "$program" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
-if [ "$(cache WENDALORE_LINK_ARCHIVES)" = OFF ]; then
+if [ "$archives" != ON ]; then
   for library in libical.so libxml2.so libicuuc.so libfontconfig.so; do
     check "linked to the shared $library" grep -q "^$library" <<<"$needed"
   done
@@ -93,7 +98,9 @@ out=$(as_user WENDALORE_LOG=check "$program" "$own/layout.xml" 2>&1) || fail "en
 
 if command -v lintian >/dev/null; then
   # A package built from the sources is no upload to Debian: it closes no bug.
-  out=$(lintian --fail-on error,warning --suppress-tags initial-upload-closes-no-bugs "$deb" 2>&1) ||
+  suppressed=initial-upload-closes-no-bugs
+  [ "$archives" = ON ] && suppressed+=,embedded-library
+  out=$(lintian --fail-on error,warning --suppress-tags "$suppressed" "$deb" 2>&1) ||
     fail "lintian: $out"
 fi
 
