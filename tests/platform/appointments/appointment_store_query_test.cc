@@ -36,6 +36,8 @@ class StoreQueryTest : public ::testing::Test {
     folder_.Write("Calendar/family/birthdays.ics",
                   Calendar("", Event("b", "DTSTART;VALUE=DATE:20080305\r\n"
                                           "SUMMARY:Anna's birthday\r\nCATEGORIES:Family\r\n")));
+    folder_.Write("Calendar/synced/school/event-1.ics",
+                  Calendar("", Event("d", "DTSTART:20080320T080000\r\nSUMMARY:Term starts\r\n")));
     folder_.Write("Calendar/home.ics",
                   Calendar("", Event("c", "DTSTART:20080305T230000\r\nDURATION:PT2H\r\n"
                                           "SUMMARY:Night meeting\r\n")));
@@ -50,7 +52,7 @@ class StoreQueryTest : public ::testing::Test {
 
 TEST_F(StoreQueryTest, OccurrencesCarryTheirLocationCategoriesAndCalendar) {
   const auto result = Search(*store_, Restriction("2008/03/01 0:00", "2008/03/31 23:59"));
-  ASSERT_EQ(result.items.size(), 3u);
+  ASSERT_EQ(result.items.size(), 4u);
   const Appointment& meeting = result.items[0];
   EXPECT_EQ(meeting.subject, u"Weekly meeting");
   EXPECT_EQ(meeting.location, u"Room 5, east");
@@ -63,6 +65,7 @@ TEST_F(StoreQueryTest, OccurrencesCarryTheirLocationCategoriesAndCalendar) {
   EXPECT_EQ(birthday.calendarName, u"family") << "the folder below the Calendar folder";
   EXPECT_EQ(result.items[2].calendarName, u"home") << "the file's name without .ics";
   EXPECT_EQ(result.items[2].end.wDay, 6);
+  EXPECT_EQ(result.items[3].calendarName, u"school") << "the folder that holds the file";
 }
 
 TEST_F(StoreQueryTest, FiltersByCategoryAndSubjectOverStartingOrCoveringWindows) {
