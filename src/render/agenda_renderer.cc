@@ -353,6 +353,16 @@ std::unique_ptr<Surface> RenderAgenda(const ElementSpec& spec, const TextService
   std::int32_t cut = 0;
   const std::vector<AgendaLine> lines = LayOutAgenda(search.entries, AgendaLines(fields),
                                                      fields.more.has_value(), &cut, search.dropped);
+  if (explain.Listening()) {
+    for (const AgendaLine& line : lines) {
+      if (line.kind != AgendaLineKind::kEntry) continue;
+      const AgendaEntry& entry = search.entries[line.entry];
+      char when[16];
+      std::snprintf(when, sizeof when, " %02d:%02d", entry.hour, entry.minute);
+      explain.Say("listed: " + DayText(entry.day) + (entry.allDayLine ? " all-day" : when) + " " +
+                  Quoted(AgendaEntryText(entry, fields)));
+    }
+  }
   if (cut > 0) {
     explain.Say(std::to_string(cut) + (cut == 1 ? " occurrence line" : " occurrence lines") +
                 " left out: lines=" + std::to_string(AgendaLines(fields)) + " caps the list");

@@ -314,6 +314,9 @@ TEST_F(AgendaDrawingTest, ExplainsTheWindowWhatWasFoundAndWhatWasCut) {
   EXPECT_TRUE(explain_.Heard("2 occurrences found, 2 lines by day")) << explain_.All();
   EXPECT_TRUE(explain_.Heard("1 occurrence line left out: lines=3 caps the list"))
       << explain_.All();
+  EXPECT_TRUE(explain_.Heard("listed: 2027-03-30 12:00 \"A very long summary that cannot fit\""))
+      << explain_.All();
+  EXPECT_FALSE(explain_.Heard("listed: 2027-03-31 12:00 \"b\"")) << "cut by lines";
   bool cutSaid = false;
   for (const std::string& line : explain_.lines) {
     cutSaid = cutSaid || line.starts_with(
