@@ -136,18 +136,17 @@ class LibicalAppointmentStore final : public AppointmentStore {
   }
 
   // A calendar without a name of its own is named after where it lies: a file in a subfolder
-  // of the Calendar folder after the first subfolder on its way (one folder per calendar, as
+  // of the Calendar folder after the folder that holds it (one folder per calendar, as
   // synchronising tools keep them), any other after its own name without ".ics".
   std::string NameFromPath(const std::string& path) const {
     std::string_view rest = path;
-    if (path_.empty() && rest.size() > folder_.Root().size() &&
-        rest.substr(0, folder_.Root().size()) == folder_.Root() &&
-        rest[folder_.Root().size()] == '/') {
-      rest.remove_prefix(folder_.Root().size() + 1);
-      const std::size_t slash = rest.find('/');
-      if (slash != std::string_view::npos) return std::string(rest.substr(0, slash));
-    }
     const std::size_t slash = rest.rfind('/');
+    const std::string_view folder = slash == std::string_view::npos ? "" : rest.substr(0, slash);
+    if (path_.empty() && folder.size() > folder_.Root().size() &&
+        folder.substr(0, folder_.Root().size()) == folder_.Root() &&
+        folder[folder_.Root().size()] == '/') {
+      return std::string(folder.substr(folder.rfind('/') + 1));
+    }
     if (slash != std::string_view::npos) rest.remove_prefix(slash + 1);
     if (rest.size() > 4 && EqualsIgnoreCase(rest.substr(rest.size() - 4), ".ics")) {
       rest.remove_suffix(4);
