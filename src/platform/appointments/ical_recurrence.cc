@@ -252,12 +252,13 @@ bool WalkToLast(const RecurrenceRule& rule, WallSeconds dtstart, bool isDate, Wa
 }  // namespace
 
 void ExpandRule(const RecurrenceRule& rule, WallSeconds dtstart, bool isDate, WallSeconds from,
-                WallSeconds to, bool jump, WalkBudget budget, std::vector<WallSeconds>* out) {
+                WallSeconds to, bool jump, std::size_t perDay, WalkBudget budget,
+                std::vector<WallSeconds>* out) {
   if (rule.freq == Frequency::kNone || to < dtstart || from > to || dtstart > kIcalLast ||
       dtstart < kIcalFirst) {
     return;
   }
-  if (jump && ArithmeticExpand(rule, dtstart, isDate, from, to, out)) return;
+  if (jump && ArithmeticExpand(rule, dtstart, isDate, from, to, perDay, out)) return;
   WallSeconds origin = dtstart;
   bool setStart = false;
   if (jump && rule.count == 0 && from > dtstart) {
@@ -278,7 +279,7 @@ bool ReplaceCountByUntil(RecurrenceRule* rule, WallSeconds dtstart, bool isDate,
                          WalkBudget budget) {
   if (rule->freq == Frequency::kNone || rule->count <= 0) return true;
   WallSeconds computed = 0;
-  if (ArithmeticLast(*rule, dtstart, &computed)) {
+  if (ArithmeticLast(*rule, dtstart, isDate, &computed)) {
     const bool untilFirst = rule->hasUntil && WallOf(rule->until) < computed;
     // A computed end past kIcalLast leaves the rule without one: libical stops there anyway.
     if (!untilFirst && computed <= kIcalLast) SetRuleUntil(rule, computed, isDate);
@@ -307,7 +308,7 @@ bool ExpandRuleText(std::string_view text, WallSeconds dtstart, bool isDate, Wal
   RecurrenceRule rule;
   if (!ReadRecurrenceRule(text, &rule)) return false;
   if (jump) ReplaceCountByUntil(&rule, dtstart, isDate, budget);
-  ExpandRule(rule, dtstart, isDate, from, to, jump, budget, out);
+  ExpandRule(rule, dtstart, isDate, from, to, jump, 0, budget, out);
   return true;
 }
 

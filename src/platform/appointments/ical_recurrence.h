@@ -40,9 +40,11 @@ constexpr std::int64_t kRunWalkCandidates = std::int64_t{1} << 20;
 // Appends, in order, the starts within [from, to] that `rule` generates from `dtstart` (wall
 // clock; a whole day when `isDate`). With `jump` the iteration begins near `from` (libical's
 // set_start, or a shifted origin for rules finer than a day); without, it walks from dtstart.
-// libical's walks are paid from `budget`.
+// With `perDay` above 0 the arithmetic gives a day of more starts its first `perDay` and its
+// last only. libical's walks are paid from `budget`.
 void ExpandRule(const RecurrenceRule& rule, WallSeconds dtstart, bool isDate, WallSeconds from,
-                WallSeconds to, bool jump, WalkBudget budget, std::vector<WallSeconds>* out);
+                WallSeconds to, bool jump, std::size_t perDay, WalkBudget budget,
+                std::vector<WallSeconds>* out);
 
 // A rule with COUNT cannot jump; walked once to its last occurrence, COUNT becomes that UNTIL.
 // False when the walk would exceed kMaxRuleSteps, or would try more candidate times than one
@@ -52,8 +54,8 @@ bool ReplaceCountByUntil(RecurrenceRule* rule, WallSeconds dtstart, bool isDate,
 // Sets the rule's UNTIL to a time of the series' own wall clock.
 void SetRuleUntil(RecurrenceRule* rule, WallSeconds until, bool isDate);
 
-// ExpandRule for a rule given as RRULE text, with COUNT replaced first when `jump`; false when
-// the text is no rule.
+// ExpandRule for a rule given as RRULE text, every start of a day kept, with COUNT replaced
+// first when `jump`; false when the text is no rule.
 bool ExpandRuleText(std::string_view rule, WallSeconds dtstart, bool isDate, WallSeconds from,
                     WallSeconds to, bool jump, WalkBudget budget, std::vector<WallSeconds>* out);
 

@@ -304,7 +304,7 @@ void OccurrenceIndex::AddOccurrences(std::uint32_t id, LocalKey from, LocalKey u
       changes.push_back({changeId, &Event(changeId)});
     }
   }
-  ExpandSeries(id, event, changes, from, until, margin_,
+  ExpandSeries(id, event, changes, from, until, margin_, kStartsPerSeriesDay,
                WalkBudget(&events_[id].walkLeft, &walkLeft_), &cache_);
 }
 

@@ -166,6 +166,30 @@ TEST(AppointmentRecurrenceTest, JumpingToTheWindowMatchesWalkingFromTheStart) {
       "FREQ=HOURLY;INTERVAL=5;COUNT=30000",
       "FREQ=MINUTELY;INTERVAL=450;UNTIL=20250101T000000",
       "FREQ=MINUTELY;INTERVAL=997",
+      // Times of the day, positions in the month or year, days limited by their month,
+      // month day or weekday.
+      "FREQ=DAILY;BYHOUR=9,17",
+      "FREQ=DAILY;COUNT=8000;BYHOUR=9,17",
+      "FREQ=DAILY;COUNT=5001;INTERVAL=2;BYHOUR=17,8;BYMINUTE=45,0",
+      "FREQ=DAILY;BYMINUTE=0,20,40;BYSECOND=30",
+      "FREQ=DAILY;COUNT=3000;BYDAY=MO,WE;BYMONTHDAY=1,2,3,4,5,6,7,-1",
+      "FREQ=DAILY;BYMONTHDAY=1,15",
+      "FREQ=DAILY;INTERVAL=3;BYDAY=SA,SU;BYMONTH=12",
+      "FREQ=WEEKLY;BYDAY=MO,FR;BYMONTH=2,3",
+      "FREQ=WEEKLY;COUNT=900;BYDAY=TU;BYHOUR=8,12,18",
+      "FREQ=WEEKLY;INTERVAL=2;BYHOUR=7",
+      "FREQ=MONTHLY;COUNT=400;BYDAY=MO,TU,WE,TH,FR;BYSETPOS=-1",
+      "FREQ=MONTHLY;BYDAY=MO,TU,WE,TH,FR;BYSETPOS=1,3,-2",
+      "FREQ=MONTHLY;COUNT=300;BYMONTHDAY=1,15,28,-1;BYSETPOS=-1",
+      "FREQ=MONTHLY;INTERVAL=2;BYDAY=SA,SU;BYSETPOS=2;BYMONTH=1,3,5,7,9,11",
+      "FREQ=MONTHLY;COUNT=100;BYDAY=FR;BYMONTHDAY=13",
+      "FREQ=MONTHLY;BYDAY=MO,TU;BYSETPOS=10",
+      "FREQ=MONTHLY;BYHOUR=9,17;BYMINUTE=0,30",
+      "FREQ=MONTHLY;COUNT=500;BYDAY=2TU,-1TH;BYHOUR=10,15",
+      "FREQ=YEARLY;BYMONTH=3,6;BYDAY=MO;BYSETPOS=1,-1",
+      "FREQ=YEARLY;COUNT=60;BYMONTH=1,2,3,4,5,6,7,8,9,10,11,12;BYMONTHDAY=-1;BYSETPOS=-3",
+      "FREQ=YEARLY;BYMONTH=7;BYDAY=-1FR;BYHOUR=20;BYMINUTE=15",
+      "FREQ=YEARLY;COUNT=40;BYWEEKNO=20;BYDAY=MO,TH;BYHOUR=6,18",
   };
   // Walks from these starts reach the windows within the step bound.
   const WallSeconds starts[] = {Wall(1999, 1, 1, 9, 30), Wall(2000, 1, 31, 10, 0),
@@ -181,6 +205,8 @@ TEST(AppointmentRecurrenceTest, JumpingToTheWindowMatchesWalkingFromTheStart) {
             << rule;
         ASSERT_TRUE(ExpandRuleText(rule, start, false, from, to, false, FreshAllowance(), &walked))
             << rule;
+        // libical gives a day's times in the order BYHOUR lists them; searches sort them.
+        std::sort(walked.begin(), walked.end());
         EXPECT_EQ(jumped, walked) << rule << " from " << start << " window " << from;
       }
     }
