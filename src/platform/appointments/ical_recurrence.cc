@@ -181,28 +181,37 @@ void WalkRule(const RecurrenceRule& rule, WallSeconds dtstart, bool isDate, Wall
   const double perDay = CandidatesPerDay(rule);
   WallSeconds start = setStart ? std::max(from, origin) : origin;
   WallSeconds horizon = 0;
-  if (!PaidHorizon(perDay, start, budget, &horizon)) return;
+  if (!PaidHorizon(perDay, start, budget, &horizon)) {
+    budget.Cut(std::max(from, dtstart), std::min(to, EndOf(ical)));
+    return;
+  }
   // Occurrences after `to` are not needed: the walk ends there, or earlier when it would try
   // too many candidates.
   icalrecurrencetype bounded;
-  EndingBy(ical, std::min(to, horizon), isDate, &bounded);
+  bool shortened = EndingBy(ical, std::min(to, horizon), isDate, &bounded) && horizon < to;
   IteratorPtr it(icalrecur_iterator_new(bounded, WallToIcal(origin, isDate)));
   if (it && setStart && !icalrecur_iterator_set_start(it.get(), WallToIcal(from, isDate))) {
     budget.Spend(kIteratorCandidates);
     start = dtstart;
-    if (!PaidHorizon(perDay, start, budget, &horizon)) return;
-    EndingBy(ical, std::min(to, horizon), isDate, &bounded);
+    if (!PaidHorizon(perDay, start, budget, &horizon)) {
+      budget.Cut(std::max(from, dtstart), std::min(to, EndOf(ical)));
+      return;
+    }
+    shortened = EndingBy(ical, std::min(to, horizon), isDate, &bounded) && horizon < to;
     it.reset(icalrecur_iterator_new(bounded, WallToIcal(dtstart, isDate)));
   }
   // The walk is paid for what it tried: up to where it stopped, or to its end when libical
   // ran out of candidates (not of COUNT).
   WallSeconds reached = start;
+  bool cut = false;
   if (it) {
-    for (std::size_t steps = 0; steps < kMaxRuleSteps; ++steps) {
+    std::size_t steps = 0;
+    for (; steps < kMaxRuleSteps; ++steps) {
       const icaltimetype t = icalrecur_iterator_next(it.get());
       if (icaltime_is_null_time(t)) {
         if (rule.count <= 0 || steps < static_cast<std::size_t>(rule.count)) {
           reached = EndOf(bounded);
+          cut = shortened;
         }
         break;
       }
@@ -211,8 +220,10 @@ void WalkRule(const RecurrenceRule& rule, WallSeconds dtstart, bool isDate, Wall
       if (wall > to) break;
       if (wall >= from) out->push_back(wall);
     }
+    if (steps == kMaxRuleSteps) cut = true;
   }
   budget.Spend(kIteratorCandidates + CandidatesTried(perDay, start, reached));
+  if (cut) budget.Cut(std::max({from, dtstart, reached + 1}), std::min(to, EndOf(ical)));
 }
 
 // The last occurrence of a rule with COUNT, by libical's walk: false when the walk is cut

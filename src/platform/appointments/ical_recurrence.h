@@ -14,22 +14,35 @@
 
 namespace wendalore {
 
+// Starts of a series within [from, to] that a walk was not paid to look for.
+struct WalkCut {
+  WallSeconds from;
+  WallSeconds to;
+};
+
 // What libical's walks may still cost, in candidate times (a walk tries at most 2^16): each
 // series has an allowance for the whole run, and all series share one, so that no calendar,
-// however hostile, makes a run slow. A walk the budget cannot pay in full ends early; one it
-// cannot pay at all is not begun, and the series keeps the occurrences it has without it.
+// however hostile, makes a run slow. Only rules the arithmetic does not list are walked, and
+// those that find little for each stretch walked are what the budget is for. A walk the budget
+// cannot pay in full ends early; one it cannot pay at all is not begun, and the series keeps the
+// occurrences it has without it. Either way the stretch left out goes to `cuts`, when given.
 class WalkBudget {
  public:
-  WalkBudget(std::int64_t* series, std::int64_t* run) : series_(series), run_(run) {}
+  WalkBudget(std::int64_t* series, std::int64_t* run, std::vector<WalkCut>* cuts = nullptr)
+      : series_(series), run_(run), cuts_(cuts) {}
   std::int64_t left() const { return std::min(*series_, *run_); }
   void Spend(std::int64_t candidates) {
     *series_ = std::max<std::int64_t>(*series_ - candidates, 0);
     *run_ = std::max<std::int64_t>(*run_ - candidates, 0);
   }
+  void Cut(WallSeconds from, WallSeconds to) {
+    if (cuts_ != nullptr && from <= to) cuts_->push_back({from, to});
+  }
 
  private:
   std::int64_t* series_;
   std::int64_t* run_;
+  std::vector<WalkCut>* cuts_;
 };
 
 // Two whole walks for a series, sixteen for a run: at one or two microseconds a candidate, a

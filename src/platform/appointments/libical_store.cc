@@ -3,6 +3,7 @@
 #include <libical/ical.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <new>
 #include <optional>
@@ -14,6 +15,7 @@
 #include "platform/appointments/calendar_folder.h"
 #include "platform/appointments/occurrence_index.h"
 #include "platform/local_time.h"
+#include "platform/text.h"
 
 namespace wendalore {
 namespace {
@@ -43,6 +45,7 @@ class LibicalAppointmentStore final : public AppointmentStore {
         if (!parsed.hasCategory || HasCategory(o.content, parsed.category)) results_.push_back(o);
       }
     }
+    ExplainWalkCuts();
     return FindNext(item, found);
   }
 
@@ -115,6 +118,27 @@ class LibicalAppointmentStore final : public AppointmentStore {
       explain_.Say("calendar " + path + ": the time zone " + Quoted(tzid) +
                    " is left out as unsafe");
     }
+  }
+
+  // Names each series whose starts a search did not look for in full, and what it left out.
+  void ExplainWalkCuts() {
+    for (const OccurrenceIndex::SeriesCut& c : index_->TakeWalkCuts()) {
+      if (!explain_.Listening()) continue;
+      const ParsedEvent& event = index_->Event(c.event);
+      explain_.Say("calendar: the series " + Quoted(Utf16ToUtf8(event.subject)) + " from " +
+                   WallText(event.startWall) + " is cut: its starts from " +
+                   WallText(c.cut.from) + " to " + WallText(c.cut.to) +
+                   " were not looked for (its rule is one the run walks on a budget)");
+    }
+  }
+
+  // "yyyy-mm-dd hh:mm" of a wall-clock time.
+  static std::string WallText(WallSeconds wall) {
+    const CivilTime c = CivilFromLocalKey(wall);
+    char text[48];
+    std::snprintf(text, sizeof text, "%04lld-%02d-%02d %02d:%02d",
+                  static_cast<long long>(c.year), c.month, c.day, c.hour, c.minute);
+    return text;
   }
 
   bool HasCategory(std::uint32_t event, const std::u16string& category) {

@@ -304,8 +304,17 @@ void OccurrenceIndex::AddOccurrences(std::uint32_t id, LocalKey from, LocalKey u
       changes.push_back({changeId, &Event(changeId)});
     }
   }
+  std::vector<WalkCut> cuts;
   ExpandSeries(id, event, changes, from, until, margin_, kStartsPerSeriesDay,
-               WalkBudget(&events_[id].walkLeft, &walkLeft_), &cache_);
+               WalkBudget(&events_[id].walkLeft, &walkLeft_, &cuts), &cache_);
+  if (!cuts.empty()) {
+    WalkCut whole = cuts.front();
+    for (const WalkCut& cut : cuts) {
+      whole.from = std::min(whole.from, cut.from);
+      whole.to = std::max(whole.to, cut.to);
+    }
+    walkCuts_.push_back({id, whole});
+  }
 }
 
 const ParsedEvent& OccurrenceIndex::Event(std::uint32_t id) {

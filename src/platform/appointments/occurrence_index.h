@@ -54,6 +54,15 @@ class OccurrenceIndex {
   // What libical's walks may still cost the run, in candidate times.
   std::int64_t walkCandidatesLeft() const { return walkLeft_; }
 
+  // A series whose walks were not paid for all of a searched window: its starts within
+  // [cut.from, cut.to] (its own wall clock) were not looked for.
+  struct SeriesCut {
+    std::uint32_t event;
+    WalkCut cut;
+  };
+  // The series cut by the searches since the last call, each once a search.
+  std::vector<SeriesCut> TakeWalkCuts() { return std::exchange(walkCuts_, {}); }
+
  private:
   struct CalendarFile {
     std::unique_ptr<CalendarSource> source;
@@ -95,6 +104,7 @@ class OccurrenceIndex {
   std::int64_t longest_ = kSecondsPerDay;  // how long any occurrence can last
   std::vector<Occurrence> covering_;
   std::int64_t walkLeft_ = kRunWalkCandidates;  // what libical's walks may still cost the run
+  std::vector<SeriesCut> walkCuts_;
   std::uint64_t uidSeed_;
 
   bool cacheValid_ = false;

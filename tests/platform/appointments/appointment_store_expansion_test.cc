@@ -1,0 +1,186 @@
+// Calendars of thousands of series that began decades ago, and rules finer than a day: every
+// occurrence of a searched month is there, whatever the series' age, and a rule of seconds
+// costs what the days searched can show.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/appointments/appointment_store_support.h"
+#include "platform/appointments/occurrence_index.h"
+#include "platform/appointments/series_expansion.h"
+#include "platform/local_time.h"
+#include "support/recording_explain.h"
+
+namespace wendalore {
+namespace {
+
+using appointment_test::ScopedTimeZone;
+using appointment_test::ScratchFolder;
+using appointment_test::SearchMonth;
+using std::chrono::days;
+using std::chrono::sys_days;
+using std::chrono::year_month_day;
+
+std::string Stamp(sys_days day, int hour, int minute, int second = 0) {
+  const year_month_day ymd(day);
+  char text[32];
+  std::snprintf(text, sizeof text, "%04d%02u%02uT%02d%02d%02d", static_cast<int>(ymd.year()),
+                static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()), hour,
+                minute, second);
+  return text;
+}
+
+std::string Series(const std::string& summary, const std::string& start, const std::string& rule) {
+  return "BEGIN:VEVENT\r\nUID:" + summary + "\r\nSUMMARY:" + summary + "\r\nDTSTART:" + start +
+         "\r\nRRULE:" + rule + "\r\nEND:VEVENT\r\n";
+}
+
+std::string Calendar(const std::string& events) {
+  return "BEGIN:VCALENDAR\r\n" + events + "END:VCALENDAR\r\n";
+}
+
+// "s<i>": the name of series i.
+std::string Name(int i) {
+  std::string name = "s";
+  name += std::to_string(i);
+  return name;
+}
+
+// The store over one calendar file, and what it said.
+struct StoreOf {
+  explicit StoreOf(const std::string& text) {
+    folder.Write("Calendar/c.ics", text);
+    store = CreateCalendarFolderStore(*files, folder / "Calendar", explain);
+  }
+  ScratchFolder folder;
+  std::unique_ptr<FileSystem> files = CreatePosixFileSystem();
+  testing::RecordingExplain explain;
+  std::unique_ptr<AppointmentStore> store;
+};
+
+bool SaysCut(const std::vector<std::string>& lines) {
+  return std::any_of(lines.begin(), lines.end(),
+                     [](const std::string& l) { return l.find(" is cut: ") != l.npos; });
+}
+
+// The last weekday of every month, 400 times, for 2,000 series from 1997: a month of 2026
+// holds each of them once, on its last weekday.
+TEST(AppointmentExpansionTest, ThousandsOfOldLastWeekdaySeriesAllShowInTheMonthSearched) {
+  ScopedTimeZone zone("UTC");
+  constexpr int kSeries = 2000;
+  std::string events;
+  for (int i = 0; i < kSeries; ++i) {
+    events += Series(Name(i),
+                     Stamp(sys_days(std::chrono::year{1997} / 1 / 31), 8 + i % 10, i % 60),
+                     "FREQ=MONTHLY;BYDAY=MO,TU,WE,TH,FR;BYSETPOS=-1;COUNT=400");
+  }
+  StoreOf calendar(Calendar(events));
+  const struct {
+    int year;
+    int month;
+    int expected;  // the 400th falls in April 2030
+  } cases[] = {{2026, 3, kSeries}, {2026, 5, kSeries}, {2030, 4, kSeries}, {2030, 5, 0}};
+  for (const auto& c : cases) {
+    sys_days last = sys_days(std::chrono::year{c.year} / c.month / std::chrono::last);
+    while (std::chrono::weekday(last) == std::chrono::Saturday ||
+           std::chrono::weekday(last) == std::chrono::Sunday) {
+      last -= days{1};
+    }
+    const year_month_day ymd(last);
+    char day[16];
+    std::snprintf(day, sizeof day, "%04d-%02u-%02u ", c.year, static_cast<unsigned>(ymd.month()),
+                  static_cast<unsigned>(ymd.day()));
+    const auto result = SearchMonth(*calendar.store, c.year, c.month);
+    ASSERT_EQ(result.hr, S_OK);
+    EXPECT_EQ(static_cast<int>(result.found.size()), c.expected) << c.year << "-" << c.month;
+    EXPECT_TRUE(std::all_of(result.found.begin(), result.found.end(),
+                            [&](const std::string& f) { return f.rfind(day, 0) == 0; }))
+        << c.year << "-" << c.month;
+  }
+  EXPECT_FALSE(SaysCut(calendar.explain.lines));
+}
+
+// Twice a day, 8,000 times: each series' 4,000 days, counted from its own start.
+TEST(AppointmentExpansionTest, TwiceDailySeriesWithCountEndWhereTheirCountDoes) {
+  ScopedTimeZone zone("UTC");
+  constexpr int kSeries = 1000;
+  const sys_days first = sys_days(std::chrono::year{2014} / 6 / 1);
+  std::string events;
+  for (int i = 0; i < kSeries; ++i) {
+    events += Series(Name(i), Stamp(first + days{3 * i}, 9, 0),
+                     "FREQ=DAILY;BYHOUR=9,17;COUNT=8000");
+  }
+  StoreOf calendar(Calendar(events));
+  for (const int month : {3, 9}) {
+    const sys_days begin = sys_days(std::chrono::year{2026} / month / 1);
+    const sys_days end = sys_days(std::chrono::year{2026} / (month + 1) / 1);
+    std::map<std::string, int> expected;  // by day, "yyyy-mm-dd"
+    int total = 0;
+    for (int i = 0; i < kSeries; ++i) {
+      const sys_days start = first + days{3 * i};
+      for (sys_days d = std::max(begin, start); d < std::min(end, start + days{4000}); d += days{1}) {
+        expected[Stamp(d, 0, 0).substr(0, 8)] += 2;
+        total += 2;
+      }
+    }
+    const auto result = SearchMonth(*calendar.store, 2026, month);
+    ASSERT_EQ(result.hr, S_OK);
+    std::map<std::string, int> found;
+    for (const std::string& f : result.found) {
+      found[f.substr(0, 4) + f.substr(5, 2) + f.substr(8, 2)] += 1;
+    }
+    EXPECT_EQ(static_cast<int>(result.found.size()), total) << month;
+    EXPECT_EQ(found, expected) << month;
+  }
+  EXPECT_FALSE(SaysCut(calendar.explain.lines));
+}
+
+// 1,000 series of every second: each day of the month searched shows each series, with the
+// starts a day can show and the last that covers the next, not 2.6 million starts a series.
+TEST(AppointmentExpansionTest, SeriesOfSecondsGiveEachDayWhatItCanShow) {
+  ScopedTimeZone zone("UTC");
+  constexpr int kSeries = 1000;
+  std::string events;
+  for (int i = 0; i < kSeries; ++i) {
+    events += "BEGIN:VEVENT\r\nUID:";
+    events += Name(i);
+    events += "\r\nDTSTART:";
+    events += Stamp(sys_days(std::chrono::year{2026} / 1 / 1), 0, i / 60, i % 60);
+    events += "\r\nDURATION:PT30M\r\nRRULE:FREQ=SECONDLY\r\nEND:VEVENT\r\n";
+  }
+  OccurrenceIndex index;
+  index.AddFile(CalendarSource::Held(Calendar(events)));
+  index.Finish();
+  const LocalKey from = MakeLocalKey(2026, 3, 1, 0, 0, 0);
+  const LocalKey until = MakeLocalKey(2026, 4, 1, 0, 0, 0);
+  for (const bool covering : {false, true}) {
+    const std::vector<Occurrence>& found =
+        covering ? index.OccurrencesCovering(from, until) : index.OccurrencesIn(from, until);
+    // Per series and day: how many starts, and the latest.
+    std::map<std::pair<std::uint32_t, std::int64_t>, std::pair<std::size_t, LocalKey>> days;
+    for (const Occurrence& o : found) {
+      auto& [count, latest] = days[{o.content, DayOf(o.key)}];
+      ++count;
+      latest = std::max(latest, o.key);
+    }
+    // A covering search also holds the last start of the day before, which reaches into March.
+    EXPECT_EQ(days.size(), kSeries * (31u + (covering ? 1 : 0))) << covering;
+    for (const auto& [seriesDay, seen] : days) {
+      const std::int64_t day = seriesDay.second;
+      if (day < DayOf(from)) {
+        EXPECT_EQ(seen.first, 1u);
+        continue;
+      }
+      EXPECT_EQ(seen.first, kStartsPerSeriesDay + 1) << day;
+      EXPECT_EQ(seen.second, (day + 1) * kSecondsPerDay - 1) << day;  // 23:59:59
+    }
+  }
+}
+
+}  // namespace
+}  // namespace wendalore
