@@ -1,6 +1,6 @@
 #include "layout/element_parser.h"
 
-#include <new>
+#include <memory>
 #include <utility>
 
 #include "calendar/vocabulary.h"
@@ -9,76 +9,6 @@
 
 namespace wendalore {
 namespace {
-
-// The attributes a header and a date line share: the pattern, its colour and its placement,
-// from "alignment" or else "align".
-template <typename Fields>
-void ReadLineAttributes(XmlAttributes& a, Fields& f) {
-  f.format = ReadStringAttribute(a, u"format");
-  f.color = ReadColorAttribute(a, u"color");
-  f.alignment = ReadHorizontalAlign(a, u"alignment");
-  if (f.alignment == HorizontalAlign::kNone) f.alignment = ReadHorizontalAlign(a, u"align");
-}
-
-template <typename Fields>
-void ReadWeekendColors(XmlAttributes& a, Fields& f) {
-  f.saturdaycolor = ReadColorAttribute(a, u"saturdaycolor");
-  f.sundaycolor = ReadColorAttribute(a, u"sundaycolor");
-}
-
-void ReadHeaderFields(XmlAttributes& a, HeaderFields& f) {
-  ReadLineAttributes(a, f);
-  f.offset = ReadIntAttribute(a, u"offset");
-}
-
-void ReadCalendarFields(XmlAttributes& a, CalendarFields& f) {
-  f.rasterx = ReadIntAttribute(a, u"rasterx");
-  f.rastery = ReadIntAttribute(a, u"rastery");
-  f.color = ReadColorAttribute(a, u"color");
-  ReadWeekendColors(a, f);
-  f.todaycolor = ReadColorAttribute(a, u"todaycolor");
-  f.todayimage = ReadStringAttribute(a, u"todayimage");
-  f.offset = ReadIntAttribute(a, u"offset");
-  f.holidays = ReadHolidaySource(a, u"holidays");
-  f.firstday = ReadFirstWeekday(a, u"firstday");
-  const OwnedString weeks = ReadStringAttribute(a, u"weeknumbers");
-  f.weeknumbers = weeks && EqualsIgnoringAsciiCase(*weeks, u"iso");
-  f.weeknumbercolor = ReadColorAttribute(a, u"weeknumbercolor");
-}
-
-void ReadDateFields(XmlAttributes& a, DateFields& f) {
-  ReadLineAttributes(a, f);
-  ReadWeekendColors(a, f);
-  f.holidays = ReadHolidaySource(a, u"holidays");
-}
-
-template <typename Fields>
-std::optional<ElementSpec> ParseElement(XmlNode& node, ElementKind kind,
-                                        void (*readFields)(XmlAttributes&, Fields&)) {
-  std::unique_ptr<XmlAttributes> attributes;
-  if (FAILED(node.GetAttributes(&attributes)) || !attributes) return std::nullopt;
-
-  std::optional<ElementSpec> spec(std::in_place);
-  spec->kind = kind;
-  Fields& fields = spec->fields.emplace<Fields>();
-  ParseCommonAttributes(*attributes, *spec);
-  // A walk of the children that fails leaves the kind's own attributes unread.
-  if (SUCCEEDED(ParseChildElements(node, *spec))) readFields(*attributes, fields);
-  return spec;
-}
-
-// The placement an attribute names with the words of its axis; kNone for any other text.
-template <typename Align>
-Align ReadPlacement(XmlAttributes& attributes, std::u16string_view name,
-                    const std::pair<std::u16string_view, Align> (&words)[3]) {
-  const OwnedString text = ReadStringAttribute(attributes, name);
-  if (text) {
-    for (const auto& [word, align] : words) {
-      if (*text == word) return align;
-    }
-  }
-  return Align::kNone;
-}
 
 // The attribute map of a child node; a failure, or a node without one, fails the walk.
 HRESULT ChildAttributes(XmlNode& child, std::unique_ptr<XmlAttributes>* attributes) {
@@ -89,28 +19,27 @@ HRESULT ChildAttributes(XmlNode& child, std::unique_ptr<XmlAttributes>* attribut
 
 }  // namespace
 
-std::optional<ElementSpec> ParseHeaderElement(XmlNode& node) {
-  return ParseElement(node, ElementKind::kCalendarHeader, ReadHeaderFields);
-}
-std::optional<ElementSpec> ParseCalendarElement(XmlNode& node) {
-  return ParseElement(node, ElementKind::kCalendar, ReadCalendarFields);
-}
-std::optional<ElementSpec> ParseDateElement(XmlNode& node) {
-  return ParseElement(node, ElementKind::kDate, ReadDateFields);
+std::optional<ElementSpec> ParseElement(XmlNode& node, const ElementKindRule& kind) {
+  std::unique_ptr<XmlAttributes> attributes;
+  if (FAILED(node.GetAttributes(&attributes)) || !attributes) return std::nullopt;
+
+  std::optional<ElementSpec> spec(std::in_place);
+  spec->kind = kind.kind;
+  kind.begin(*spec);
+  ReadAttributes(*attributes, SharedAttributes(), *spec);
+  // A walk of the children that fails leaves the kind's own attributes unread.
+  if (SUCCEEDED(ParseChildElements(node, kind, *spec))) {
+    ReadAttributes(*attributes, kind.attributes, *spec);
+  }
+  return spec;
 }
 
-void ParseCommonAttributes(XmlAttributes& attributes, ElementSpec& spec) {
-  spec.x = ReadIntAttribute(attributes, u"x");
-  spec.y = ReadIntAttribute(attributes, u"y");
-  spec.file = ReadStringAttribute(attributes, u"file");
-  spec.path = ReadStringAttribute(attributes, u"path");
-  spec.width = ReadIntAttribute(attributes, u"width");
-  spec.height = ReadIntAttribute(attributes, u"height");
-  spec.marginx = ReadIntAttribute(attributes, u"marginx");
-  spec.marginy = ReadIntAttribute(attributes, u"marginy");
+void ReadAttributes(XmlAttributes& attributes, std::span<const AttributeRule> rules,
+                    ElementSpec& spec) {
+  for (const AttributeRule& rule : rules) rule.read(attributes, rule, spec);
 }
 
-HRESULT ParseChildElements(XmlNode& node, ElementSpec& spec) {
+HRESULT ParseChildElements(XmlNode& node, const ElementKindRule& kind, ElementSpec& spec) {
   std::unique_ptr<XmlNode> child;
   HRESULT hr = node.GetFirstChild(&child);
   if (FAILED(hr)) return hr;
@@ -120,20 +49,11 @@ HRESULT ParseChildElements(XmlNode& node, ElementSpec& spec) {
     hr = child->GetNodeName(&name);
     if (FAILED(hr)) return hr;
 
-    std::unique_ptr<XmlAttributes> attributes;
-    if (name == u"Font") {
+    if (const ChildRule* rule = FindChild(kind, name)) {
+      std::unique_ptr<XmlAttributes> attributes;
       hr = ChildAttributes(*child, &attributes);
       if (FAILED(hr)) return hr;
-      spec.font = ParseFont(*attributes);
-    } else if (spec.kind == ElementKind::kCalendar && name == u"Icon") {
-      hr = ChildAttributes(*child, &attributes);
-      if (FAILED(hr)) return hr;
-      ParseIconRule(*attributes, spec);
-    } else if (spec.kind == ElementKind::kCalendar && name == u"Date") {
-      hr = ChildAttributes(*child, &attributes);
-      if (FAILED(hr)) return hr;
-      spec.calendar().dayAlign = ReadHorizontalAlign(*attributes, u"align");
-      spec.calendar().dayVAlign = ReadVerticalAlign(*attributes, u"valign");
+      if (rule->begin(spec)) ReadAttributes(*attributes, rule->attributes, spec);
     }
 
     std::unique_ptr<XmlNode> next;
@@ -155,18 +75,6 @@ OwnedString ReadStringAttribute(XmlAttributes& attributes, std::u16string_view n
   return value;
 }
 
-HorizontalAlign ReadHorizontalAlign(XmlAttributes& attributes, std::u16string_view name) {
-  using H = HorizontalAlign;
-  return ReadPlacement<H>(attributes, name,
-                          {{u"left", H::kLeft}, {u"center", H::kCenter}, {u"right", H::kRight}});
-}
-
-VerticalAlign ReadVerticalAlign(XmlAttributes& attributes, std::u16string_view name) {
-  using V = VerticalAlign;
-  return ReadPlacement<V>(attributes, name,
-                          {{u"top", V::kTop}, {u"center", V::kCenter}, {u"bottom", V::kBottom}});
-}
-
 OptionalColor ReadColorAttribute(XmlAttributes& attributes, std::u16string_view name) {
   const OwnedString text = ReadStringAttribute(attributes, name);
   if (!text) return std::nullopt;
@@ -186,37 +94,15 @@ HolidaySource ReadHolidaySource(XmlAttributes& attributes, std::u16string_view n
   return source;
 }
 
-FirstWeekday ReadFirstWeekday(XmlAttributes& attributes, std::u16string_view name) {
-  const OwnedString text = ReadStringAttribute(attributes, name);
-  if (!text) return 0;
-  if (EqualsIgnoringAsciiCase(*text, u"monday")) return 1;
-  if (EqualsIgnoringAsciiCase(*text, u"saturday")) return 6;
-  return 0;
-}
-
-FontSpec ParseFont(XmlAttributes& attributes) {
-  FontSpec font;
-  font.face = ReadStringAttribute(attributes, u"font");
-  font.size = ReadIntAttribute(attributes, u"size");
-  // The weights are 700 for "normal" and 900 for "bold", heavier than the usual pair.
-  font.weight = 700;
-  const OwnedString weight = ReadStringAttribute(attributes, u"weight");
-  if (weight && *weight == u"bold") font.weight = 900;
-  return font;
-}
-
-void ParseIconRule(XmlAttributes& attributes, ElementSpec& spec) {
-  IconRule rule;
-  rule.centerx = ReadIntAttribute(attributes, u"centerx");
-  rule.centery = ReadIntAttribute(attributes, u"centery");
-  rule.image = ReadStringAttribute(attributes, u"image");
-  rule.category = ReadStringAttribute(attributes, u"category");
-  rule.subject = ReadStringAttribute(attributes, u"subject");
-  try {
-    spec.icons.push_back(std::move(rule));
-  } catch (const std::bad_alloc&) {
-    // A rule that cannot be stored is left out.
+std::int32_t ReadChoiceAttribute(XmlAttributes& attributes, const AttributeRule& rule) {
+  const OwnedString text = ReadStringAttribute(attributes, rule.name);
+  if (!text) return rule.fallback;
+  for (const Keyword& keyword : rule.keywords) {
+    if (rule.anyCase ? EqualsIgnoringAsciiCase(*text, keyword.word) : *text == keyword.word) {
+      return keyword.value;
+    }
   }
+  return rule.fallback;
 }
 
 }  // namespace wendalore

@@ -1,35 +1,36 @@
-// Parsing of layout elements into ElementSpec records.
+// Parsing of layout elements into ElementSpec records, as their kinds' tables describe them.
 #pragma once
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string_view>
 
 #include "layout/element.h"
+#include "layout/element_kinds.h"
 #include "platform/xml.h"
 
 namespace wendalore {
 
-// Each gives a new record of its kind, or none when the element's attribute map cannot be had.
-std::optional<ElementSpec> ParseHeaderElement(XmlNode& node);
-std::optional<ElementSpec> ParseCalendarElement(XmlNode& node);
-std::optional<ElementSpec> ParseDateElement(XmlNode& node);
+// A new record of `kind`, or none when the element's attribute map cannot be had. The shared
+// attributes are read first; a walk of the children that fails leaves the kind's own unread.
+std::optional<ElementSpec> ParseElement(XmlNode& node, const ElementKindRule& kind);
 
-void ParseCommonAttributes(XmlAttributes& attributes, ElementSpec& spec);
-HRESULT ParseChildElements(XmlNode& node, ElementSpec& spec);
+// Reads each of `rules` in order from `attributes` into `spec`.
+void ReadAttributes(XmlAttributes& attributes, std::span<const AttributeRule> rules,
+                    ElementSpec& spec);
+// Reads the children `kind` takes, in document order; any other child is passed over.
+HRESULT ParseChildElements(XmlNode& node, const ElementKindRule& kind, ElementSpec& spec);
 
 // Attribute readers: absent or unreadable attributes give the type's empty value. Integers are
 // read as ReadDecimal32 reads them.
 std::int32_t ReadIntAttribute(XmlAttributes& attributes, std::u16string_view name);
 OwnedString ReadStringAttribute(XmlAttributes& attributes, std::u16string_view name);
-HorizontalAlign ReadHorizontalAlign(XmlAttributes& attributes, std::u16string_view name);
-VerticalAlign ReadVerticalAlign(XmlAttributes& attributes, std::u16string_view name);
 OptionalColor ReadColorAttribute(XmlAttributes& attributes, std::u16string_view name);
 // `builtin` or absent, `none` (either case), or any other text as a calendar path.
 HolidaySource ReadHolidaySource(XmlAttributes& attributes, std::u16string_view name);
-// `monday` 1, `saturday` 6 (either case); anything else, `sunday` included, 0.
-FirstWeekday ReadFirstWeekday(XmlAttributes& attributes, std::u16string_view name);
-FontSpec ParseFont(XmlAttributes& attributes);
-void ParseIconRule(XmlAttributes& attributes, ElementSpec& spec);
+// The value of the keyword the attribute `rule` names is written as; the rule's fallback when it
+// is absent or another word.
+std::int32_t ReadChoiceAttribute(XmlAttributes& attributes, const AttributeRule& rule);
 
 }  // namespace wendalore

@@ -13,68 +13,6 @@
 namespace wendalore {
 namespace {
 
-// Attributes every element kind reads, then each kind's own.
-constexpr std::u16string_view kCommonAttributes[] = {u"x",     u"y",      u"file",    u"path",
-                                                     u"width", u"height", u"marginx", u"marginy"};
-constexpr std::u16string_view kHeaderAttributes[] = {u"format", u"color", u"alignment", u"align",
-                                                     u"offset"};
-constexpr std::u16string_view kCalendarAttributes[] = {
-    u"rasterx",    u"rastery", u"color",    u"saturdaycolor", u"sundaycolor", u"todaycolor",
-    u"todayimage", u"offset",  u"holidays", u"firstday",      u"weeknumbers", u"weeknumbercolor"};
-constexpr std::u16string_view kDateAttributes[] = {
-    u"format", u"color", u"saturdaycolor", u"sundaycolor", u"alignment", u"align", u"holidays"};
-
-constexpr std::u16string_view kFontAttributes[] = {u"font", u"size", u"weight"};
-constexpr std::u16string_view kIconAttributes[] = {u"centerx", u"centery", u"image", u"category",
-                                                   u"subject"};
-constexpr std::u16string_view kDayAttributes[] = {u"align", u"valign"};
-
-// Attributes whose values are numbers, and those whose values name one of a few choices.
-constexpr std::u16string_view kNumberAttributes[] = {
-    u"x",       u"y",       u"width",  u"height", u"marginx", u"marginy",
-    u"rasterx", u"rastery", u"offset", u"size",   u"centerx", u"centery"};
-constexpr std::u16string_view kColorAttributes[] = {u"color", u"saturdaycolor", u"sundaycolor",
-                                                    u"todaycolor", u"weeknumbercolor"};
-constexpr std::u16string_view kHorizontalChoices[] = {u"left", u"center", u"right"};
-constexpr std::u16string_view kVerticalChoices[] = {u"top", u"center", u"bottom"};
-constexpr std::u16string_view kWeightChoices[] = {u"normal", u"bold"};
-// Matched without regard to case.
-constexpr std::u16string_view kFirstDayChoices[] = {u"sunday", u"monday", u"saturday"};
-constexpr std::u16string_view kWeekNumberChoices[] = {u"iso"};
-
-constexpr std::u16string_view kTextChildren[] = {u"Font"};
-constexpr std::u16string_view kCalendarChildren[] = {u"Font", u"Icon", u"Date"};
-
-bool IsKnown(std::u16string_view name, std::span<const std::u16string_view> known) {
-  return std::find(known.begin(), known.end(), name) != known.end();
-}
-
-// The same for lower-case `known` names, with ASCII letters of `name` in either case.
-bool IsKnownInAnyCase(std::u16string_view name, std::span<const std::u16string_view> known) {
-  std::u16string lower(name);
-  for (char16_t& c : lower) c = AsciiLower(c);
-  return IsKnown(lower, known);
-}
-
-std::vector<std::u16string_view> AttributesOf(ElementKind kind) {
-  std::vector<std::u16string_view> names(std::begin(kCommonAttributes),
-                                         std::end(kCommonAttributes));
-  std::span<const std::u16string_view> own;
-  switch (kind) {
-    case ElementKind::kCalendarHeader:
-      own = kHeaderAttributes;
-      break;
-    case ElementKind::kCalendar:
-      own = kCalendarAttributes;
-      break;
-    case ElementKind::kDate:
-      own = kDateAttributes;
-      break;
-  }
-  names.insert(names.end(), own.begin(), own.end());
-  return names;
-}
-
 // Attributes in a namespace (xmlns, xml:lang ...) belong to XML, not to the layout.
 bool BelongsToXml(std::u16string_view name) {
   return name.find(u':') != std::u16string_view::npos || name == u"xmlns";
@@ -91,80 +29,84 @@ bool IsWholeNumber(std::u16string_view text) {
          std::all_of(text.begin(), text.end(), [](char16_t c) { return c >= u'0' && c <= u'9'; });
 }
 
-std::string ChoiceList(std::span<const std::u16string_view> choices) {
-  std::string list;
-  for (std::size_t i = 0; i < choices.size(); ++i) {
-    if (i > 0) list += i + 1 == choices.size() ? " or " : ", ";
-    list += Utf16ToUtf8(choices[i]);
-  }
-  return list;
+bool IsKeyword(std::u16string_view value, const AttributeRule& rule) {
+  return std::any_of(rule.keywords.begin(), rule.keywords.end(), [&](const Keyword& keyword) {
+    return rule.anyCase ? EqualsIgnoringAsciiCase(value, keyword.word) : value == keyword.word;
+  });
 }
 
 // Explains a value that is read otherwise than it is written; nothing for one read as written.
-void ExplainValue(std::u16string_view name, std::u16string_view value, const std::string& label,
+void ExplainValue(const AttributeRule& rule, std::u16string_view value, const std::string& label,
                   Explain& explain) {
-  const std::string shown = label + " " + Utf16ToUtf8(name) + " " + Quoted(value);
-  if (IsKnown(name, kNumberAttributes)) {
-    if (!IsWholeNumber(value)) {
-      explain.Say(shown + " is not a whole number: it reads as " +
-                  std::to_string(ReadDecimal32(value)));
+  const std::string shown = label + " " + Utf16ToUtf8(rule.name) + " " + Quoted(value);
+  switch (rule.type) {
+    case ValueType::kNumber:
+      if (!IsWholeNumber(value)) {
+        explain.Say(shown + " is not a whole number: it reads as " +
+                    std::to_string(ReadDecimal32(value)));
+      }
+      return;
+    case ValueType::kColor: {
+      const std::string problem = ColorTextProblem(value);
+      if (!problem.empty()) explain.Say(shown + " " + problem);
+      return;
     }
-    return;
+    case ValueType::kChoice: {
+      if (IsKeyword(value, rule)) return;
+      std::vector<std::u16string_view> words;
+      for (const Keyword& keyword : rule.keywords) words.push_back(keyword.word);
+      explain.Say(shown + " is not " + ListOfNames(words) + ": " + std::string(rule.otherwise) +
+                  DidYouMean(value, words, "\"", "\""));
+      return;
+    }
+    case ValueType::kText:
+    case ValueType::kCalendar:
+      return;
   }
-  if (IsKnown(name, kColorAttributes)) {
-    const std::string problem = ColorTextProblem(value);
-    if (!problem.empty()) explain.Say(shown + " " + problem);
-    return;
-  }
-  std::span<const std::u16string_view> choices;
-  std::string otherwise;
-  bool anyCase = false;
-  if (name == u"firstday") {
-    choices = kFirstDayChoices;
-    otherwise = "Sunday is the first column";
-    anyCase = true;
-  } else if (name == u"weeknumbers") {
-    choices = kWeekNumberChoices;
-    otherwise = "no week numbers are shown";
-    anyCase = true;
-  } else if (name == u"alignment" || name == u"align") {
-    choices = kHorizontalChoices;
-    otherwise = "the default placement is used";
-  } else if (name == u"valign") {
-    choices = kVerticalChoices;
-    otherwise = "the default placement is used";
-  } else if (name == u"weight") {
-    choices = kWeightChoices;
-    otherwise = "the normal weight is used";
-  } else {
-    return;
-  }
-  if (anyCase ? IsKnownInAnyCase(value, choices) : IsKnown(value, choices)) return;
-  explain.Say(shown + " is not " + ChoiceList(choices) + ": " + otherwise +
-              DidYouMean(value, choices, "\"", "\""));
 }
 
-void ExplainAttributes(XmlNode& node, std::span<const std::u16string_view> known,
-                       const std::string& label, Explain& explain) {
+// `shared` then `own` are the attributes the element reads.
+void ExplainAttributes(XmlNode& node, std::span<const AttributeRule> shared,
+                       std::span<const AttributeRule> own, const std::string& label,
+                       Explain& explain) {
   std::unique_ptr<XmlAttributes> attributes;
   if (FAILED(node.GetAttributes(&attributes)) || !attributes) return;
   std::vector<std::u16string> names;
   if (FAILED(attributes->GetNames(&names))) return;
+  std::vector<std::u16string_view> known = NamesOf(shared);
+  const std::vector<std::u16string_view> ownNames = NamesOf(own);
+  known.insert(known.end(), ownNames.begin(), ownNames.end());
   for (const std::u16string& name : names) {
     if (BelongsToXml(name)) continue;
-    if (!IsKnown(name, known)) {
+    const auto is = [&](const AttributeRule& rule) { return rule.name == name; };
+    const AttributeRule* rule = nullptr;
+    if (auto it = std::find_if(shared.begin(), shared.end(), is); it != shared.end()) {
+      rule = &*it;
+    } else if (auto mine = std::find_if(own.begin(), own.end(), is); mine != own.end()) {
+      rule = &*mine;
+    }
+    if (!rule) {
       explain.Say(label + " has no attribute " + Quoted(name) + ", ignored" +
                   DidYouMean(name, known, "\"", "\""));
       continue;
     }
     std::optional<std::u16string> value;
     if (SUCCEEDED(attributes->GetNamedItem(name, &value)) && value) {
-      ExplainValue(name, *value, label, explain);
+      ExplainValue(*rule, *value, label, explain);
     }
   }
 }
 
 }  // namespace
+
+std::string ListOfNames(std::span<const std::u16string_view> names) {
+  std::string list;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (i > 0) list += i + 1 == names.size() ? " or " : ", ";
+    list += Utf16ToUtf8(names[i]);
+  }
+  return list;
+}
 
 std::string ElementLabel(XmlNode& node, std::u16string_view name) {
   const int line = node.GetLineNumber();
@@ -172,13 +114,12 @@ std::string ElementLabel(XmlNode& node, std::u16string_view name) {
   return label + "<" + Utf16ToUtf8(name) + ">";
 }
 
-void ExplainElement(XmlNode& node, ElementKind kind, std::u16string_view name, Explain& explain) {
+void ExplainElement(XmlNode& node, const ElementKindRule& kind, std::u16string_view name,
+                    Explain& explain) {
   if (!explain.Listening()) return;
   const std::string label = ElementLabel(node, name);
-  ExplainAttributes(node, AttributesOf(kind), label, explain);
-  const std::span<const std::u16string_view> children =
-      kind == ElementKind::kCalendar ? std::span<const std::u16string_view>(kCalendarChildren)
-                                     : std::span<const std::u16string_view>(kTextChildren);
+  ExplainAttributes(node, SharedAttributes(), kind.attributes, label, explain);
+  const std::vector<std::u16string_view> children = NamesOf(kind.children);
   std::unique_ptr<XmlNode> child;
   if (FAILED(node.GetFirstChild(&child))) return;
   while (child) {
@@ -189,12 +130,8 @@ void ExplainElement(XmlNode& node, ElementKind kind, std::u16string_view name, E
         attributes) {
       const std::string childLabel =
           ElementLabel(*child, childName) + " in <" + Utf16ToUtf8(name) + ">";
-      if (childName == u"Font") {
-        ExplainAttributes(*child, kFontAttributes, childLabel, explain);
-      } else if (kind == ElementKind::kCalendar && childName == u"Icon") {
-        ExplainAttributes(*child, kIconAttributes, childLabel, explain);
-      } else if (kind == ElementKind::kCalendar && childName == u"Date") {
-        ExplainAttributes(*child, kDayAttributes, childLabel, explain);
+      if (const ChildRule* rule = FindChild(kind, childName)) {
+        ExplainAttributes(*child, {}, rule->attributes, childLabel, explain);
       } else {
         explain.Say(childLabel + " is not read, ignored" +
                     DidYouMean(childName, children, "<", ">"));

@@ -12,32 +12,13 @@
 namespace wendalore {
 namespace {
 
-std::optional<ElementKind> RecognisedKind(const std::u16string& name) {
-  if (EqualsIgnoringAsciiCase(name, u"CalendarHeader")) return ElementKind::kCalendarHeader;
-  if (EqualsIgnoringAsciiCase(name, u"Calendar")) return ElementKind::kCalendar;
-  if (EqualsIgnoringAsciiCase(name, u"Date")) return ElementKind::kDate;
-  return std::nullopt;
-}
-
-std::optional<ElementSpec> ParseRecognised(ElementKind kind, XmlNode& node) {
-  switch (kind) {
-    case ElementKind::kCalendarHeader:
-      return ParseHeaderElement(node);
-    case ElementKind::kCalendar:
-      return ParseCalendarElement(node);
-    case ElementKind::kDate:
-      return ParseDateElement(node);
-  }
-  return std::nullopt;
-}
-
 // An element of the root that is no layout element; text, comments and instructions are not
 // elements and have no attribute map.
 void ExplainOtherNode(XmlNode& node, const std::u16string& name, Explain& explain) {
   std::unique_ptr<XmlAttributes> attributes;
   if (FAILED(node.GetAttributes(&attributes)) || !attributes) return;
   explain.Say(ElementLabel(node, name) + " is not a layout element, skipped" +
-              DidYouMean(name, kLayoutElementNames, "<", ">"));
+              DidYouMean(name, NamesOf(ElementKinds()), "<", ">"));
 }
 
 }  // namespace
@@ -81,13 +62,12 @@ PictureCount ProcessLayoutFile(const std::u16string& layoutPath,
   while (current) {
     std::u16string name;
     if (FAILED(current->GetNodeName(&name))) return count;
-    const std::optional<ElementKind> kind = RecognisedKind(name);
-    if (kind) {
+    if (const ElementKindRule* kind = FindElementKind(name)) {
       anyElement = true;
       PrefixedExplain element(explain, ElementLabel(*current, name) + ": ");
       try {
         ExplainElement(*current, *kind, name, explain);
-        const std::optional<ElementSpec> spec = ParseRecognised(*kind, *current);
+        const std::optional<ElementSpec> spec = ParseElement(*current, *kind);
         if (spec) {
           if (render.RenderElement(*spec, clock.GetLocalTime(), element)) {
             ++count.written;
@@ -108,7 +88,7 @@ PictureCount ProcessLayoutFile(const std::u16string& layoutPath,
     current = std::move(next);
   }
   if (!anyElement) {
-    explain.Say(shown + ": the root holds no CalendarHeader, Calendar or Date element");
+    explain.Say(shown + ": the root holds no " + ListOfNames(NamesOf(ElementKinds())) + " element");
   }
   return count;
 }

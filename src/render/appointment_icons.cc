@@ -2,20 +2,12 @@
 
 #include "calendar/dates.h"
 #include "platform/int32.h"
-#include "platform/locale.h"
 #include "platform/text.h"
 #include "render/month_grid.h"
+#include "render/rule_query.h"
 
 namespace wendalore {
 namespace {
-
-constexpr int kLocaleTextCapacity = 64;
-
-// A formatted text kept within `capacity` units with the terminator, cut like a bounded printf.
-std::u16string CutTo(std::u16string text, std::size_t capacity) {
-  text.resize(Utf16CutPoint(text, capacity - 1));
-  return text;
-}
 
 // An icon rule's search as the layout writes it.
 std::string RuleText(const IconRule& rule) {
@@ -27,65 +19,6 @@ std::string RuleText(const IconRule& rule) {
 }
 
 }  // namespace
-
-std::u16string MonthRestriction(const SYSTEMTIME& shownMonth, std::int32_t days) {
-  return BoundsRestriction(u"[Start]", shownMonth, days);
-}
-
-std::u16string MonthCoveringRestriction(const SYSTEMTIME& shownMonth, std::int32_t days) {
-  return BoundsRestriction(u"[End]", shownMonth, days);
-}
-
-std::u16string BoundsRestriction(std::u16string_view lowerBound, const SYSTEMTIME& shownMonth,
-                                 std::int32_t days) {
-  SYSTEMTIME start = shownMonth;
-  start.wDay = 1;
-  start.wHour = 0;
-  start.wMinute = 0;
-  start.wSecond = 0;
-  SYSTEMTIME end = shownMonth;
-  end.wDay = static_cast<std::uint16_t>(days);
-  end.wHour = 23;
-  end.wMinute = 59;
-  end.wSecond = 59;
-
-  char16_t startTime[kLocaleTextCapacity] = {};
-  char16_t startDate[kLocaleTextCapacity] = {};
-  char16_t endTime[kLocaleTextCapacity] = {};
-  char16_t endDate[kLocaleTextCapacity] = {};
-  FormatTimeNoSeconds(start, startTime, kLocaleTextCapacity);
-  FormatShortDate(start, startDate, kLocaleTextCapacity);
-  FormatTimeNoSeconds(end, endTime, kLocaleTextCapacity);
-  FormatShortDate(end, endDate, kLocaleTextCapacity);
-
-  std::u16string text(lowerBound);
-  text += u" >= \"";
-  text += startDate;
-  text += u' ';
-  text += startTime;
-  text += u"\" AND [Start] <= \"";
-  text += endDate;
-  text += u' ';
-  text += endTime;
-  text += u"\" ";
-  return CutTo(std::move(text), kMonthRestrictionCapacity);
-}
-
-std::u16string CategoryClause(const OwnedString& category) {
-  if (!category || *category == u"all") return {};
-  std::u16string text = u"AND [Categories] = \"";
-  // A quote in the category is doubled, so that it cannot end the quoted text early.
-  for (const char16_t c : *category) {
-    text += c;
-    if (c == u'"') text += c;
-  }
-  text += u"\" ";
-  return CutTo(std::move(text), kCategoryClauseCapacity);
-}
-
-bool ContainsText(std::u16string_view text, std::u16string_view pattern) {
-  return text.find(pattern) != std::u16string_view::npos;
-}
 
 void DrawAppointmentIcons(DrawingContext& dc, const ElementSpec& spec, const RECT& surfaceRect,
                           const SYSTEMTIME& shownMonth, std::int32_t days, AppointmentStore& store,
@@ -104,7 +37,9 @@ void DrawAppointmentIcons(DrawingContext& dc, const ElementSpec& spec, const REC
   const std::int32_t rasterx = fields.rasterx;
   const std::int32_t rastery = fields.rastery;
   const MonthGrid grid = GridOf(spec);
-  const std::u16string monthRestriction = MonthRestriction(shownMonth, days);
+  // A month outside the calendar's years has no days, and no window to search.
+  const AppointmentQuery month =
+      DaysQuery(shownMonth.wYear, shownMonth.wMonth, 1, days > 0 ? days : 0, false);
 
   int number = 0;
   for (const IconRule& rule : spec.icons) {
@@ -113,10 +48,11 @@ void DrawAppointmentIcons(DrawingContext& dc, const ElementSpec& spec, const REC
       explain.Say(label + " has no image: skipped");
       continue;
     }
-    const std::u16string query = monthRestriction + CategoryClause(rule.category);
+    AppointmentQuery query;
     Appointment item;
     bool found = false;
-    if (FAILED(store.Find(query, &item, &found))) {
+    if (days <= 0 || !RuleQuery(month, rule.category, rule.subject, &query) ||
+        FAILED(store.Find(query, &item, &found))) {
       explain.Say(label + ": the calendar cannot be searched, no further icons are drawn");
       return;
     }
@@ -126,32 +62,30 @@ void DrawAppointmentIcons(DrawingContext& dc, const ElementSpec& spec, const REC
     std::shared_ptr<const Picture> picture;
     bool pictureLoaded = false;
     while (found) {
-      if (!rule.subject || ContainsText(item.subject, *rule.subject)) {
-        ++matched;
-        const auto month = static_cast<std::int16_t>(item.start.wMonth);
-        const auto day = static_cast<std::int16_t>(item.start.wDay);
-        const auto year = static_cast<std::int16_t>(item.start.wYear);
-        const std::int16_t column = grid.ColumnOf(DayOfWeek(month, day, year));
-        const std::int32_t row = WeekRowOf(grid.ColumnOf(DayOfWeek(month, 1, year)), day);
-        const RECT cell =
-            CellRect(surfaceRect, grid.ColumnLeft(column), grid.RowTop(row), rasterx, rastery);
-        if (!pictureLoaded) {
-          pictureLoaded = true;
-          picture = LoadPictureFile(pictures, *rule.image);
-        }
-        const bool drawn = picture != nullptr;
+      ++matched;
+      const auto month = static_cast<std::int16_t>(item.start.wMonth);
+      const auto day = static_cast<std::int16_t>(item.start.wDay);
+      const auto year = static_cast<std::int16_t>(item.start.wYear);
+      const std::int16_t column = grid.ColumnOf(DayOfWeek(month, day, year));
+      const std::int32_t row = WeekRowOf(grid.ColumnOf(DayOfWeek(month, 1, year)), day);
+      const RECT cell =
+          CellRect(surfaceRect, grid.ColumnLeft(column), grid.RowTop(row), rasterx, rastery);
+      if (!pictureLoaded) {
+        pictureLoaded = true;
+        picture = LoadPictureFile(pictures, *rule.image);
+      }
+      const bool drawn = picture != nullptr;
+      if (drawn) {
+        DrawPictureCentred(dc, cell.left, cell.top, rasterx, rastery, rule.centerx, rule.centery,
+                           *picture);
+      }
+      // Said once a rule: every appointment shows the same picture.
+      if (!pictureExplained) {
+        pictureExplained = true;
         if (drawn) {
-          DrawPictureCentred(dc, cell.left, cell.top, rasterx, rastery, rule.centerx, rule.centery,
-                             *picture);
-        }
-        // Said once a rule: every appointment shows the same picture.
-        if (!pictureExplained) {
-          pictureExplained = true;
-          if (drawn) {
-            ExplainPictureNotKept(pictures, label + ": image", *rule.image, explain);
-          } else {
-            ExplainPictureNotDrawn(pictures, label + ": image", *rule.image, explain);
-          }
+          ExplainPictureNotKept(pictures, label + ": image", *rule.image, explain);
+        } else {
+          ExplainPictureNotDrawn(pictures, label + ": image", *rule.image, explain);
         }
       }
       if (FAILED(store.FindNext(&item, &found))) {

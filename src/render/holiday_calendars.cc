@@ -7,7 +7,6 @@
 #include "calendar/dates.h"
 #include "platform/paths.h"
 #include "platform/text.h"
-#include "render/appointment_icons.h"
 #include "render/render_frame.h"
 
 namespace wendalore {
@@ -49,14 +48,10 @@ bool StoreHolidayCalendars::HolidaysIn(const std::u16string& path, std::int16_t 
     ~Session() { store.Logoff(); }
   } session{*store};
   if (FAILED(store->Logon())) return false;
-  SYSTEMTIME shown{};
-  shown.wYear = static_cast<std::uint16_t>(year);
-  shown.wMonth = static_cast<std::uint16_t>(month);
-  shown.wDay = 1;
   Appointment item;
   bool found = false;
   std::uint32_t marked = 0;
-  if (FAILED(store->Find(MonthCoveringRestriction(shown, length), &item, &found))) return false;
+  if (FAILED(store->Find(DaysQuery(year, month, 1, length, true), &item, &found))) return false;
   while (found) {
     marked |= MarkedDays(item, year, month);
     if (FAILED(store->FindNext(&item, &found))) return false;

@@ -4,8 +4,11 @@
 
 #include <map>
 #include <optional>
+#include <string>
+#include <type_traits>
 #include <vector>
 
+#include "platform/text.h"
 #include "support/fake_xml.h"
 
 namespace wendalore {
@@ -18,9 +21,9 @@ using testing::FakeNodeData;
 std::optional<ElementSpec> Parse(const FakeNodeData& element) {
   const std::vector<FakeNodeData> holder{element};
   FakeNode node(holder, 0);
-  if (element.name == u"Calendar") return ParseCalendarElement(node);
-  if (element.name == u"Date") return ParseDateElement(node);
-  return ParseHeaderElement(node);
+  const ElementKindRule* kind = FindElementKind(element.name);
+  if (!kind) ADD_FAILURE() << "no element kind of that name";
+  return kind ? ParseElement(node, *kind) : std::nullopt;
 }
 
 TEST(ElementParserTest, ChildlessElementKeepsItsOwnAttributes) {
@@ -288,11 +291,168 @@ TEST(ElementParserTest, AttributeReaders) {
     EXPECT_EQ(ReadColorAttribute(attributes, c.name), c.expected)
         << std::string(c.name, c.name + 3);
   }
-  EXPECT_EQ(ReadVerticalAlign(attributes, u"valign"), VerticalAlign::kCenter);
+  const ChildRule* day = FindChild(*FindElementKind(u"Calendar"), u"Date");
+  ASSERT_TRUE(day);
+  EXPECT_EQ(ReadChoiceAttribute(attributes, day->attributes[1]),
+            static_cast<std::int32_t>(VerticalAlign::kCenter));
 
   FakeAttributes failing({{u"size", u"3"}}, /*fail=*/true);
   EXPECT_EQ(ReadIntAttribute(failing, u"size"), 0);
   EXPECT_FALSE(ReadColorAttribute(failing, u"size"));
+}
+
+TEST(ElementParserTest, ChoicesReadTheirKeywordsOrTheirFallback) {
+  static constexpr Keyword kWords[] = {{u"one", 1}, {u"two", 2}};
+  const AttributeRule exact{
+      .name = u"n", .type = ValueType::kChoice, .keywords = kWords, .fallback = 7};
+  AttributeRule anyCase = exact;
+  anyCase.anyCase = true;
+  const struct {
+    const char16_t* text;  // null: absent
+    std::int32_t exact;
+    std::int32_t anyCase;
+  } cases[] = {{nullptr, 7, 7}, {u"one", 1, 1}, {u"TWO", 7, 2},
+               {u" two", 7, 7}, {u"", 7, 7},    {u"three", 7, 7}};
+  for (const auto& c : cases) {
+    std::map<std::u16string, std::u16string> map;
+    if (c.text) map[u"n"] = c.text;
+    FakeAttributes attributes(map);
+    const std::string shown =
+        c.text ? std::string(c.text, c.text + std::char_traits<char16_t>::length(c.text))
+               : "absent";
+    EXPECT_EQ(ReadChoiceAttribute(attributes, exact), c.exact) << shown;
+    EXPECT_EQ(ReadChoiceAttribute(attributes, anyCase), c.anyCase) << shown;
+  }
+}
+
+TEST(ElementParserTest, KindsAreFoundByTheirNamesInAnyCase) {
+  const struct {
+    const char16_t* name;
+    std::optional<ElementKind> kind;
+  } cases[] = {{u"CalendarHeader", ElementKind::kCalendarHeader},
+               {u"calendarheader", ElementKind::kCalendarHeader},
+               {u"CALENDAR", ElementKind::kCalendar},
+               {u"date", ElementKind::kDate},
+               {u"Dates", std::nullopt},
+               {u"", std::nullopt}};
+  for (const auto& c : cases) {
+    const ElementKindRule* kind = FindElementKind(c.name);
+    EXPECT_EQ(kind ? std::optional(kind->kind) : std::nullopt, c.kind)
+        << std::string(c.name, c.name + std::char_traits<char16_t>::length(c.name));
+  }
+  // Children are matched as written.
+  EXPECT_TRUE(FindChild(*FindElementKind(u"Calendar"), u"Icon"));
+  EXPECT_FALSE(FindChild(*FindElementKind(u"Calendar"), u"icon"));
+  EXPECT_FALSE(FindChild(*FindElementKind(u"Date"), u"Icon"));
+}
+
+// Every field of a record as text, so that two records can be told apart.
+std::string Describe(const ElementSpec& spec) {
+  std::string text;
+  const auto add = [&](const auto& value) {
+    using T = std::decay_t<decltype(value)>;
+    if constexpr (std::is_same_v<T, OwnedString>) {
+      if (value) {
+        text += '"';
+        text += Utf16ToUtf8(*value);
+        text += '"';
+      } else {
+        text += "null";
+      }
+    } else if constexpr (std::is_same_v<T, OptionalColor>) {
+      text += value ? std::to_string(*value) : std::string("none");
+    } else if constexpr (std::is_same_v<T, HolidaySource>) {
+      text += std::to_string(static_cast<int>(value.kind)) + ":" + Utf16ToUtf8(value.path);
+    } else {
+      text += std::to_string(static_cast<std::int64_t>(value));
+    }
+    text += " ";
+  };
+  for (const auto& v : {spec.x, spec.y, spec.width, spec.height, spec.marginx, spec.marginy})
+    add(v);
+  add(spec.file);
+  add(spec.path);
+  if (spec.font) {
+    add(spec.font->face);
+    add(spec.font->size);
+    add(spec.font->weight);
+  }
+  for (const IconRule& icon : spec.icons) {
+    add(icon.centerx);
+    add(icon.centery);
+    add(icon.image);
+    add(icon.category);
+    add(icon.subject);
+  }
+  if (const auto* f = std::get_if<HeaderFields>(&spec.fields)) {
+    add(f->format);
+    add(f->color);
+    add(f->alignment);
+    add(f->offset);
+  } else if (const auto* f = std::get_if<CalendarFields>(&spec.fields)) {
+    for (const auto& v : {f->rasterx, f->rastery, f->offset}) add(v);
+    add(f->dayAlign);
+    add(f->dayVAlign);
+    for (const auto& v :
+         {f->color, f->saturdaycolor, f->sundaycolor, f->todaycolor, f->weeknumbercolor}) {
+      add(v);
+    }
+    add(f->todayimage);
+    add(f->holidays);
+    add(f->firstday);
+    add(f->weeknumbers);
+  } else if (const auto* f = std::get_if<DateFields>(&spec.fields)) {
+    add(f->format);
+    for (const auto& v : {f->color, f->saturdaycolor, f->sundaycolor}) add(v);
+    add(f->alignment);
+    add(f->holidays);
+  }
+  return text;
+}
+
+// Every attribute a table names is read into the record: written with a value other than its
+// empty one, it changes what the parser gives.
+TEST(ElementParserTest, EveryAttributeOfTheTablesIsRead) {
+  const auto valueFor = [](const AttributeRule& rule) -> std::u16string {
+    switch (rule.type) {
+      case ValueType::kNumber:
+        return u"5";
+      case ValueType::kColor:
+        return u"RGB(1, 2, 3)";
+      case ValueType::kChoice:
+        return std::u16string(rule.keywords.back().word);
+      case ValueType::kText:
+      case ValueType::kCalendar:
+        return u"some/name";
+    }
+    return {};
+  };
+  for (const ElementKindRule& kind : ElementKinds()) {
+    const std::u16string name(kind.name);
+    std::vector<AttributeRule> rules(SharedAttributes().begin(), SharedAttributes().end());
+    rules.insert(rules.end(), kind.attributes.begin(), kind.attributes.end());
+    const auto empty = Parse({name, {}, {}});
+    ASSERT_TRUE(empty);
+    for (const AttributeRule& rule : rules) {
+      const auto spec = Parse({name, {{std::u16string(rule.name), valueFor(rule)}}, {}});
+      ASSERT_TRUE(spec);
+      EXPECT_NE(Describe(*spec), Describe(*empty))
+          << Utf16ToUtf8(name) << " " << Utf16ToUtf8(rule.name);
+    }
+    for (const ChildRule& child : kind.children) {
+      const std::u16string childName(child.name);
+      const auto without = Parse({name, {}, {{childName, {}, {}}}});
+      ASSERT_TRUE(without);
+      for (const AttributeRule& rule : child.attributes) {
+        const auto with =
+            Parse({name, {}, {{childName, {{std::u16string(rule.name), valueFor(rule)}}, {}}}});
+        ASSERT_TRUE(with);
+        EXPECT_NE(Describe(*with), Describe(*without))
+            << Utf16ToUtf8(name) << " <" << Utf16ToUtf8(child.name) << "> "
+            << Utf16ToUtf8(rule.name);
+      }
+    }
+  }
 }
 
 }  // namespace

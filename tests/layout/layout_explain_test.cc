@@ -1,9 +1,11 @@
 // What the layout run says when the user asks why a picture is missing or looks wrong.
 #include <gtest/gtest.h>
 
+#include <span>
 #include <string>
 #include <vector>
 
+#include "layout/element_kinds.h"
 #include "layout/layout_run_fixture.h"
 #include "platform/text.h"
 
@@ -142,6 +144,48 @@ TEST_F(LayoutExplainTest, SaysWhichGridChoicesReadOtherwiseThanWritten) {
       "line 3: <Calendar>: rendered",
   };
   EXPECT_EQ(explain_.lines, expected) << explain_.All();
+}
+
+// Every attribute and child the tables name is one the explain mode knows: written as its kind
+// reads it, nothing is said of it but that the element was rendered.
+TEST_F(LayoutExplainTest, KnowsEveryNameTheParserReads) {
+  const auto valueFor = [](const AttributeRule& rule) -> std::string {
+    switch (rule.type) {
+      case ValueType::kNumber:
+        return "5";
+      case ValueType::kColor:
+        return "RGB(1, 2, 3)";
+      case ValueType::kChoice:
+        return Utf16ToUtf8(rule.keywords.front().word);
+      case ValueType::kText:
+      case ValueType::kCalendar:
+        return "name";
+    }
+    return {};
+  };
+  const auto attributesOf = [&](std::span<const AttributeRule> rules) {
+    std::string text;
+    for (const AttributeRule& rule : rules) {
+      text.append(" ").append(Utf16ToUtf8(rule.name)).append("=\"");
+      text.append(valueFor(rule)).append("\"");
+    }
+    return text;
+  };
+  for (const ElementKindRule& kind : ElementKinds()) {
+    const std::string name = Utf16ToUtf8(kind.name);
+    std::string layout = "<wendalore><";
+    layout.append(name).append(attributesOf(SharedAttributes()));
+    layout.append(attributesOf(kind.attributes)).append(">");
+    for (const ChildRule& child : kind.children) {
+      layout.append("<").append(Utf16ToUtf8(child.name));
+      layout.append(attributesOf(child.attributes)).append("/>");
+    }
+    layout.append("</").append(name).append("></wendalore>");
+    Run(layout);
+    EXPECT_EQ(explain_.lines,
+              (std::vector<std::string>{Layout(), "line 1: <" + name + ">: rendered"}))
+        << layout;
+  }
 }
 
 TEST_F(LayoutExplainTest, CountsThePicturesWrittenAndNotWritten) {

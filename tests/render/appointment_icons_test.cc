@@ -5,6 +5,7 @@
 #include "image/png_writer.h"
 #include "platform/pictures/encoders.h"
 #include "render/calendar_renderer.h"
+#include "render/rule_query.h"
 #include "support/dates.h"
 #include "support/grid_rendering.h"
 #include "support/recording_explain.h"
@@ -19,37 +20,6 @@ using testing::ScratchFolder;
 std::u16string Wide(const std::string& s) { return std::u16string(s.begin(), s.end()); }
 
 using testing::At;
-
-TEST(AppointmentIconsTest, MonthRestrictionCoversTheShownMonth) {
-  EXPECT_EQ(MonthRestriction(At(2008, 2, 17, 13, 45), 29),
-            u"[Start] >= \"2008/02/01 0:00\" AND [Start] <= \"2008/02/29 23:59\" ");
-  EXPECT_EQ(MonthRestriction(At(2031, 12, 1), 31),
-            u"[Start] >= \"2031/12/01 0:00\" AND [Start] <= \"2031/12/31 23:59\" ");
-  // A month outside the calendar's years has no days: the end date is rejected and left empty.
-  EXPECT_EQ(MonthRestriction(At(2032, 1, 1), 0),
-            u"[Start] >= \"2032/01/01 0:00\" AND [Start] <= \" 23:59\" ");
-}
-
-TEST(AppointmentIconsTest, CategoryClause) {
-  struct {
-    OwnedString category;
-    std::u16string expected;
-  } cases[] = {
-      {std::nullopt, u""},
-      {u"all", u""},
-      {u"All", u"AND [Categories] = \"All\" "},
-      {u"Work", u"AND [Categories] = \"Work\" "},
-      {u"say \"hi\"", u"AND [Categories] = \"say \"\"hi\"\"\" "},
-      // Cut at 63 units like the fixed buffer, never inside a surrogate pair.
-      {std::u16string(60, u'x'), u"AND [Categories] = \"" + std::u16string(43, u'x')},
-      {std::u16string(42, u'x') + u"\U0001F600",
-       u"AND [Categories] = \"" + std::u16string(42, u'x')},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(CategoryClause(c.category), c.expected);
-    EXPECT_LE(CategoryClause(c.category).size(), 63u);
-  }
-}
 
 TEST(AppointmentIconsTest, ContainsText) {
   struct {
@@ -126,9 +96,10 @@ TEST_F(IconPassTest, IconsLandInTheCellsOfTheirDays) {
   // 1 March 2008 is in column 6, row 1: cell (122, 19); centred and moved by (5, -3).
   EXPECT_TRUE(IconAt(*surface, 122 + 8 + 5, 19 + 6 - 3, 0x00FF0000));
   EXPECT_EQ(Count(*surface, 0x00FF0000), 16) << "'Meeting at noon' does not contain 'meeting'";
-  EXPECT_EQ(store_.findRestrictions.at(0),
-            u"[Start] >= \"2008/03/01 0:00\" AND [Start] <= \"2008/03/31 23:59\" AND "
-            u"[Categories] = \"Work\" ");
+  AppointmentQuery expected = DaysQuery(2008, 3, 1, 31, false);
+  expected.category = u"Work";
+  expected.subject = u"meeting";
+  EXPECT_EQ(store_.findQueries.at(0), expected);
 }
 
 TEST_F(IconPassTest, IconsAndTodaysPictureFollowTheColumns) {
@@ -172,7 +143,8 @@ TEST_F(IconPassTest, EveryRuleSearchesAnewAndCategoriesFilter) {
   EXPECT_TRUE(IconAt(*surface, 22 + 8, 99 + 6, 0x00FF0000)) << "the later rule covers the earlier";
   EXPECT_EQ(Count(*surface, 0x000000FF), 0);
   EXPECT_EQ(store_.findCount, 2);
-  EXPECT_EQ(store_.findRestrictions[0].find(u"Categories"), std::u16string::npos);
+  EXPECT_FALSE(store_.findQueries[0].category);
+  EXPECT_EQ(store_.findQueries[1].category, u"All");
 }
 
 TEST_F(IconPassTest, SaysWhatEachRuleMatchedAndWhichPicturesAreMissing) {
@@ -209,9 +181,8 @@ TEST_F(IconPassTest, ShiftedGridSearchesTheShownMonth) {
   spec_.calendar().offset = 1;
   AddRule(u"red.png", std::nullopt, std::nullopt);
   Render(At(2008, 1, 31));
-  ASSERT_EQ(store_.findRestrictions.size(), 1u);
-  EXPECT_EQ(store_.findRestrictions[0],
-            u"[Start] >= \"2008/02/01 0:00\" AND [Start] <= \"2008/02/29 23:59\" ");
+  ASSERT_EQ(store_.findQueries.size(), 1u);
+  EXPECT_EQ(store_.findQueries[0], DaysQuery(2008, 2, 1, 29, false));
 }
 
 TEST_F(IconPassTest, FailuresEndThePassAndTheStoreIsAlwaysClosed) {
@@ -245,6 +216,22 @@ TEST_F(IconPassTest, FailuresEndThePassAndTheStoreIsAlwaysClosed) {
     EXPECT_EQ(store_.calls, c.calls);
     EXPECT_EQ((Count(*surface, 0x00FF0000) + Count(*surface, 0x000000FF)) / 16, c.icons);
   }
+}
+
+TEST_F(IconPassTest, ACategoryTooLongForTheClauseEndsThePass) {
+  store_.appointments = {{u"a", At(2008, 3, 10), {std::u16string(42, u'x')}}};
+  AddRule(u"red.png", std::u16string(41, u'x'), std::nullopt);
+  AddRule(u"red.png", std::u16string(42, u'x'), std::nullopt);
+  AddRule(u"blue.png", std::nullopt, std::nullopt);
+  const auto surface = Render(At(2008, 3, 5));
+  ASSERT_TRUE(surface);
+  EXPECT_EQ(store_.findCount, 1) << "neither the long category nor the rules after it search";
+  EXPECT_EQ(Count(*surface, 0x000000FF), 0);
+  EXPECT_TRUE(explain_.Heard("<Icon> 2 category \"" + std::string(42, 'x') +
+                             "\", subject (any): the calendar cannot be searched, no further "
+                             "icons are drawn"))
+      << explain_.All();
+  EXPECT_EQ(store_.calls.back(), "Logoff");
 }
 
 TEST_F(IconPassTest, StoreIsOpenedOncePerGridAlsoWithoutRules) {

@@ -86,8 +86,11 @@ TEST_F(StoreHolidayCalendarsTest, MarksTheDaysOfTheMonthAndOpensEachPathOnce) {
   EXPECT_EQ(opened_, (std::vector<std::u16string>{u"/a.ics", u"/b"}));
   // Every question is a search for what covers the month, in a session of its own.
   const FakeAppointmentStore& a = *stores_.at(u"/a.ics");
-  EXPECT_EQ(a.findRestrictions.at(0),
-            u"[End] >= \"2027/03/01 0:00\" AND [Start] <= \"2027/03/31 23:59\" ");
+  const AppointmentQuery& march = a.findQueries.at(0);
+  EXPECT_TRUE(march.covering);
+  EXPECT_EQ(march.from, MakeLocalKey(2027, 3, 1, 0, 0, 0));
+  EXPECT_EQ(march.until, MakeLocalKey(2027, 4, 1, 0, 0, 0));
+  EXPECT_FALSE(march.category || march.subject);
   EXPECT_EQ(a.logonCount, 3);
   EXPECT_EQ(a.logoffCount, 3);
 }

@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -180,6 +182,48 @@ TEST(AppointmentExpansionTest, SeriesOfSecondsGiveEachDayWhatItCanShow) {
       EXPECT_EQ(seen.second, (day + 1) * kSecondsPerDay - 1) << day;  // 23:59:59
     }
   }
+}
+
+// A calendar of 2,000 series of the shapes calendars hold (COUNT and UNTIL, BYSETPOS, BYHOUR,
+// EXDATEs, moved and cancelled occurrences), from 1960 on: its days and occurrences in four
+// months are those python-dateutil's rrule gives (tests/data/expansion, made by make_heavy.py).
+TEST(AppointmentExpansionTest, AHeavyCalendarGivesWhatAnIndependentReaderGives) {
+  ScopedTimeZone zone("UTC");
+  const std::string folder = WENDALORE_SOURCE_DIR "/tests/data/expansion";
+  std::ifstream table(folder + "/heavy-expected.txt");
+  ASSERT_TRUE(table.good());
+  std::map<std::string, std::pair<long long, long long>> expected;  // by "yyyy-mm-dd"
+  for (std::string line; std::getline(table, line);) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream fields(line);
+    std::string day;
+    long long count = 0;
+    long long checksum = 0;
+    fields >> day >> count >> checksum;
+    expected[day] = {count, checksum};
+  }
+  ASSERT_GT(expected.size(), 100u);
+  const std::unique_ptr<FileSystem> files = CreatePosixFileSystem();
+  testing::RecordingExplain explain;
+  const std::unique_ptr<AppointmentStore> store =
+      CreateNamedCalendarStore(*files, folder + "/heavy.ics", explain);
+  ASSERT_NE(store, nullptr);
+  std::map<std::string, std::pair<long long, long long>> found;
+  for (const auto& [year, month] : {std::pair{2026, 2}, {2026, 3}, {2029, 11}, {2031, 6}}) {
+    const auto result = SearchMonth(*store, year, month);
+    ASSERT_EQ(result.hr, S_OK);
+    for (const Appointment& a : result.items) {
+      const std::string subject = Utf16ToUtf8(a.subject);
+      char day[32];
+      std::snprintf(day, sizeof day, "%04u-%02u-%02u", a.start.wYear, a.start.wMonth,
+                    a.start.wDay);
+      auto& [count, checksum] = found[day];
+      ++count;
+      checksum += std::stoll(subject.substr(1)) * 1440 + a.start.wHour * 60 + a.start.wMinute;
+    }
+  }
+  EXPECT_EQ(found, expected);
+  EXPECT_FALSE(SaysCut(explain.lines)) << explain.All();
 }
 
 }  // namespace
