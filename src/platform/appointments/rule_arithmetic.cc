@@ -213,6 +213,8 @@ class SimpleRule {
       std::vector<std::int64_t> values;
       for (const short v : list) values.push_back(v);
       if (values.empty()) values.push_back(own);
+      std::sort(values.begin(), values.end());
+      values.erase(std::unique(values.begin(), values.end()), values.end());
       return values;
     };
     const std::vector<std::int64_t> hours = listOr(rule.byHour, h);
@@ -229,9 +231,7 @@ class SimpleRule {
         }
       }
     }
-    std::sort(times_.begin(), times_.end());
-    times_.erase(std::unique(times_.begin(), times_.end()), times_.end());
-    return true;
+    return true;  // in order and each once: each list is
   }
 
   // How many times of day lie at or after `secondOfDay`.
