@@ -290,7 +290,12 @@ bool ReplaceCountByUntil(RecurrenceRule* rule, WallSeconds dtstart, bool isDate,
                          WalkBudget budget) {
   if (rule->freq == Frequency::kNone || rule->count <= 0) return true;
   WallSeconds computed = 0;
-  if (ArithmeticLast(*rule, dtstart, isDate, &computed)) {
+  // Counting by arithmetic is cheap but not free: no number of series may make a run slow.
+  std::int64_t periods = 0;
+  const bool counted =
+      ArithmeticLast(*rule, dtstart, isDate, budget.periodsLeft(), &computed, &periods);
+  budget.SpendPeriods(periods);
+  if (counted) {
     const bool untilFirst = rule->hasUntil && WallOf(rule->until) < computed;
     // A computed end past kIcalLast leaves the rule without one: libical stops there anyway.
     if (!untilFirst && computed <= kIcalLast) SetRuleUntil(rule, computed, isDate);

@@ -26,14 +26,23 @@ struct WalkCut {
 // those that find little for each stretch walked are what the budget is for. A walk the budget
 // cannot pay in full ends early; one it cannot pay at all is not begun, and the series keeps the
 // occurrences it has without it. Either way the stretch left out goes to `cuts`, when given.
+// Counting a COUNT by arithmetic has a run-wide allowance of its own, in periods (`periods`;
+// without one, kMaxRuleSteps a count), which real calendars do not come near.
 class WalkBudget {
  public:
-  WalkBudget(std::int64_t* series, std::int64_t* run, std::vector<WalkCut>* cuts = nullptr)
-      : series_(series), run_(run), cuts_(cuts) {}
+  WalkBudget(std::int64_t* series, std::int64_t* run, std::vector<WalkCut>* cuts = nullptr,
+             std::int64_t* periods = nullptr)
+      : series_(series), run_(run), cuts_(cuts), periods_(periods) {}
   std::int64_t left() const { return std::min(*series_, *run_); }
   void Spend(std::int64_t candidates) {
     *series_ = std::max<std::int64_t>(*series_ - candidates, 0);
     *run_ = std::max<std::int64_t>(*run_ - candidates, 0);
+  }
+  std::int64_t periodsLeft() const {
+    return periods_ != nullptr ? *periods_ : static_cast<std::int64_t>(kMaxRuleSteps);
+  }
+  void SpendPeriods(std::int64_t periods) {
+    if (periods_ != nullptr) *periods_ = std::max<std::int64_t>(*periods_ - periods, 0);
   }
   void Cut(WallSeconds from, WallSeconds to) {
     if (cuts_ != nullptr && from <= to) cuts_->push_back({from, to});
@@ -43,7 +52,12 @@ class WalkBudget {
   std::int64_t* series_;
   std::int64_t* run_;
   std::vector<WalkCut>* cuts_;
+  std::int64_t* periods_;
 };
+
+// Periods the arithmetic may count through for COUNTs in a run: 2,000 monthly series of 400
+// occurrences take 800,000; this many take a second or two.
+constexpr std::int64_t kRunCountPeriods = std::int64_t{1} << 24;
 
 // Two whole walks for a series, sixteen for a run: at one or two microseconds a candidate, a
 // second or two. Real calendars spend a few thousand candidates over years of months searched.

@@ -402,7 +402,8 @@ const ParsedEvent& OccurrenceIndex::Event(std::uint32_t id) {
     const ScannedEvent& scanned = file.scan.events[entry.index];
     const std::string_view block = file.source->Part(scanned.begin, scanned.end, &scratch_);
     slot = std::make_unique<ParsedEvent>(ParseEvent(block, entry.isChange, seriesZone, file.zones,
-                                                    WalkBudget(&entry.walkLeft, &walkLeft_)));
+                                                    WalkBudget(&entry.walkLeft, &walkLeft_,
+                                                               nullptr, &countPeriodsLeft_)));
   }
   return *slot;
 }

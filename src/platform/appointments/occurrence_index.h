@@ -113,6 +113,7 @@ class OccurrenceIndex {
   std::vector<Occurrence> covering_;
   std::int64_t walkLeft_ = kRunWalkCandidates;  // what libical's walks may still cost the run
   std::vector<SeriesCut> walkCuts_;
+  std::int64_t countPeriodsLeft_ = kRunCountPeriods;  // what counting COUNTs may still cost
   std::uint64_t uidSeed_;
 
   bool cacheValid_ = false;

@@ -151,8 +151,11 @@ class SimpleRule {
   }
 
   // The start of the COUNT-th occurrence; kWallMax when it lies past the years libical
-  // iterates; false when it lies beyond kMaxRuleSteps periods.
-  bool Last(std::int64_t count, WallSeconds* last) const {
+  // iterates; false when it lies beyond `maxPeriods` periods. `periods` is how many were
+  // looked at (none for a closed form).
+  bool Last(std::int64_t count, std::int64_t maxPeriods, WallSeconds* last,
+            std::int64_t* periods) const {
+    *periods = 0;
     if (count <= 0) return false;
     const std::int64_t perPeriod = static_cast<std::int64_t>(times_.size());
     if (shape_ == kStep || (shape_ == kDays && Unlimited())) {
@@ -178,7 +181,7 @@ class SimpleRule {
     }
     std::vector<std::int64_t> days;
     std::int64_t seen = 0;
-    for (std::int64_t k = 0; k < static_cast<std::int64_t>(kMaxRuleSteps); ++k) {
+    for (std::int64_t k = 0; k < maxPeriods; ++k, ++*periods) {
       if (PeriodBegin(k) > kIcalLast) {
         *last = kWallMax;
         return true;
@@ -558,7 +561,8 @@ WallSeconds LastOfWeekdays(const RecurrenceRule& rule, WallSeconds dtstart) {
 }  // namespace
 
 bool ArithmeticLast(const RecurrenceRule& rule, WallSeconds dtstart, bool isDate,
-                    WallSeconds* last) {
+                    std::int64_t maxPeriods, WallSeconds* last, std::int64_t* periods) {
+  *periods = 0;
   SimpleRule simple;
   if (!AllDayFits(rule, isDate) || !simple.Init(rule, dtstart)) return false;
   if (rule.freq == Frequency::kWeekly && !rule.byDay.empty() && rule.byMonth.empty() &&
@@ -566,7 +570,8 @@ bool ArithmeticLast(const RecurrenceRule& rule, WallSeconds dtstart, bool isDate
     *last = LastOfWeekdays(rule, dtstart);
     return true;
   }
-  return simple.Last(rule.count, last);
+  return simple.Last(rule.count, std::min<std::int64_t>(maxPeriods, kMaxRuleSteps), last,
+                     periods);
 }
 
 bool ArithmeticExpand(const RecurrenceRule& rule, WallSeconds dtstart, bool isDate,

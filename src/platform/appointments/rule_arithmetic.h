@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "platform/appointments/recurrence_rule.h"
@@ -20,9 +21,9 @@ constexpr std::size_t kMaxRuleSteps = 100000;
 // The start of the COUNT-th occurrence of a rule the arithmetic lists, counted period by
 // period (in closed form for fixed steps and plain daily or weekly rules); kWallMax when it
 // lies past the years libical iterates. False for other rules, or when it lies beyond
-// kMaxRuleSteps periods.
+// `maxPeriods` (at most kMaxRuleSteps) periods; `periods` is how many were counted.
 bool ArithmeticLast(const RecurrenceRule& rule, WallSeconds dtstart, bool isDate,
-                    WallSeconds* last);
+                    std::int64_t maxPeriods, WallSeconds* last, std::int64_t* periods);
 
 // Appends the occurrences within [from, to] of a rule without COUNT that the arithmetic lists,
 // beginning at the period that holds `from`; false for any other rule. With `perDay` above 0 a

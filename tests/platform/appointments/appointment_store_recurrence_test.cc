@@ -444,5 +444,38 @@ TEST(AppointmentScanTest, BoundsSeriesByTheirRules) {
   }
 }
 
+// Counting a COUNT by arithmetic goes period by period from DTSTART and is paid from the run's
+// allowance of periods: what it cannot pay leaves the COUNT to libical's walks.
+TEST(AppointmentRecurrenceTest, CountingPeriodsIsPaidFromTheRunsAllowance) {
+  const WallSeconds start = Wall(1997, 1, 31, 9);
+  const struct {
+    const char* rule;
+    std::int64_t periods;
+    bool counted;
+    std::int64_t spent;
+  } cases[] = {
+      // 400 months from January 1997: the last in April 2030.
+      {"FREQ=MONTHLY;BYDAY=MO,TU,WE,TH,FR;BYSETPOS=-1;COUNT=400", 1000, true, 399},
+      {"FREQ=MONTHLY;BYDAY=MO,TU,WE,TH,FR;BYSETPOS=-1;COUNT=400", 399, false, 399},
+      {"FREQ=MONTHLY;BYDAY=MO,TU,WE,TH,FR;BYSETPOS=-1;COUNT=400", 0, false, 0},
+      // Closed forms cost nothing.
+      {"FREQ=DAILY;BYHOUR=9,17;COUNT=8000", 0, true, 0},
+      {"FREQ=WEEKLY;BYDAY=MO,TH;COUNT=8000", 0, true, 0},
+  };
+  for (const auto& c : cases) {
+    RecurrenceRule rule;
+    ASSERT_TRUE(ReadRecurrenceRule(c.rule, &rule));
+    std::int64_t series = 0;  // no walks of libical's either
+    std::int64_t run = 0;
+    std::int64_t periods = c.periods;
+    ReplaceCountByUntil(&rule, start, false, WalkBudget(&series, &run, nullptr, &periods));
+    EXPECT_EQ(rule.count == 0, c.counted) << c.rule << " " << c.periods;
+    EXPECT_EQ(c.periods - periods, c.spent) << c.rule << " " << c.periods;
+    if (c.counted && std::string(c.rule).find("BYSETPOS") != std::string::npos) {
+      EXPECT_EQ(WallOf(rule.until), Wall(2030, 4, 30, 9)) << c.rule;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace wendalore
