@@ -269,7 +269,12 @@ void ExpandRule(const RecurrenceRule& rule, WallSeconds dtstart, bool isDate, Wa
       dtstart < kIcalFirst) {
     return;
   }
-  if (jump && ArithmeticExpand(rule, dtstart, isDate, from, to, perDay, out)) return;
+  const std::size_t before = out->size();
+  if (jump && ArithmeticExpand(rule, dtstart, isDate, from, to, perDay, out)) {
+    // A listing ends after kMaxRuleSteps starts: only a window of years can hold more.
+    if (out->size() - before >= kMaxRuleSteps) budget.Cut(out->back() + 1, to);
+    return;
+  }
   WallSeconds origin = dtstart;
   bool setStart = false;
   if (jump && rule.count == 0 && from > dtstart) {

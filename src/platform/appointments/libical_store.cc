@@ -138,7 +138,7 @@ class LibicalAppointmentStore final : public AppointmentStore {
       explain_.Say("calendar: the series " + Quoted(Utf16ToUtf8(event.subject)) + " from " +
                    WallText(event.startWall) + " is cut: its starts from " +
                    WallText(c.cut.from) + " to " + WallText(c.cut.to) +
-                   " were not looked for (its rule is one the run walks on a budget)");
+                   " were not looked for: the run allows no more work for them");
     }
   }
 

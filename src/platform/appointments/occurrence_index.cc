@@ -323,7 +323,9 @@ void OccurrenceIndex::LinkVersions(std::uint32_t fileIndex, std::uint32_t firstE
 }
 
 const std::vector<Occurrence>& OccurrenceIndex::OccurrencesIn(LocalKey from, LocalKey until) {
-  if (cacheValid_ && cacheFrom_ == from && cacheUntil_ == until) return cache_;
+  if (cacheValid_ && cacheFrom_ == from && cacheUntil_ == until && cacheCoverFrom_ == coverFrom_) {
+    return cache_;
+  }
   cacheValid_ = false;
   cache_.clear();
   const WallSeconds low = from - margin_;
@@ -346,15 +348,20 @@ const std::vector<Occurrence>& OccurrenceIndex::OccurrencesIn(LocalKey from, Loc
   cacheValid_ = true;
   cacheFrom_ = from;
   cacheUntil_ = until;
+  cacheCoverFrom_ = coverFrom_;
   return cache_;
 }
 
 const std::vector<Occurrence>& OccurrenceIndex::OccurrencesCovering(LocalKey from, LocalKey until) {
   covering_.clear();
   // An occurrence that covers the window starts at most the longest length before it, give or
-  // take the zones between its start and its end as written.
-  for (const Occurrence& o :
-       OccurrencesIn(SaturatingAdd(from, -SaturatingAdd(longest_, margin_)), until)) {
+  // take the zones between its start and its end as written; a series is expanded only as far
+  // back as its own occurrences last.
+  coverFrom_ = from;
+  const std::vector<Occurrence>& found =
+      OccurrencesIn(SaturatingAdd(from, -SaturatingAdd(longest_, margin_)), until);
+  coverFrom_ = kWallMin;
+  for (const Occurrence& o : found) {
     if (SaturatingAdd(o.key, Event(o.content).length) >= from) covering_.push_back(o);
   }
   return covering_;
@@ -374,6 +381,11 @@ void OccurrenceIndex::AddOccurrences(std::uint32_t id, LocalKey from, LocalKey u
     for (const std::uint32_t changeId : changes_[entry.changes]) {
       changes.push_back({changeId, &Event(changeId)});
     }
+  }
+  if (coverFrom_ != kWallMin) {
+    // Its changes may last longer than the series.
+    const std::int64_t length = changes.empty() ? event.length : longest_;
+    from = std::max(from, SaturatingAdd(coverFrom_, -SaturatingAdd(length, margin_)));
   }
   std::vector<WalkCut> cuts;
   ExpandSeries(id, event, changes, from, until, margin_, kStartsPerSeriesDay,

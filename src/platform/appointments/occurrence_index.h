@@ -119,6 +119,10 @@ class OccurrenceIndex {
   bool cacheValid_ = false;
   LocalKey cacheFrom_ = 0;
   LocalKey cacheUntil_ = 0;
+  LocalKey cacheCoverFrom_ = kWallMin;
+  // While a covering search collects: its own start, so that each series is expanded from no
+  // earlier than its own length before it.
+  LocalKey coverFrom_ = kWallMin;
   std::vector<Occurrence> cache_;
 };
 

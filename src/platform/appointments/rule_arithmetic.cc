@@ -586,9 +586,10 @@ bool ArithmeticExpand(const RecurrenceRule& rule, WallSeconds dtstart, bool isDa
     if (rule.until.isDate != isDate) return false;
     end = std::min(end, WallOf(rule.until));
   }
-  simple.Enumerate(from, end, perDay, [out](WallSeconds t) {
+  const std::size_t before = out->size();
+  simple.Enumerate(from, end, perDay, [out, before](WallSeconds t) {
     out->push_back(t);
-    return true;
+    return out->size() - before < kMaxRuleSteps;
   });
   return true;
 }

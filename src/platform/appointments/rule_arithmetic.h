@@ -26,7 +26,8 @@ bool ArithmeticLast(const RecurrenceRule& rule, WallSeconds dtstart, bool isDate
                     std::int64_t maxPeriods, WallSeconds* last, std::int64_t* periods);
 
 // Appends the occurrences within [from, to] of a rule without COUNT that the arithmetic lists,
-// beginning at the period that holds `from`; false for any other rule. With `perDay` above 0 a
+// beginning at the period that holds `from`, at most kMaxRuleSteps of them; false for any other
+// rule. With `perDay` above 0 a
 // day of more occurrences than that gives its first `perDay` and its last only, so that a rule
 // finer than the days searched costs what the days need.
 bool ArithmeticExpand(const RecurrenceRule& rule, WallSeconds dtstart, bool isDate,

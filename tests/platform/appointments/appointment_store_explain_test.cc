@@ -126,7 +126,7 @@ TEST(AppointmentStoreExplainTest, NamesTheSeriesTheWalkBudgetCuts) {
   EXPECT_EQ(first.rfind("calendar: the series \"rare ", 0), 0u) << first;
   EXPECT_NE(first.find(" from 2008-01-01 00:00 is cut: its starts from 2008-0"), first.npos)
       << first;
-  EXPECT_NE(first.find(" were not looked for (its rule is one the run walks on a budget)"),
+  EXPECT_NE(first.find(" were not looked for: the run allows no more work for them"),
             first.npos)
       << first;
 }
