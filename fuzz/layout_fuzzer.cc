@@ -168,7 +168,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   RunPaths paths;
   paths.baseDirectory = Utf8ToUtf16(Scratch().Directory());
   TextColors colors{RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255)};
-  StoreHolidayCalendars holidays([&explain](const std::u16string& path) {
+  StoreHolidayCalendars holidays(*disk, [&explain](const std::u16string& path) {
     return CreateNamedCalendarStore(*disk, Utf16ToUtf8(path), explain);
   });
   ElementRenderer renderer(TextServices{*graphics, Names(), colors}, *pictures, *store, holidays,

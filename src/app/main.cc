@@ -105,17 +105,18 @@ void Run(int argc, char** argv, wendalore::ProgramFile& program) {
   const std::unique_ptr<ImageEncoderRegistry> encoders = CreateEncoderRegistry(files);
   if (!graphics || !pictures || !encoders) return;
   // The user's calendar: the .ics files in the Calendar folder beside the program, read at the
-  // first search.
+  // first search. It and every holiday calendar share the run's limits.
+  CalendarRunLimits calendarLimits;
   std::u16string programDirectory;
   GetModuleDirectory(program, &programDirectory);
   const std::unique_ptr<AppointmentStore> store = CreateCalendarFolderStore(
       files, programDirectory.empty() ? std::string() : Utf16ToUtf8(programDirectory) + "Calendar",
-      explain);
+      explain, &calendarLimits);
   if (!store) return;
 
-  // The calendars that holidays attributes name, each read at its first use.
-  StoreHolidayCalendars holidays([&files, &explain](const std::u16string& path) {
-    return CreateNamedCalendarStore(files, Utf16ToUtf8(path), explain);
+  // The calendars that holidays attributes name, each file or folder read at its first use.
+  StoreHolidayCalendars holidays(files, [&files, &explain, &calendarLimits](const std::u16string& path) {
+    return CreateNamedCalendarStore(files, Utf16ToUtf8(path), explain, &calendarLimits);
   });
 
   RunPaths paths;

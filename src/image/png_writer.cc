@@ -31,7 +31,7 @@ std::uint32_t PixelFormatForBits(int bitsPerPixel) {
 }
 
 bool WritePng(Surface& surface, const std::u16string& path, ImageEncoderRegistry& registry,
-              std::string* whyNot) {
+              std::string* whyNot, std::string* through) {
   const auto fail = [whyNot](std::string why) {
     if (whyNot) *whyNot = std::move(why);
     return false;
@@ -76,13 +76,21 @@ bool WritePng(Surface& surface, const std::u16string& path, ImageEncoderRegistry
 
   std::uint32_t* pixel = surface.Bits();
   std::uint32_t* const end = pixel + std::size_t(width) * std::size_t(height);
-  for (; pixel != end; ++pixel) {
-    *pixel = *pixel == kKeyPixel ? kTransparentWhite : *pixel | 0xFF000000u;
+  if (surface.HasRealAlpha()) {
+    // The alpha is the picture's own; a pixel nothing covers is written as the key's would be.
+    for (; pixel != end; ++pixel) {
+      if ((*pixel >> 24) == 0) *pixel = kTransparentWhite;
+    }
+  } else {
+    for (; pixel != end; ++pixel) {
+      *pixel = *pixel == kKeyPixel ? kTransparentWhite : *pixel | 0xFF000000u;
+    }
   }
 
   if (!encoder->PushPixelData(data) || !encoder->EndImage()) {
     return whyNot ? fail(encoder->WhyNotWritten()) : false;
   }
+  if (through) *through = encoder->WrittenThrough();
   return true;
 }
 

@@ -130,6 +130,12 @@ class FileSystem {
   virtual bool WriteAtomicallyUnsynced(const std::string& path, std::string_view bytes) {
     return WriteAtomically(path, bytes);
   }
+  // For explanations, looked at afresh: the file a write at `path` replaces when links lead
+  // there from `path`; empty when `path` names that file itself or nothing would be written.
+  virtual std::string WriteTarget(const std::string& path) {
+    (void)path;
+    return {};
+  }
 };
 
 // The POSIX file system of the machine.
@@ -159,6 +165,7 @@ class ForwardingFileSystem : public FileSystem {
   std::string WhyNotWritable(const std::string& path) override {
     return target_.WhyNotWritable(path);
   }
+  std::string WriteTarget(const std::string& path) override { return target_.WriteTarget(path); }
 
  private:
   FileSystem& target_;

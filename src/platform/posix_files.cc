@@ -107,20 +107,11 @@ class PosixFileSystem final : public FileSystem {
  public:
   std::unique_ptr<File> Open(const std::string& path, FileOpenMode mode) override {
     if (path.empty()) return nullptr;
-    int flags = O_CLOEXEC;
-    switch (mode) {
-      case FileOpenMode::kReadExisting:
-        // Non-blocking only for the open itself, so that a FIFO cannot stall the run.
-        flags |= O_RDONLY | O_NONBLOCK;
-        break;
-      case FileOpenMode::kCreateTruncate:
-        flags |= O_WRONLY | O_CREAT | O_TRUNC;
-        break;
-      case FileOpenMode::kCreateOrOpen:
-        flags |= O_WRONLY | O_CREAT;
-        break;
-    }
-    FileDescriptor fd(::open(path.c_str(), flags, 0666));
+    // Non-blocking only for the open itself, so that a FIFO cannot stall the run. Written files
+    // are reached as atomic writes reach them: through safe links only, and only regular ones.
+    FileDescriptor fd(mode == FileOpenMode::kReadExisting
+                          ? ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)
+                          : OpenFileForWriting(path, mode == FileOpenMode::kCreateTruncate));
     if (fd.get() < 0) return nullptr;
     struct stat st {};
     // Only regular files are read: a FIFO, device or folder is treated as missing.
@@ -135,10 +126,10 @@ class PosixFileSystem final : public FileSystem {
   }
 
   bool WriteAtomically(const std::string& path, std::string_view bytes) override {
-    return WriteFileAtomically(path, bytes, true);
+    return WriteFileAtomically(path, bytes, true, stale_);
   }
   bool WriteAtomicallyUnsynced(const std::string& path, std::string_view bytes) override {
-    return WriteFileAtomically(path, bytes, false);
+    return WriteFileAtomically(path, bytes, false, stale_);
   }
 
   bool ReadWhole(const std::string& path, std::size_t maxBytes, FileBytes* bytes) override {
@@ -210,6 +201,12 @@ class PosixFileSystem final : public FileSystem {
   }
 
   std::string WhyNotWritable(const std::string& path) override { return WhyFileNotWritable(path); }
+  std::string WriteTarget(const std::string& path) override { return LinkedWriteTarget(path); }
+
+ private:
+  // The file system lives as long as the run: each output folder is read for stale temporary
+  // files once.
+  StaleTemporaries stale_;
 };
 
 }  // namespace

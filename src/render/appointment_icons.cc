@@ -1,6 +1,5 @@
 #include "render/appointment_icons.h"
 
-#include "calendar/dates.h"
 #include "platform/int32.h"
 #include "platform/text.h"
 #include "render/month_grid.h"
@@ -20,8 +19,13 @@ std::string RuleText(const IconRule& rule) {
 
 }  // namespace
 
+AppointmentQuery MonthQuery(CivilDate month, bool covering) {
+  const CivilDate first = month.FirstOfMonth();
+  return DaysQuery(first.Year(), first.Month(), 1, first.DaysInMonth(), covering);
+}
+
 void DrawAppointmentIcons(DrawingContext& dc, const ElementSpec& spec, const RECT& surfaceRect,
-                          const SYSTEMTIME& shownMonth, std::int32_t days, AppointmentStore& store,
+                          CivilDate shownMonth, AppointmentStore& store,
                           const PictureFiles& pictures, Explain& explain) {
   // The store is closed on every way out once it was opened, also after a failed logon.
   struct Session {
@@ -37,9 +41,7 @@ void DrawAppointmentIcons(DrawingContext& dc, const ElementSpec& spec, const REC
   const std::int32_t rasterx = fields.rasterx;
   const std::int32_t rastery = fields.rastery;
   const MonthGrid grid = GridOf(spec);
-  // A month outside the calendar's years has no days, and no window to search.
-  const AppointmentQuery month =
-      DaysQuery(shownMonth.wYear, shownMonth.wMonth, 1, days > 0 ? days : 0, false);
+  const AppointmentQuery month = MonthQuery(shownMonth, false);
 
   int number = 0;
   for (const IconRule& rule : spec.icons) {
@@ -51,7 +53,7 @@ void DrawAppointmentIcons(DrawingContext& dc, const ElementSpec& spec, const REC
     AppointmentQuery query;
     Appointment item;
     bool found = false;
-    if (days <= 0 || !RuleQuery(month, rule.category, rule.subject, &query) ||
+    if (!RuleQuery(month, rule.category, rule.subject, &query) ||
         FAILED(store.Find(query, &item, &found))) {
       explain.Say(label + ": the calendar cannot be searched, no further icons are drawn");
       return;
@@ -63,11 +65,10 @@ void DrawAppointmentIcons(DrawingContext& dc, const ElementSpec& spec, const REC
     bool pictureLoaded = false;
     while (found) {
       ++matched;
-      const auto month = static_cast<std::int16_t>(item.start.wMonth);
-      const auto day = static_cast<std::int16_t>(item.start.wDay);
-      const auto year = static_cast<std::int16_t>(item.start.wYear);
-      const std::int16_t column = grid.ColumnOf(DayOfWeek(month, day, year));
-      const std::int32_t row = WeekRowOf(grid.ColumnOf(DayOfWeek(month, 1, year)), day);
+      const CivilDate start = LocalDateOf(item.start);
+      const std::int16_t column = grid.ColumnOf(static_cast<std::int16_t>(start.Weekday()));
+      const std::int32_t row = WeekRowOf(
+          grid.ColumnOf(static_cast<std::int16_t>(start.FirstOfMonth().Weekday())), start.Day());
       const RECT cell =
           CellRect(surfaceRect, grid.ColumnLeft(column), grid.RowTop(row), rasterx, rastery);
       if (!pictureLoaded) {

@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "calendar/dates.h"
 #include "platform/int32.h"
 #include "render/appointment_icons.h"
 #include "render/day_color.h"
@@ -35,7 +34,7 @@ std::int32_t BoxOffset(bool atStart, bool centred, std::int32_t cellLength,
 std::unique_ptr<Surface> RenderCalendar(const ElementSpec& spec, const TextServices& text,
                                         const PictureFiles& pictures,
                                         AppointmentStore& appointments,
-                                        const HolidayFiles& holidays, const SYSTEMTIME& now,
+                                        const HolidayFiles& holidays, CivilDate today,
                                         Explain& explain) {
   const CalendarFields& fields = spec.calendar();
   MergeElementColors(text.colors, fields.color, fields.saturdaycolor, fields.sundaycolor);
@@ -43,10 +42,10 @@ std::unique_ptr<Surface> RenderCalendar(const ElementSpec& spec, const TextServi
     explain.Say("rasterx " + std::to_string(fields.rasterx) + " and rastery " +
                 std::to_string(fields.rastery) + ": the day cells have no room");
   }
-  ExplainTextColor(text.colors.normalColor, "the day colour", explain);
-  ExplainTextColor(text.colors.saturdayColor, "the Saturday colour", explain);
-  ExplainTextColor(text.colors.holidayColor, "the Sunday and holiday colour", explain);
-  if (fields.todaycolor) ExplainTextColor(*fields.todaycolor, "todaycolor", explain);
+  ExplainTextColor(spec.style, text.colors.normalColor, "the day colour", explain);
+  ExplainTextColor(spec.style, text.colors.saturdayColor, "the Saturday colour", explain);
+  ExplainTextColor(spec.style, text.colors.holidayColor, "the Sunday and holiday colour", explain);
+  if (fields.todaycolor) ExplainTextColor(spec.style, *fields.todaycolor, "todaycolor", explain);
   if (!fields.color || !fields.saturdaycolor || !fields.sundaycolor) {
     explain.Say(
         "the weekday names whose colour attribute (color, saturdaycolor, sundaycolor) is "
@@ -62,7 +61,7 @@ std::unique_ptr<Surface> RenderCalendar(const ElementSpec& spec, const TextServi
   const std::int32_t height =
       SurfaceLength(spec.height, Wrap32(7 * std::int64_t{rastery}), spec.marginy);
 
-  DrawingFrame frame(text.graphics, spec.font, explain);
+  DrawingFrame frame(text.graphics, spec.font, explain, spec.style);
   std::unique_ptr<Surface> surface = Surface::Create(width, height);
   if (!surface) {
     ExplainSurfaceRefused(width, height, explain);
@@ -82,23 +81,13 @@ std::unique_ptr<Surface> RenderCalendar(const ElementSpec& spec, const TextServi
     dc.DrawText(text.names.shortWeekdayNames[weekday], &cell, DT_SINGLELINE | DT_BOTTOM | DT_RIGHT);
   }
 
-  const PackedDate today =
-      PackDate(static_cast<std::int16_t>(now.wMonth), static_cast<std::int16_t>(now.wDay),
-               static_cast<std::int16_t>(now.wYear));
-  SYSTEMTIME shown = now;
-  if (fields.offset != 0) ShiftMonths(&shown, fields.offset);
-  PackedDate current =
-      PackDate(static_cast<std::int16_t>(shown.wMonth), 1, static_cast<std::int16_t>(shown.wYear));
-  const std::int16_t firstColumn =
-      grid.ColumnOf(DayOfWeek(PackedMonth(current), 1, PackedYear(current)));
+  const CivilDate shown = ShownDate(today, fields.offset, explain);
+  const CivilDate first = shown.FirstOfMonth();
+  const std::int16_t firstColumn = grid.ColumnOf(static_cast<std::int16_t>(first.Weekday()));
   std::int16_t column = firstColumn;
   std::int32_t rowTop = grid.RowTop(1);
-  const std::int16_t days =
-      DaysInMonth(static_cast<std::int16_t>(shown.wMonth), static_cast<std::int16_t>(shown.wYear));
-  const MonthHolidays monthHolidays =
-      days > 0 ? ChooseHolidays(fields.holidays, static_cast<std::int16_t>(shown.wYear),
-                                static_cast<std::int16_t>(shown.wMonth), holidays, explain)
-               : MonthHolidays{};
+  const int days = shown.DaysInMonth();
+  const MonthHolidays monthHolidays = ChooseHolidays(fields.holidays, shown, holidays, explain);
 
   RECT numberBox = surfaceRect;
   dc.DrawText(u"88", &numberBox, DT_CALCRECT | DT_SINGLELINE);
@@ -109,32 +98,29 @@ std::unique_ptr<Surface> RenderCalendar(const ElementSpec& spec, const TextServi
   const std::int32_t yOff = BoxOffset(fields.dayVAlign == VerticalAlign::kTop,
                                       fields.dayVAlign == VerticalAlign::kCenter, rastery, numH);
 
-  if (fields.weeknumbers && days > 0) {
+  if (fields.weeknumbers) {
     dc.SetTextColor(fields.weeknumbercolor.value_or(text.colors.normalColor));
     const std::int32_t mondayColumn = grid.ColumnOf(1);
     for (std::int32_t row = 1; row <= WeekRowOf(firstColumn, days); ++row) {
       // A row's week is its Monday's, which may be a day of a neighbouring month.
-      const std::int32_t monday = 1 - firstColumn + 7 * (row - 1) + mondayColumn;
+      const CivilDate monday = first.AddDays(7 * (row - 1) + mondayColumn - firstColumn);
       RECT box = CellRect(surfaceRect, Wrap32(std::int64_t{grid.weekColumnLeft} + xOff),
                           Wrap32(std::int64_t{grid.RowTop(row)} + yOff), numW, numH);
-      dc.DrawText(NumberText(IsoWeekNumber(shown.wYear, shown.wMonth, monday)), &box,
-                  DT_SINGLELINE | DT_RIGHT);
+      dc.DrawText(NumberText(monday.IsoWeekNumber()), &box, DT_SINGLELINE | DT_RIGHT);
     }
   }
 
   for (int n = 0; n < days; ++n) {
+    const CivilDate current = first.AddDays(n);
     const std::int32_t cellLeft = grid.ColumnLeft(column);
     RECT box = CellRect(surfaceRect, Wrap32(std::int64_t{cellLeft} + xOff),
                         Wrap32(std::int64_t{rowTop} + yOff), numW, numH);
-    const std::int16_t month = PackedMonth(current);
-    const std::int16_t day = PackedDay(current);
-    const std::int16_t year = PackedYear(current);
     if (current == today && fields.todaycolor) {
       dc.SetTextColor(*fields.todaycolor);
     } else {
-      SelectDayColor(dc, text.colors, monthHolidays, month, day, year);
+      SelectDayColor(dc, text.colors, monthHolidays, current);
     }
-    dc.DrawText(NumberText(day), &box, DT_SINGLELINE | DT_RIGHT);
+    dc.DrawText(NumberText(current.Day()), &box, DT_SINGLELINE | DT_RIGHT);
 
     if (current == today && fields.todayimage) {
       if (DrawPictureCentred(pictures, dc, cellLeft, rowTop, rasterx, rastery, 0, 0,
@@ -145,14 +131,13 @@ std::unique_ptr<Surface> RenderCalendar(const ElementSpec& spec, const TextServi
       }
     }
 
-    AddDays(&current, 1);
     if (++column == 7) {
       column = 0;
       rowTop = Wrap32(std::int64_t{rowTop} + rastery);
     }
   }
 
-  DrawAppointmentIcons(dc, spec, surfaceRect, shown, days, appointments, pictures, explain);
+  DrawAppointmentIcons(dc, spec, surfaceRect, shown, appointments, pictures, explain);
   frame.Detach();
   return surface;
 }

@@ -3,19 +3,20 @@
 
 #include <memory>
 
+#include "calendar/dates.h"
 #include "layout/element.h"
 #include "platform/drawing/surface.h"
 #include "render/render_frame.h"
 
 namespace wendalore {
 
-// A row of weekday names from the element's first weekday on, over the days of the month `now`
-// moved by the element's offset (after a column of week numbers when asked for), today marked,
+// A row of weekday names from the element's first weekday on, over the days of the month of
+// `today` moved by the element's offset (after a column of week numbers when asked for), today marked,
 // and the icons of the shown month's appointments last.
 std::unique_ptr<Surface> RenderCalendar(const ElementSpec& spec, const TextServices& text,
                                         const PictureFiles& pictures,
                                         AppointmentStore& appointments,
-                                        const HolidayFiles& holidays, const SYSTEMTIME& now,
+                                        const HolidayFiles& holidays, CivilDate today,
                                         Explain& explain);
 
 }  // namespace wendalore

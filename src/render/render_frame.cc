@@ -49,7 +49,8 @@ std::string FamilyKey(std::string_view family) {
 void ExplainFont(Graphics& graphics, const std::optional<FontSpec>& spec, const Font* font,
                  Explain& explain) {
   const std::string used = graphics.FaceFamily(font);
-  const std::string drawn = used.empty() ? "no installed face" : used;
+  const std::string face = graphics.FaceDescription(font);
+  const std::string drawn = face.empty() ? "no installed face" : face;
   if (!spec) {
     explain.Say("no <Font>: the default font, 16 pixels, drawn with " + drawn);
     return;
@@ -79,16 +80,17 @@ void ExplainFont(Graphics& graphics, const std::optional<FontSpec>& spec, const 
 
 bool ElementRenderer::RenderElement(const ElementSpec& spec, const SYSTEMTIME& now,
                                     Explain& explain) {
+  const CivilDate today = LocalDateOf(now);
   std::unique_ptr<Surface> surface;
   switch (spec.kind) {
     case ElementKind::kCalendarHeader:
-      surface = RenderHeader(spec, text_, now, explain);
+      surface = RenderHeader(spec, text_, today, explain);
       break;
     case ElementKind::kCalendar:
-      surface = RenderCalendar(spec, text_, pictures_, appointments_, holidays_, now, explain);
+      surface = RenderCalendar(spec, text_, pictures_, appointments_, holidays_, today, explain);
       break;
     case ElementKind::kDate:
-      surface = RenderDate(spec, text_, holidays_, now, explain);
+      surface = RenderDate(spec, text_, holidays_, today, explain);
       break;
   }
   paths_.outputPath = OutputPathFor(spec, paths_.baseDirectory);
@@ -109,9 +111,12 @@ bool ElementRenderer::RenderElement(const ElementSpec& spec, const SYSTEMTIME& n
     return false;
   }
   std::string whyNot;
-  if (WritePng(*surface, paths_.outputPath, encoders_, explain.Listening() ? &whyNot : nullptr)) {
+  std::string through;
+  if (WritePng(*surface, paths_.outputPath, encoders_, explain.Listening() ? &whyNot : nullptr,
+               explain.Listening() ? &through : nullptr)) {
     const char* format = EndsWithPng(path) ? "" : " (as PNG, whatever the name ends with)";
-    explain.Say(size + " written to " + path + format);
+    explain.Say(size + " written to " +
+                (through.empty() ? path : through + " (through the link " + path + ")") + format);
     return true;
   }
   explain.Say(size + " for " + path + ": not written, " + whyNot);
@@ -249,16 +254,31 @@ void ExplainSurfaceRefused(std::int32_t width, std::int32_t height, Explain& exp
               " pixels cannot be made: " + why);
 }
 
-void ExplainTextColor(COLORREF color, std::string_view what, Explain& explain) {
-  if (color != kTransparentKey) return;
+void ExplainTextColor(const TextStyle& style, COLORREF color, std::string_view what,
+                      Explain& explain) {
+  if (style.antialias || color != kTransparentKey) return;
   explain.Say(std::string(what) + " is " + ColorName(color) +
               ", the transparent key: text in it does not show");
 }
 
+TextEffects TextEffectsOf(const TextStyle& style) {
+  TextEffects effects;
+  effects.antialias = style.antialias;
+  effects.outline = style.outline;
+  effects.outlineWidth = style.outlinewidth;
+  effects.shadow = style.shadow;
+  effects.shadowX = style.shadowx;
+  effects.shadowY = style.shadowy;
+  return effects;
+}
+
 DrawingFrame::DrawingFrame(Graphics& graphics, const std::optional<FontSpec>& font,
-                           Explain& explain)
-    : dc_(graphics.CreateCompatibleDC()), font_(CreateElementFont(graphics, font)) {
+                           Explain& explain, const TextStyle& style)
+    : dc_(graphics.CreateCompatibleDC()),
+      font_(CreateElementFont(graphics, font)),
+      realAlpha_(style.antialias) {
   if (font_) previousFont_ = dc_->SelectFont(font_.get());
+  if (style.antialias || style.outline || style.shadow) dc_->SetTextEffects(TextEffectsOf(style));
   if (explain.Listening()) ExplainFont(graphics, font, font_.get(), explain);
 }
 
@@ -271,7 +291,14 @@ DrawingFrame::~DrawingFrame() {
 void DrawingFrame::Attach(Surface& surface) {
   previousSurface_ = dc_->SelectSurface(&surface);
   attached_ = true;
-  FillBackground(*dc_, RECT{0, 0, surface.Width(), surface.Height()});
+  const RECT whole{0, 0, surface.Width(), surface.Height()};
+  if (realAlpha_) {
+    surface.UseRealAlpha();
+    dc_->ClearRect(whole);
+    dc_->SetBkModeTransparent();
+  } else {
+    FillBackground(*dc_, whole);
+  }
 }
 
 void DrawingFrame::Detach() {

@@ -64,6 +64,8 @@ void FillBackground(DrawingContext& dc, const RECT& rect);
 // Null when there is no FontSpec or the font cannot be made.
 std::unique_ptr<Font> CreateElementFont(Graphics& graphics, const std::optional<FontSpec>& font);
 LogFont ElementLogFont(const FontSpec& font);
+// The drawing layer's text effects for an element's style.
+TextEffects TextEffectsOf(const TextStyle& style);
 // The DT_ flags of a placement, each axis taking its default flag when no placement is given.
 std::uint32_t AlignmentFlags(HorizontalAlign horizontal, std::uint32_t horizontalDefault,
                              VerticalAlign vertical, std::uint32_t verticalDefault);
@@ -92,22 +94,27 @@ void ExplainPictureNotDrawn(const PictureFiles& pictures, std::string_view what,
 void ExplainPictureNotKept(const PictureFiles& pictures, std::string_view what,
                            const std::u16string& name, Explain& explain);
 void ExplainSurfaceRefused(std::int32_t width, std::int32_t height, Explain& explain);
-// Says so when text is to be drawn in the transparent key, where it cannot show.
-void ExplainTextColor(COLORREF color, std::string_view what, Explain& explain);
+// Says so when text is to be drawn in the transparent key, where it cannot show (it does in a
+// picture of real alpha, which `style` asks for with antialias).
+void ExplainTextColor(const TextStyle& style, COLORREF color, std::string_view what,
+                      Explain& explain);
 
 // The drawing frame of a renderer: a memory context with the element font selected; a surface
 // once Attach gives it one. The destructor puts back and deletes what it holds, in the order
 // font, surface, context.
 class DrawingFrame {
  public:
-  // `explain` hears which face the font draws with.
-  DrawingFrame(Graphics& graphics, const std::optional<FontSpec>& font, Explain& explain);
+  // `explain` hears which face the font draws with. Text is drawn as `style` says; with
+  // anti-aliasing the surface attached has real alpha.
+  DrawingFrame(Graphics& graphics, const std::optional<FontSpec>& font, Explain& explain,
+               const TextStyle& style = {});
   ~DrawingFrame();
   DrawingFrame(const DrawingFrame&) = delete;
   DrawingFrame& operator=(const DrawingFrame&) = delete;
 
   DrawingContext& dc() { return *dc_; }
-  // Selects `surface` and fills {0, 0, width, height} with the transparent key.
+  // Selects `surface` and fills {0, 0, width, height} with the transparent key, or makes it
+  // fully transparent when it is to have real alpha.
   void Attach(Surface& surface);
   // Selects the surface out again; the caller keeps it.
   void Detach();
@@ -115,6 +122,7 @@ class DrawingFrame {
  private:
   std::unique_ptr<DrawingContext> dc_;
   std::unique_ptr<Font> font_;
+  bool realAlpha_ = false;
   Font* previousFont_ = nullptr;
   Surface* previousSurface_ = nullptr;
   bool attached_ = false;

@@ -36,6 +36,29 @@ TEST(AppointmentIconsTest, ContainsText) {
   for (const auto& c : cases) EXPECT_EQ(ContainsText(c.text, c.pattern), c.expected);
 }
 
+TEST(AppointmentIconsTest, MonthQueryCoversTheWholeMonthInEveryYear) {
+  struct {
+    CivilDate shown;
+    int days;
+  } cases[] = {
+      {testing::Day(2008, 2, 17), 29}, {testing::Day(2031, 12, 31), 31},
+      {testing::Day(2032, 1, 1), 31},  {testing::Day(2032, 2, 29), 29},
+      {testing::Day(2100, 2, 5), 28},  {testing::Day(2400, 2, 5), 29},
+      {testing::Day(1583, 1, 5), 31},  {testing::Day(9999, 12, 31), 31},
+  };
+  for (const auto& c : cases) {
+    for (const bool covering : {false, true}) {
+      const AppointmentQuery query = MonthQuery(c.shown, covering);
+      const LocalKey first = MakeLocalKey(c.shown.Year(), c.shown.Month(), 1, 0, 0, 0);
+      EXPECT_EQ(query.from, first) << c.shown.Year() << "-" << c.shown.Month();
+      EXPECT_EQ(query.until, first + c.days * kSecondsPerDay)
+          << c.shown.Year() << "-" << c.shown.Month();
+      EXPECT_EQ(query.covering, covering);
+      EXPECT_FALSE(query.category || query.subject);
+    }
+  }
+}
+
 class IconPassTest : public testing::GridRendering {
  protected:
   IconPassTest() {
@@ -158,7 +181,7 @@ TEST_F(IconPassTest, SaysWhatEachRuleMatchedAndWhichPicturesAreMissing) {
   ASSERT_TRUE(Render(At(2008, 3, 5)));
   const std::string rule1 = "<Icon> 1 category \"Work\", subject \"meeting\"";
   const std::vector<std::string> expected = {
-      "no <Font>: the default font, 16 pixels, drawn with IPAGothic",
+      "no <Font>: the default font, 16 pixels, drawn with IPAGothic, weight 400",
       rule1 + ": image " + folder_.path().string() +
           "/missing.png not drawn: No such file or directory",
       rule1 + ": 2 appointments this month",

@@ -22,9 +22,11 @@ namespace {
 
 class LibicalAppointmentStore final : public AppointmentStore {
  public:
-  // `path`, when not empty, is the one calendar file read instead of the folder's.
-  LibicalAppointmentStore(CalendarFolder folder, std::string path, Explain& explain)
-      : folder_(std::move(folder)), path_(std::move(path)), explain_(explain) {}
+  // `path`, when not empty, is the one calendar file read instead of the folder's; `limits`, when
+  // not null, the run's.
+  LibicalAppointmentStore(CalendarFolder folder, std::string path, Explain& explain,
+                          CalendarRunLimits* limits)
+      : folder_(std::move(folder)), path_(std::move(path)), explain_(explain), limits_(limits) {}
 
   HRESULT Logon() override { return S_OK; }
   void Logoff() override {}
@@ -74,7 +76,9 @@ class LibicalAppointmentStore final : public AppointmentStore {
     if (index_) return;
     names_.clear();
     icalerror_set_errors_are_fatal(0);
-    auto index = std::make_unique<OccurrenceIndex>();
+    auto index =
+        std::make_unique<OccurrenceIndex>(limits_ ? &limits_->walkCandidatesLeft : nullptr,
+                                          limits_ ? &limits_->countPeriodsLeft : nullptr);
     if (!path_.empty()) {
       ReadFile(path_, *index);
     } else {
@@ -188,6 +192,7 @@ class LibicalAppointmentStore final : public AppointmentStore {
   CalendarFolder folder_;
   std::string path_;
   Explain& explain_;
+  CalendarRunLimits* limits_;
   std::unique_ptr<OccurrenceIndex> index_;
   std::vector<std::u16string> names_;  // the calendars' names, by the index's file numbers
   std::vector<Occurrence> results_;
@@ -198,20 +203,22 @@ class LibicalAppointmentStore final : public AppointmentStore {
 
 std::unique_ptr<AppointmentStore> CreateCalendarFolderStore(FileSystem& files,
                                                             const std::string& calendarFolderUtf8,
-                                                            Explain& explain) {
+                                                            Explain& explain,
+                                                            CalendarRunLimits* limits) {
   return std::make_unique<LibicalAppointmentStore>(CalendarFolder(files, calendarFolderUtf8),
-                                                   std::string(), explain);
+                                                   std::string(), explain, limits);
 }
 
 std::unique_ptr<AppointmentStore> CreateNamedCalendarStore(FileSystem& files,
                                                            const std::string& pathUtf8,
-                                                           Explain& explain) {
+                                                           Explain& explain,
+                                                           CalendarRunLimits* limits) {
   switch (files.Status(pathUtf8).kind) {
     case FileKind::kRegular:
       return std::make_unique<LibicalAppointmentStore>(CalendarFolder(files, std::string()),
-                                                       pathUtf8, explain);
+                                                       pathUtf8, explain, limits);
     case FileKind::kFolder:
-      return CreateCalendarFolderStore(files, pathUtf8, explain);
+      return CreateCalendarFolderStore(files, pathUtf8, explain, limits);
     default:
       return nullptr;
   }

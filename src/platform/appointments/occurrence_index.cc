@@ -125,7 +125,10 @@ class OccurrenceIndex::UidTable {
   std::size_t mask_ = 0;
 };
 
-OccurrenceIndex::OccurrenceIndex() : margin_(kZoneSlackSeconds) {
+OccurrenceIndex::OccurrenceIndex(std::int64_t* runWalkLeft, std::int64_t* runCountPeriodsLeft)
+    : margin_(kZoneSlackSeconds),
+      walkLeft_(runWalkLeft ? runWalkLeft : &ownWalkLeft_),
+      countPeriodsLeft_(runCountPeriodsLeft ? runCountPeriodsLeft : &ownCountPeriodsLeft_) {
   std::random_device random;
   uidSeed_ = (std::uint64_t{random()} << 32) ^ random();
 }
@@ -389,7 +392,7 @@ void OccurrenceIndex::AddOccurrences(std::uint32_t id, LocalKey from, LocalKey u
   }
   std::vector<WalkCut> cuts;
   ExpandSeries(id, event, changes, from, until, margin_, kStartsPerSeriesDay,
-               WalkBudget(&events_[id].walkLeft, &walkLeft_, &cuts), &cache_);
+               WalkBudget(&events_[id].walkLeft, walkLeft_, &cuts), &cache_);
   if (!cuts.empty()) {
     WalkCut whole = cuts.front();
     for (const WalkCut& cut : cuts) {
@@ -414,8 +417,8 @@ const ParsedEvent& OccurrenceIndex::Event(std::uint32_t id) {
     const ScannedEvent& scanned = file.scan.events[entry.index];
     const std::string_view block = file.source->Part(scanned.begin, scanned.end, &scratch_);
     slot = std::make_unique<ParsedEvent>(ParseEvent(block, entry.isChange, seriesZone, file.zones,
-                                                    WalkBudget(&entry.walkLeft, &walkLeft_,
-                                                               nullptr, &countPeriodsLeft_)));
+                                                    WalkBudget(&entry.walkLeft, walkLeft_,
+                                                               nullptr, countPeriodsLeft_)));
   }
   return *slot;
 }

@@ -19,7 +19,12 @@ namespace wendalore {
 
 class OccurrenceIndex {
  public:
-  OccurrenceIndex();
+  // `runWalkLeft`, when given, is what libical's walks may still cost the whole run, shared with
+  // the other calendars of the run; otherwise the index has an allowance of its own.
+  // The run's allowances for libical's walks and for counting COUNTs, when shared with other
+  // indexes; otherwise the index has its own.
+  explicit OccurrenceIndex(std::int64_t* runWalkLeft = nullptr,
+                           std::int64_t* runCountPeriodsLeft = nullptr);
   OccurrenceIndex(const OccurrenceIndex&) = delete;
   OccurrenceIndex& operator=(const OccurrenceIndex&) = delete;
 
@@ -60,7 +65,7 @@ class OccurrenceIndex {
   }
 
   // What libical's walks may still cost the run, in candidate times.
-  std::int64_t walkCandidatesLeft() const { return walkLeft_; }
+  std::int64_t walkCandidatesLeft() const { return *walkLeft_; }
 
   // A series whose walks were not paid for all of a searched window: its starts within
   // [cut.from, cut.to] (its own wall clock) were not looked for.
@@ -111,9 +116,11 @@ class OccurrenceIndex {
   std::int64_t margin_;                    // how far a wall-clock time can lie from local time
   std::int64_t longest_ = kSecondsPerDay;  // how long any occurrence can last
   std::vector<Occurrence> covering_;
-  std::int64_t walkLeft_ = kRunWalkCandidates;  // what libical's walks may still cost the run
+  std::int64_t ownWalkLeft_ = kRunWalkCandidates;
+  std::int64_t* walkLeft_;  // what libical's walks may still cost the run
   std::vector<SeriesCut> walkCuts_;
-  std::int64_t countPeriodsLeft_ = kRunCountPeriods;  // what counting COUNTs may still cost
+  std::int64_t ownCountPeriodsLeft_ = kRunCountPeriods;
+  std::int64_t* countPeriodsLeft_;  // what counting COUNTs may still cost the run
   std::uint64_t uidSeed_;
 
   bool cacheValid_ = false;

@@ -73,6 +73,9 @@ class ImageEncoder {
   // Why the image was not written, in the user's words (the output folder is missing, the
   // encoder does not take the picture ...), once a step has failed; empty before that.
   virtual std::string WhyNotWritten() = 0;
+  // For explanations, once EndImage succeeded: the file written when links led to it from the
+  // output path; empty when it was the path's own.
+  virtual std::string WrittenThrough() { return {}; }
 };
 
 class ImageEncoderRegistry {

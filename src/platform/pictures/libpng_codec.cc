@@ -178,6 +178,8 @@ class PngEncoder final : public ImageEncoder {
     return false;
   }
 
+  std::string WrittenThrough() override { return files_.WriteTarget(path_); }
+
   std::string WhyNotWritten() override {
     if (!writeFailed_) return whyNot_;
     // Looked into only when an explanation is asked for.
