@@ -85,7 +85,10 @@ class SimpleRule {
                                 rule.freq != Frequency::kYearly))) {
       return false;
     }
-    if (!MakeTimes(rule)) return false;
+    const bool subDaily = rule.freq == Frequency::kSecondly ||
+                          rule.freq == Frequency::kMinutely || rule.freq == Frequency::kHourly;
+    if (subDaily ? !MakeSubDailyTimes(rule) : !MakeTimes(rule)) return false;
+    if (times_.empty()) return false;  // a time of day off the rule's grid: libical's to judge
     if (byWeekNo) {
       // Weeks are numbered in years only; a weekday in them has no ordinal.
       if (rule.freq != Frequency::kYearly || byMonthDay || ordinals || bySetPos) return false;
@@ -96,11 +99,19 @@ class SimpleRule {
       case Frequency::kSecondly:
       case Frequency::kMinutely:
       case Frequency::kHourly:
-        if (byDay || byMonthDay || byMonth || byTime) return false;
-        shape_ = kStep;
+        // Each day the same times when the step divides an hour (hourly: a day): the days
+        // shape, a day at a time.
+        if (byMonthDay || ordinals) return false;
         step_ = LongestPeriod(rule.freq) * interval_;
+        shape_ = byDay || byMonth || byTime ? kDays : kStep;
+        // libical keeps to the grid across the hours (minutes) its limits pass over only when
+        // the interval divides them.
+        if (shape_ == kDays && (rule.freq == Frequency::kHourly ? 24 : 60) % interval_ != 0) {
+          return false;
+        }
         break;
       case Frequency::kDaily:
+        dayStep_ = interval_;
         // libical's daily rules pass over month days counted from the end.
         if (ordinals || std::any_of(rule.byMonthDay.begin(), rule.byMonthDay.end(),
                                     [](short d) { return d < 0; })) {
@@ -161,7 +172,7 @@ class SimpleRule {
     if (shape_ == kStep || (shape_ == kDays && Unlimited())) {
       // A closed form: so many periods, so many occurrences in each; the first period holds
       // the times from DTSTART's on.
-      const std::int64_t periodLength = shape_ == kStep ? step_ : kSecondsPerDay * interval_;
+      const std::int64_t periodLength = shape_ == kStep ? step_ : kSecondsPerDay * dayStep_;
       if (static_cast<double>(count) / static_cast<double>(perPeriod) *
               static_cast<double>(periodLength) >
           1e12) {
@@ -175,7 +186,7 @@ class SimpleRule {
       const std::int64_t first = TimesFrom(timeOfDay_);
       std::int64_t day = startDays_;
       std::int64_t index = perPeriod - first + (count - 1);
-      day += index / perPeriod * interval_;
+      day += index / perPeriod * dayStep_;
       *last = day * kSecondsPerDay + times_[static_cast<std::size_t>(index % perPeriod)];
       return true;
     }
@@ -237,6 +248,54 @@ class SimpleRule {
     return true;  // in order and each once: each list is
   }
 
+  // The times of day of a rule finer than daily whose step divides a day: on its grid of
+  // steps from DTSTART, limited by BYHOUR (and BYMINUTE, BYSECOND where finer than the
+  // frequency), at every minute and second BYMINUTE and BYSECOND list where coarser (DTSTART's
+  // where they list none). False for a part libical reads apart.
+  bool MakeSubDailyTimes(const RecurrenceRule& rule) {
+    const std::int64_t unit = LongestPeriod(rule.freq);
+    times_.clear();
+    if (rule.byHour.empty() && rule.byMinute.empty() && rule.bySecond.empty() &&
+        rule.byDay.empty() && rule.byMonth.empty()) {
+      times_.push_back(timeOfDay_);  // a fixed step, not listed by day
+      return true;
+    }
+    const auto listed = [](const std::vector<short>& list, std::int64_t value) {
+      return list.empty() || std::find(list.begin(), list.end(), value) != list.end();
+    };
+    const auto orOwn = [](const std::vector<short>& list, std::int64_t own) {
+      std::vector<std::int64_t> values(list.begin(), list.end());
+      if (values.empty()) values.push_back(own);
+      std::sort(values.begin(), values.end());
+      values.erase(std::unique(values.begin(), values.end()), values.end());
+      return values;
+    };
+    for (const auto* list : {&rule.byHour, &rule.byMinute, &rule.bySecond}) {
+      for (const short v : *list) {
+        if (v < 0 || v > (list == &rule.byHour ? 23 : 59)) return false;
+      }
+    }
+    // Parts coarser than the frequency limit, finer ones expand.
+    const std::vector<std::int64_t> minutes = orOwn(rule.byMinute, timeOfDay_ / 60 % 60);
+    const std::vector<std::int64_t> seconds = orOwn(rule.bySecond, timeOfDay_ % 60);
+    for (std::int64_t u = timeOfDay_ / unit % interval_; u * unit < kSecondsPerDay;
+         u += interval_) {
+      const std::int64_t base = u * unit;
+      if (!listed(rule.byHour, base / 3600)) continue;
+      if (unit == 3600) {
+        for (const std::int64_t m : minutes) {
+          for (const std::int64_t sec : seconds) times_.push_back(base + m * 60 + sec);
+        }
+      } else if (unit == 60) {
+        if (!listed(rule.byMinute, base / 60 % 60)) continue;
+        for (const std::int64_t sec : seconds) times_.push_back(base + sec);
+      } else if (listed(rule.byMinute, base / 60 % 60) && listed(rule.bySecond, base % 60)) {
+        times_.push_back(base);
+      }
+    }
+    return true;
+  }
+
   // How many times of day lie at or after `secondOfDay`.
   std::int64_t TimesFrom(std::int64_t secondOfDay) const {
     return static_cast<std::int64_t>(
@@ -262,7 +321,7 @@ class SimpleRule {
     switch (shape_) {
       case kStep:
       case kDays:
-        periods = (fromDays - startDays_) / interval_;
+        periods = (fromDays - startDays_) / dayStep_;
         break;
       case kWeekdays:
         periods = (fromDays - FirstWeekOfSeries()) / (7 * interval_);
@@ -286,7 +345,7 @@ class SimpleRule {
     switch (shape_) {
       case kStep:
       case kDays:
-        return (startDays_ + k * interval_) * kSecondsPerDay;
+        return (startDays_ + k * dayStep_) * kSecondsPerDay;
       case kWeekdays:
         return (FirstWeekOfSeries() + k * 7 * interval_) * kSecondsPerDay;
       case kMonths: {
@@ -311,7 +370,7 @@ class SimpleRule {
       case kStep:
         break;
       case kDays: {
-        const std::int64_t day = startDays_ + k * interval_;
+        const std::int64_t day = startDays_ + k * dayStep_;
         if (DayListed(day)) days->push_back(day);
         break;
       }
@@ -508,6 +567,7 @@ class SimpleRule {
   Shape shape_ = kStep;
   WallSeconds dtstart_ = 0;
   std::int64_t interval_ = 1;
+  std::int64_t dayStep_ = 1;  // days from one period of the days shape to the next
   std::int64_t step_ = 1;
   std::int64_t startDays_ = 0;
   std::int64_t timeOfDay_ = 0;
