@@ -17,6 +17,7 @@
 #include "platform/appointments/appointments.h"
 #include "platform/appointments/libical_store.h"
 #include "platform/explain.h"
+#include "platform/local_time.h"
 
 namespace {
 
@@ -42,8 +43,8 @@ std::string GenerateCalendar(int kind) {
       out += Event(i, start, "FREQ=MONTHLY;BYDAY=MO,TU,WE,TH,FR;BYSETPOS=-1;COUNT=400");
     } else if (kind == 1) {
       // Every third day from 1 June 2014.
-      const std::chrono::year_month_day day(
-          std::chrono::sys_days(std::chrono::year{2014} / 6 / 1) + std::chrono::days{3 * i});
+      const std::chrono::year_month_day day(std::chrono::sys_days(std::chrono::year{2014} / 6 / 1) +
+                                            std::chrono::days{3 * i});
       std::snprintf(start, sizeof start, "%04d%02u%02uT090000", static_cast<int>(day.year()),
                     static_cast<unsigned>(day.month()), static_cast<unsigned>(day.day()));
       out += Event(i, start, "FREQ=DAILY;BYHOUR=9,17;COUNT=8000");
@@ -59,10 +60,10 @@ const std::string& FolderFor(int kind) {
   static std::map<int, std::string> folders;
   auto [it, added] = folders.try_emplace(kind);
   if (added) {
-    it->second = (std::filesystem::temp_directory_path() /
-                  ("wendalore-expansion-bench-" + std::to_string(getpid()) + "-" +
-                   std::to_string(kind)))
-                     .string();
+    it->second =
+        (std::filesystem::temp_directory_path() /
+         ("wendalore-expansion-bench-" + std::to_string(getpid()) + "-" + std::to_string(kind)))
+            .string();
     std::error_code error;
     std::filesystem::create_directories(it->second, error);
     std::ofstream file(std::filesystem::path(it->second) / "calendar.ics", std::ios::binary);
@@ -74,7 +75,8 @@ const std::string& FolderFor(int kind) {
 std::size_t MonthRun(const std::string& folder) {
   const std::unique_ptr<wendalore::FileSystem> files = wendalore::CreatePosixFileSystem();
   wendalore::SilentExplain silent;
-  auto store = wendalore::CreateCalendarFolderStore(*files, folder, silent);
+  const std::unique_ptr<wendalore::LocalZone> zone = wendalore::CreateProcessZone();
+  auto store = wendalore::CreateCalendarFolderStore(*files, folder, *zone, silent);
   std::size_t matches = 0;
   if (store->Logon() == wendalore::S_OK) {
     wendalore::Appointment item;

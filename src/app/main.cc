@@ -15,6 +15,7 @@
 #include "platform/environment.h"
 #include "platform/explain.h"
 #include "platform/files.h"
+#include "platform/local_time.h"
 #include "platform/pictures/encoders.h"
 #include "platform/pictures/pictures.h"
 #include "platform/process.h"
@@ -98,7 +99,9 @@ void Run(int argc, char** argv, wendalore::ProgramFile& program) {
   NoWriteFileSystem readOnly(*disk);
   FileSystem& files = mode == ExplainMode::kCheck ? static_cast<FileSystem&>(readOnly) : *disk;
 
-  const std::unique_ptr<Clock> clock = CreateSystemClock();
+  // Today and the appointments' starts are read in the process's time zone.
+  const std::unique_ptr<LocalZone> zone = CreateProcessZone();
+  const std::unique_ptr<Clock> clock = CreateSystemClock(*zone);
   const std::unique_ptr<XmlParser> xml = CreateXmlParser(files);
   const std::unique_ptr<Graphics> graphics = CreateGraphics();
   const std::unique_ptr<PictureLoader> pictures = CreatePictureLoader(files);
@@ -111,18 +114,20 @@ void Run(int argc, char** argv, wendalore::ProgramFile& program) {
   GetModuleDirectory(program, &programDirectory);
   const std::unique_ptr<AppointmentStore> store = CreateCalendarFolderStore(
       files, programDirectory.empty() ? std::string() : Utf16ToUtf8(programDirectory) + "Calendar",
-      explain, &calendarLimits);
+      *zone, explain, &calendarLimits);
   if (!store) return;
 
   // The calendars that holidays attributes name, each file or folder read at its first use.
-  StoreHolidayCalendars holidays(files, [&files, &explain, &calendarLimits](const std::u16string& path) {
-    return CreateNamedCalendarStore(files, Utf16ToUtf8(path), explain, &calendarLimits);
+  StoreHolidayCalendars holidays(
+      files, [&files, &zone, &explain, &calendarLimits](const std::u16string& path) {
+        return CreateNamedCalendarStore(files, Utf16ToUtf8(path), *zone, explain, &calendarLimits);
   });
 
   RunPaths paths;
   Vocabulary vocabulary;
-  ElementRenderer render(TextServices{*graphics, vocabulary.names, vocabulary.colors}, *pictures,
-                         *store, holidays, *encoders, paths);
+  ElementRenderer render(
+      TextServices{*graphics, vocabulary.names, vocabulary.colors, &vocabulary.agenda}, *pictures,
+      *store, holidays, *encoders, paths);
   RunServices services{program, files, *xml, *clock, render, vocabulary, explain};
   wmain(argc, wideArgv.data(), paths, services);
 }

@@ -1,19 +1,26 @@
 #include "render/appointment_icons.h"
 
+#include <algorithm>
+
 #include "platform/int32.h"
 #include "platform/text.h"
 #include "render/month_grid.h"
+#include "render/occurrence_days.h"
 #include "render/rule_query.h"
 
 namespace wendalore {
 namespace {
 
 // An icon rule's search as the layout writes it.
+// A date as the days since 1 January 1970 that CoveredDays counts.
+std::int64_t DayNumberOf(CivilDate date) { return date.SysDays().time_since_epoch().count(); }
+
 std::string RuleText(const IconRule& rule) {
   std::string text = "category ";
   text += rule.category ? Quoted(*rule.category) : std::string("(any)");
   text += ", subject ";
   text += rule.subject ? Quoted(*rule.subject) : std::string("(any)");
+  if (rule.everyDay) text += ", every day it covers";
   return text;
 }
 
@@ -42,6 +49,9 @@ void DrawAppointmentIcons(DrawingContext& dc, const ElementSpec& spec, const REC
   const std::int32_t rastery = fields.rastery;
   const MonthGrid grid = GridOf(spec);
   const AppointmentQuery month = MonthQuery(shownMonth, false);
+  const CivilDate monthFirst = shownMonth.FirstOfMonth();
+  const std::int64_t monthFirstDay = DayNumberOf(monthFirst);
+  const std::int64_t monthPastDay = monthFirstDay + monthFirst.DaysInMonth();
 
   int number = 0;
   for (const IconRule& rule : spec.icons) {
@@ -53,7 +63,10 @@ void DrawAppointmentIcons(DrawingContext& dc, const ElementSpec& spec, const REC
     AppointmentQuery query;
     Appointment item;
     bool found = false;
-    if (!RuleQuery(month, rule.category, rule.subject, &query) ||
+    // Every day an appointment covers: those that began before the month count too.
+    AppointmentQuery window = month;
+    window.covering = rule.everyDay;
+    if (!RuleQuery(window, rule.category, rule.subject, &query) ||
         FAILED(store.Find(query, &item, &found))) {
       explain.Say(label + ": the calendar cannot be searched, no further icons are drawn");
       return;
@@ -64,29 +77,41 @@ void DrawAppointmentIcons(DrawingContext& dc, const ElementSpec& spec, const REC
     std::shared_ptr<const Picture> picture;
     bool pictureLoaded = false;
     while (found) {
-      ++matched;
+      // The days the appointment marks: its start day, or with multiday="every" each day of
+      // the shown month it covers.
       const CivilDate start = LocalDateOf(item.start);
-      const std::int16_t column = grid.ColumnOf(static_cast<std::int16_t>(start.Weekday()));
-      const std::int32_t row = WeekRowOf(
-          grid.ColumnOf(static_cast<std::int16_t>(start.FirstOfMonth().Weekday())), start.Day());
-      const RECT cell =
-          CellRect(surfaceRect, grid.ColumnLeft(column), grid.RowTop(row), rasterx, rastery);
-      if (!pictureLoaded) {
-        pictureLoaded = true;
-        picture = LoadPictureFile(pictures, *rule.image);
+      std::int64_t firstDay = DayNumberOf(start);
+      std::int64_t pastDay = firstDay + 1;
+      if (rule.everyDay) {
+        const DaySpan span = CoveredDays(item);
+        firstDay = std::max(span.first, monthFirstDay);
+        pastDay = std::min(span.past, monthPastDay);
       }
-      const bool drawn = picture != nullptr;
-      if (drawn) {
-        DrawPictureCentred(dc, cell.left, cell.top, rasterx, rastery, rule.centerx, rule.centery,
-                           *picture);
-      }
-      // Said once a rule: every appointment shows the same picture.
-      if (!pictureExplained) {
-        pictureExplained = true;
+      if (firstDay < pastDay) ++matched;
+      for (std::int64_t dayNumber = firstDay; dayNumber < pastDay; ++dayNumber) {
+        const CivilDate date = start.AddDays(dayNumber - DayNumberOf(start));
+        const std::int16_t column = grid.ColumnOf(static_cast<std::int16_t>(date.Weekday()));
+        const std::int32_t row = WeekRowOf(
+            grid.ColumnOf(static_cast<std::int16_t>(date.FirstOfMonth().Weekday())), date.Day());
+        const RECT cell =
+            CellRect(surfaceRect, grid.ColumnLeft(column), grid.RowTop(row), rasterx, rastery);
+        if (!pictureLoaded) {
+          pictureLoaded = true;
+          picture = LoadPictureFile(pictures, *rule.image);
+        }
+        const bool drawn = picture != nullptr;
         if (drawn) {
-          ExplainPictureNotKept(pictures, label + ": image", *rule.image, explain);
-        } else {
-          ExplainPictureNotDrawn(pictures, label + ": image", *rule.image, explain);
+          DrawPictureCentred(dc, cell.left, cell.top, rasterx, rastery, rule.centerx,
+                             rule.centery, *picture);
+        }
+        // Said once a rule: every appointment shows the same picture.
+        if (!pictureExplained) {
+          pictureExplained = true;
+          if (drawn) {
+            ExplainPictureNotKept(pictures, label + ": image", *rule.image, explain);
+          } else {
+            ExplainPictureNotDrawn(pictures, label + ": image", *rule.image, explain);
+          }
         }
       }
       if (FAILED(store.FindNext(&item, &found))) {

@@ -5,6 +5,7 @@
 #include "image/png_writer.h"
 #include "platform/int32.h"
 #include "platform/text.h"
+#include "render/agenda_renderer.h"
 #include "render/calendar_renderer.h"
 #include "render/header_renderer.h"
 
@@ -91,6 +92,9 @@ bool ElementRenderer::RenderElement(const ElementSpec& spec, const SYSTEMTIME& n
       break;
     case ElementKind::kDate:
       surface = RenderDate(spec, text_, holidays_, today, explain);
+      break;
+    case ElementKind::kAgenda:
+      surface = RenderAgenda(spec, text_, pictures_, appointments_, holidays_, now, explain);
       break;
   }
   paths_.outputPath = OutputPathFor(spec, paths_.baseDirectory);

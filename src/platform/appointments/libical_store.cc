@@ -24,9 +24,13 @@ class LibicalAppointmentStore final : public AppointmentStore {
  public:
   // `path`, when not empty, is the one calendar file read instead of the folder's; `limits`, when
   // not null, the run's.
-  LibicalAppointmentStore(CalendarFolder folder, std::string path, Explain& explain,
-                          CalendarRunLimits* limits)
-      : folder_(std::move(folder)), path_(std::move(path)), explain_(explain), limits_(limits) {}
+  LibicalAppointmentStore(CalendarFolder folder, std::string path, const LocalZone& local,
+                          Explain& explain, CalendarRunLimits* limits)
+      : folder_(std::move(folder)),
+        path_(std::move(path)),
+        local_(local),
+        explain_(explain),
+        limits_(limits) {}
 
   HRESULT Logon() override { return S_OK; }
   void Logoff() override {}
@@ -77,7 +81,7 @@ class LibicalAppointmentStore final : public AppointmentStore {
     names_.clear();
     icalerror_set_errors_are_fatal(0);
     auto index =
-        std::make_unique<OccurrenceIndex>(limits_ ? &limits_->walkCandidatesLeft : nullptr,
+        std::make_unique<OccurrenceIndex>(local_, limits_ ? &limits_->walkCandidatesLeft : nullptr,
                                           limits_ ? &limits_->countPeriodsLeft : nullptr);
     if (!path_.empty()) {
       ReadFile(path_, *index);
@@ -140,8 +144,8 @@ class LibicalAppointmentStore final : public AppointmentStore {
       if (!explain_.Listening()) continue;
       const ParsedEvent& event = index_->Event(c.event);
       explain_.Say("calendar: the series " + Quoted(Utf16ToUtf8(event.subject)) + " from " +
-                   WallText(event.startWall) + " is cut: its starts from " +
-                   WallText(c.cut.from) + " to " + WallText(c.cut.to) +
+                   WallText(event.startWall) + " is cut: its starts from " + WallText(c.cut.from) +
+                   " to " + WallText(c.cut.to) +
                    " were not looked for: the run allows no more work for them");
     }
   }
@@ -150,8 +154,8 @@ class LibicalAppointmentStore final : public AppointmentStore {
   static std::string WallText(WallSeconds wall) {
     const CivilTime c = CivilFromLocalKey(wall);
     char text[48];
-    std::snprintf(text, sizeof text, "%04lld-%02d-%02d %02d:%02d",
-                  static_cast<long long>(c.year), c.month, c.day, c.hour, c.minute);
+    std::snprintf(text, sizeof text, "%04lld-%02d-%02d %02d:%02d", static_cast<long long>(c.year),
+                  c.month, c.day, c.hour, c.minute);
     return text;
   }
 
@@ -191,6 +195,7 @@ class LibicalAppointmentStore final : public AppointmentStore {
 
   CalendarFolder folder_;
   std::string path_;
+  const LocalZone& local_;
   Explain& explain_;
   CalendarRunLimits* limits_;
   std::unique_ptr<OccurrenceIndex> index_;
@@ -203,22 +208,24 @@ class LibicalAppointmentStore final : public AppointmentStore {
 
 std::unique_ptr<AppointmentStore> CreateCalendarFolderStore(FileSystem& files,
                                                             const std::string& calendarFolderUtf8,
+                                                            const LocalZone& local,
                                                             Explain& explain,
                                                             CalendarRunLimits* limits) {
   return std::make_unique<LibicalAppointmentStore>(CalendarFolder(files, calendarFolderUtf8),
-                                                   std::string(), explain, limits);
+                                                   std::string(), local, explain, limits);
 }
 
 std::unique_ptr<AppointmentStore> CreateNamedCalendarStore(FileSystem& files,
                                                            const std::string& pathUtf8,
+                                                           const LocalZone& local,
                                                            Explain& explain,
                                                            CalendarRunLimits* limits) {
   switch (files.Status(pathUtf8).kind) {
     case FileKind::kRegular:
       return std::make_unique<LibicalAppointmentStore>(CalendarFolder(files, std::string()),
-                                                       pathUtf8, explain, limits);
+                                                       pathUtf8, local, explain, limits);
     case FileKind::kFolder:
-      return CreateCalendarFolderStore(files, pathUtf8, explain, limits);
+      return CreateCalendarFolderStore(files, pathUtf8, local, explain, limits);
     default:
       return nullptr;
   }

@@ -9,6 +9,7 @@
 #include "platform/appointments/ical_recurrence.h"
 #include "platform/explain.h"
 #include "platform/files.h"
+#include "platform/local_time.h"
 
 namespace wendalore {
 
@@ -23,11 +24,13 @@ struct CalendarRunLimits {
 // The folder is read through `files` (which must outlive the store) at the first Find and kept
 // for the store's life; a missing folder is an empty calendar, and a file that does not fit in
 // the memory left is passed over. Logon and Logoff always succeed and keep what was read. `explain`
-// (which must outlive the store) hears of the folder and of each file read or skipped. `limits`,
-// when given (it must outlive the store), is shared with the run's other stores; otherwise the
-// store has limits of its own.
+// (which must outlive the store) hears of the folder and of each file read or skipped. Starts are
+// given as local times of `local` (which must outlive the store). `limits`, when given (it must
+// outlive the store), is shared with the run's other stores; otherwise the store has limits of
+// its own.
 std::unique_ptr<AppointmentStore> CreateCalendarFolderStore(FileSystem& files,
                                                             const std::string& calendarFolderUtf8,
+                                                            const LocalZone& local,
                                                             Explain& explain,
                                                             CalendarRunLimits* limits = nullptr);
 
@@ -35,6 +38,7 @@ std::unique_ptr<AppointmentStore> CreateCalendarFolderStore(FileSystem& files,
 // folder read as above. Null when `pathUtf8` names neither.
 std::unique_ptr<AppointmentStore> CreateNamedCalendarStore(FileSystem& files,
                                                            const std::string& pathUtf8,
+                                                           const LocalZone& local,
                                                            Explain& explain,
                                                            CalendarRunLimits* limits = nullptr);
 

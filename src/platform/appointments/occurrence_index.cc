@@ -125,8 +125,10 @@ class OccurrenceIndex::UidTable {
   std::size_t mask_ = 0;
 };
 
-OccurrenceIndex::OccurrenceIndex(std::int64_t* runWalkLeft, std::int64_t* runCountPeriodsLeft)
-    : margin_(kZoneSlackSeconds),
+OccurrenceIndex::OccurrenceIndex(const LocalZone& local, std::int64_t* runWalkLeft,
+                                 std::int64_t* runCountPeriodsLeft)
+    : local_(local),
+      margin_(kZoneSlackSeconds),
       walkLeft_(runWalkLeft ? runWalkLeft : &ownWalkLeft_),
       countPeriodsLeft_(runCountPeriodsLeft ? runCountPeriodsLeft : &ownCountPeriodsLeft_) {
   std::random_device random;
@@ -180,7 +182,7 @@ void OccurrenceIndex::AddScannedFile(std::unique_ptr<CalendarSource> source, Sca
   }
   margin_ = std::max(margin_, kZoneSlackSeconds + scan.largestOffsetSeconds);
   CalendarSource& kept = *source;
-  CalendarZones zones(kept, std::move(scan.zones), std::move(scan.calendarZone));
+  CalendarZones zones(kept, std::move(scan.zones), std::move(scan.calendarZone), local_);
   files_.push_back(std::make_unique<CalendarFile>(
       CalendarFile{std::move(source), std::move(scan), std::move(zones)}));
   LinkVersions(fileIndex, firstEvent);
@@ -392,7 +394,7 @@ void OccurrenceIndex::AddOccurrences(std::uint32_t id, LocalKey from, LocalKey u
   }
   std::vector<WalkCut> cuts;
   ExpandSeries(id, event, changes, from, until, margin_, kStartsPerSeriesDay,
-               WalkBudget(&events_[id].walkLeft, walkLeft_, &cuts), &cache_);
+               WalkBudget(&events_[id].walkLeft, walkLeft_, &cuts), local_, &cache_);
   if (!cuts.empty()) {
     WalkCut whole = cuts.front();
     for (const WalkCut& cut : cuts) {
@@ -416,9 +418,9 @@ const ParsedEvent& OccurrenceIndex::Event(std::uint32_t id) {
     CalendarFile& file = *files_[entry.file];
     const ScannedEvent& scanned = file.scan.events[entry.index];
     const std::string_view block = file.source->Part(scanned.begin, scanned.end, &scratch_);
-    slot = std::make_unique<ParsedEvent>(ParseEvent(block, entry.isChange, seriesZone, file.zones,
-                                                    WalkBudget(&entry.walkLeft, walkLeft_,
-                                                               nullptr, countPeriodsLeft_)));
+    slot = std::make_unique<ParsedEvent>(
+        ParseEvent(block, entry.isChange, seriesZone, file.zones,
+                   WalkBudget(&entry.walkLeft, walkLeft_, nullptr, countPeriodsLeft_)));
   }
   return *slot;
 }

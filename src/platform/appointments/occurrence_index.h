@@ -19,11 +19,11 @@ namespace wendalore {
 
 class OccurrenceIndex {
  public:
-  // `runWalkLeft`, when given, is what libical's walks may still cost the whole run, shared with
-  // the other calendars of the run; otherwise the index has an allowance of its own.
-  // The run's allowances for libical's walks and for counting COUNTs, when shared with other
-  // indexes; otherwise the index has its own.
-  explicit OccurrenceIndex(std::int64_t* runWalkLeft = nullptr,
+  // Local times are those of `local`, which must outlive the index. `runWalkLeft` and
+  // `runCountPeriodsLeft`, when given, are what libical's walks and counting COUNTs may still
+  // cost the whole run, shared with the other calendars of the run; otherwise the index has
+  // allowances of its own.
+  explicit OccurrenceIndex(const LocalZone& local, std::int64_t* runWalkLeft = nullptr,
                            std::int64_t* runCountPeriodsLeft = nullptr);
   OccurrenceIndex(const OccurrenceIndex&) = delete;
   OccurrenceIndex& operator=(const OccurrenceIndex&) = delete;
@@ -104,6 +104,7 @@ class OccurrenceIndex {
   void LinkVersions(std::uint32_t fileIndex, std::uint32_t firstEvent);
   void AddOccurrences(std::uint32_t id, LocalKey from, LocalKey until);
 
+  const LocalZone& local_;
   // Each apart: moving a file's scan can run out of memory, so a growing list never moves them.
   std::vector<std::unique_ptr<CalendarFile>> files_;
   std::vector<EventEntry> events_;

@@ -81,12 +81,12 @@ class SimpleRule {
     for (const short pos : rule.bySetPos) {
       if (pos == 0) return false;
     }
-    if (bySetPos && (byTime || (rule.freq != Frequency::kMonthly &&
-                                rule.freq != Frequency::kYearly))) {
+    if (bySetPos &&
+        (byTime || (rule.freq != Frequency::kMonthly && rule.freq != Frequency::kYearly))) {
       return false;
     }
-    const bool subDaily = rule.freq == Frequency::kSecondly ||
-                          rule.freq == Frequency::kMinutely || rule.freq == Frequency::kHourly;
+    const bool subDaily = rule.freq == Frequency::kSecondly || rule.freq == Frequency::kMinutely ||
+                          rule.freq == Frequency::kHourly;
     if (subDaily ? !MakeSubDailyTimes(rule) : !MakeTimes(rule)) return false;
     if (times_.empty()) return false;  // a time of day off the rule's grid: libical's to judge
     if (byWeekNo) {
@@ -298,8 +298,8 @@ class SimpleRule {
 
   // How many times of day lie at or after `secondOfDay`.
   std::int64_t TimesFrom(std::int64_t secondOfDay) const {
-    return static_cast<std::int64_t>(
-        times_.end() - std::lower_bound(times_.begin(), times_.end(), secondOfDay));
+    return static_cast<std::int64_t>(times_.end() -
+                                     std::lower_bound(times_.begin(), times_.end(), secondOfDay));
   }
 
   bool Unlimited() const {
@@ -630,8 +630,7 @@ bool ArithmeticLast(const RecurrenceRule& rule, WallSeconds dtstart, bool isDate
     *last = LastOfWeekdays(rule, dtstart);
     return true;
   }
-  return simple.Last(rule.count, std::min<std::int64_t>(maxPeriods, kMaxRuleSteps), last,
-                     periods);
+  return simple.Last(rule.count, std::min<std::int64_t>(maxPeriods, kMaxRuleSteps), last, periods);
 }
 
 bool ArithmeticExpand(const RecurrenceRule& rule, WallSeconds dtstart, bool isDate,

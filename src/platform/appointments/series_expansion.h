@@ -34,11 +34,11 @@ struct SeriesChange {
 // A day of the series' clock with more than `perDay` starts (0: no limit) gives its first
 // `perDay` and its last: every day it touches still shows it, and what it covers from its
 // last start, without listing every second of a rule finer than a day. libical's walks are
-// paid from `budget`.
+// paid from `budget`. Local times are those of `local`.
 void ExpandSeries(std::uint32_t id, const ParsedEvent& series,
                   const std::vector<SeriesChange>& changes, LocalKey from, LocalKey until,
                   std::int64_t margin, std::size_t perDay, WalkBudget budget,
-                  std::vector<Occurrence>* out);
+                  const LocalZone& local, std::vector<Occurrence>* out);
 
 // Appends the occurrence change `id` stands for if it starts in [from, until), unless its
 // series (when known) has since dropped that occurrence.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/appointments/appointment_store_support.h"
+#include "support/fake_services.h"
 #include "platform/appointments/ical_recurrence.h"
 #include "platform/appointments/occurrence_index.h"
 #include "platform/local_time.h"
@@ -29,7 +30,7 @@ class IndexOf {
   OccurrenceIndex* operator->() { return &index_; }
 
  private:
-  OccurrenceIndex index_;
+  OccurrenceIndex index_{testing::ProcessZone()};
 };
 
 std::string Event(const std::string& summary, const std::string& start, const std::string& rule) {
@@ -115,7 +116,7 @@ TEST(AppointmentIndexTest, TheCalendarsOfARunShareOneBudget) {
   }
   std::int64_t runLeft = kRunWalkCandidates;
   const auto indexOf = [&](const std::string& calendar) {
-    auto index = std::make_unique<OccurrenceIndex>(&runLeft);
+    auto index = std::make_unique<OccurrenceIndex>(testing::ProcessZone(), &runLeft);
     index->AddFile(CalendarSource::Held("BEGIN:VCALENDAR\r\n" + calendar + "END:VCALENDAR\r\n"));
     index->Finish();
     return index;

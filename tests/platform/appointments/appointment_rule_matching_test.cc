@@ -141,8 +141,8 @@ TEST(AppointmentRuleMatchingTest, RareRulesOfLibicalsShapesDoOccur) {
     std::int64_t series = kSeriesWalkCandidates;
     std::int64_t run = kRunWalkCandidates;
     std::vector<WallSeconds> found;
-    ExpandRule(rule, start, false, start + 1, Wall(2100, 1, 1), false, 0,
-               WalkBudget(&series, &run), &found);
+    ExpandRule(rule, start, false, start + 1, Wall(2100, 1, 1), false, 0, WalkBudget(&series, &run),
+               &found);
     EXPECT_FALSE(found.empty()) << text;
   }
 }

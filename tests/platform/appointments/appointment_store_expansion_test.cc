@@ -16,6 +16,7 @@
 #include "platform/appointments/occurrence_index.h"
 #include "platform/appointments/series_expansion.h"
 #include "platform/local_time.h"
+#include "support/fake_services.h"
 #include "support/recording_explain.h"
 
 namespace wendalore {
@@ -32,8 +33,8 @@ std::string Stamp(sys_days day, int hour, int minute, int second = 0) {
   const year_month_day ymd(day);
   char text[32];
   std::snprintf(text, sizeof text, "%04d%02u%02uT%02d%02d%02d", static_cast<int>(ymd.year()),
-                static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()), hour,
-                minute, second);
+                static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()), hour, minute,
+                second);
   return text;
 }
 
@@ -57,7 +58,7 @@ std::string Name(int i) {
 struct StoreOf {
   explicit StoreOf(const std::string& text) {
     folder.Write("Calendar/c.ics", text);
-    store = CreateCalendarFolderStore(*files, folder / "Calendar", explain);
+    store = CreateCalendarFolderStore(*files, folder / "Calendar", testing::ProcessZone(), explain);
   }
   ScratchFolder folder;
   std::unique_ptr<FileSystem> files = CreatePosixFileSystem();
@@ -77,8 +78,7 @@ TEST(AppointmentExpansionTest, ThousandsOfOldLastWeekdaySeriesAllShowInTheMonthS
   constexpr int kSeries = 2000;
   std::string events;
   for (int i = 0; i < kSeries; ++i) {
-    events += Series(Name(i),
-                     Stamp(sys_days(std::chrono::year{1997} / 1 / 31), 8 + i % 10, i % 60),
+    events += Series(Name(i), Stamp(sys_days(std::chrono::year{1997} / 1 / 31), 8 + i % 10, i % 60),
                      "FREQ=MONTHLY;BYDAY=MO,TU,WE,TH,FR;BYSETPOS=-1;COUNT=400");
   }
   StoreOf calendar(Calendar(events));
@@ -114,8 +114,8 @@ TEST(AppointmentExpansionTest, TwiceDailySeriesWithCountEndWhereTheirCountDoes) 
   const sys_days first = sys_days(std::chrono::year{2014} / 6 / 1);
   std::string events;
   for (int i = 0; i < kSeries; ++i) {
-    events += Series(Name(i), Stamp(first + days{3 * i}, 9, 0),
-                     "FREQ=DAILY;BYHOUR=9,17;COUNT=8000");
+    events +=
+        Series(Name(i), Stamp(first + days{3 * i}, 9, 0), "FREQ=DAILY;BYHOUR=9,17;COUNT=8000");
   }
   StoreOf calendar(Calendar(events));
   for (const int month : {3, 9}) {
@@ -125,7 +125,8 @@ TEST(AppointmentExpansionTest, TwiceDailySeriesWithCountEndWhereTheirCountDoes) 
     int total = 0;
     for (int i = 0; i < kSeries; ++i) {
       const sys_days start = first + days{3 * i};
-      for (sys_days d = std::max(begin, start); d < std::min(end, start + days{4000}); d += days{1}) {
+      for (sys_days d = std::max(begin, start); d < std::min(end, start + days{4000});
+           d += days{1}) {
         expected[Stamp(d, 0, 0).substr(0, 8)] += 2;
         total += 2;
       }
@@ -155,7 +156,7 @@ TEST(AppointmentExpansionTest, SeriesOfSecondsGiveEachDayWhatItCanShow) {
     events += Stamp(sys_days(std::chrono::year{2026} / 1 / 1), 0, i / 60, i % 60);
     events += "\r\nDURATION:PT30M\r\nRRULE:FREQ=SECONDLY\r\nEND:VEVENT\r\n";
   }
-  OccurrenceIndex index;
+  OccurrenceIndex index(testing::ProcessZone());
   index.AddFile(CalendarSource::Held(Calendar(events)));
   index.Finish();
   const LocalKey from = MakeLocalKey(2026, 3, 1, 0, 0, 0);
@@ -206,7 +207,7 @@ TEST(AppointmentExpansionTest, AHeavyCalendarGivesWhatAnIndependentReaderGives) 
   const std::unique_ptr<FileSystem> files = CreatePosixFileSystem();
   testing::RecordingExplain explain;
   const std::unique_ptr<AppointmentStore> store =
-      CreateNamedCalendarStore(*files, folder + "/heavy.ics", explain);
+      CreateNamedCalendarStore(*files, folder + "/heavy.ics", testing::ProcessZone(), explain);
   ASSERT_NE(store, nullptr);
   std::map<std::string, std::pair<long long, long long>> found;
   for (const auto& [year, month] : {std::pair{2026, 2}, {2026, 3}, {2029, 11}, {2031, 6}}) {
@@ -215,8 +216,7 @@ TEST(AppointmentExpansionTest, AHeavyCalendarGivesWhatAnIndependentReaderGives) 
     for (const Appointment& a : result.items) {
       const std::string subject = Utf16ToUtf8(a.subject);
       char day[32];
-      std::snprintf(day, sizeof day, "%04u-%02u-%02u", a.start.wYear, a.start.wMonth,
-                    a.start.wDay);
+      std::snprintf(day, sizeof day, "%04u-%02u-%02u", a.start.wYear, a.start.wMonth, a.start.wDay);
       auto& [count, checksum] = found[day];
       ++count;
       checksum += std::stoll(subject.substr(1)) * 1440 + a.start.wHour * 60 + a.start.wMinute;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/appointments/libical_store.h"
+#include "support/fake_services.h"
 #include "support/recording_explain.h"
 #include "support/scratch_folder.h"
 
@@ -26,7 +27,7 @@ std::vector<std::string> Explained(const std::string& folder) {
   const std::unique_ptr<FileSystem> files = CreatePosixFileSystem();
   RecordingExplain explain;
   const std::unique_ptr<AppointmentStore> store =
-      CreateCalendarFolderStore(*files, folder, explain);
+      CreateCalendarFolderStore(*files, folder, testing::ProcessZone(), explain);
   Appointment item;
   bool found = false;
   EXPECT_EQ(store->Find(DaysQuery(2008, 3, 1, 31, false), &item, &found), S_OK);
@@ -126,8 +127,7 @@ TEST(AppointmentStoreExplainTest, NamesTheSeriesTheWalkBudgetCuts) {
   EXPECT_EQ(first.rfind("calendar: the series \"rare ", 0), 0u) << first;
   EXPECT_NE(first.find(" from 2008-01-01 00:00 is cut: its starts from 2008-0"), first.npos)
       << first;
-  EXPECT_NE(first.find(" were not looked for: the run allows no more work for them"),
-            first.npos)
+  EXPECT_NE(first.find(" were not looked for: the run allows no more work for them"), first.npos)
       << first;
 }
 

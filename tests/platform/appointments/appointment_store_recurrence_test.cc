@@ -239,8 +239,7 @@ TEST(AppointmentRecurrenceTest, RulesFinerThanADayJumpAsTheyWalk) {
       std::vector<WallSeconds> jumped;
       std::vector<WallSeconds> walked;
       ASSERT_TRUE(ExpandRuleText(c.rule, start, false, from, to, true, FreshAllowance(), &jumped));
-      ASSERT_TRUE(
-          ExpandRuleText(c.rule, start, false, from, to, false, FreshAllowance(), &walked));
+      ASSERT_TRUE(ExpandRuleText(c.rule, start, false, from, to, false, FreshAllowance(), &walked));
       std::sort(walked.begin(), walked.end());
       EXPECT_EQ(jumped, walked) << c.rule << " window " << from;
     }
