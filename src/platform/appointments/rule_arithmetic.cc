@@ -46,7 +46,8 @@ std::int64_t WeekYear(std::int64_t days, int weekStart) {
 
 // The shapes the arithmetic follows, each as libical selects its days:
 // - a fixed step: finer than daily without BY parts, daily or weekly without any;
-// - days: daily, limited by BYMONTH, BYMONTHDAY and plain BYDAY weekdays;
+// - days: daily, limited by BYMONTH, BYMONTHDAY and plain BYDAY weekdays; or finer than daily,
+//   limited by BYMONTH, plain BYDAY weekdays and the time parts, a day at a time;
 // - weekdays: weekly on plain weekdays (DTSTART's by default), limited by BYMONTH;
 // - months: monthly on month days and/or (ordinal) weekdays, optionally in some months; BYDAY
 //   and BYMONTHDAY together keep the month days on those weekdays;
@@ -54,7 +55,7 @@ std::int64_t WeekYear(std::int64_t days, int weekStart) {
 // - weeks: yearly in numbered weeks on plain weekdays (DTSTART's by default), optionally in
 //   some months.
 // All but the fixed step take the times of day BYHOUR, BYMINUTE and BYSECOND make (DTSTART's
-// where a part is missing); monthly and yearly days take BYSETPOS when no such part is given
+// where a part is missing; for a rule finer than daily, its grid's); monthly and yearly days take BYSETPOS when no such part is given
 // (libical picks positions among the days, not among the times).
 class SimpleRule {
  public:
