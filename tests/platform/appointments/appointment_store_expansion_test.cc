@@ -164,23 +164,27 @@ TEST(AppointmentExpansionTest, SeriesOfSecondsGiveEachDayWhatItCanShow) {
   for (const bool covering : {false, true}) {
     const std::vector<Occurrence>& found =
         covering ? index.OccurrencesCovering(from, until) : index.OccurrencesIn(from, until);
-    // Per series and day: how many starts, and the latest.
-    std::map<std::pair<std::uint32_t, std::int64_t>, std::pair<std::size_t, LocalKey>> days;
+    // Per series and day (from the day before the window): how many starts, and the latest.
+    const std::int64_t firstDay = DayOf(from) - 1;
+    std::vector<std::size_t> counts(kSeries * 32);
+    std::vector<LocalKey> latest(kSeries * 32);
     for (const Occurrence& o : found) {
-      auto& [count, latest] = days[{o.content, DayOf(o.key)}];
-      ++count;
-      latest = std::max(latest, o.key);
+      const std::int64_t day = DayOf(o.key) - firstDay;
+      ASSERT_LT(o.content, static_cast<std::uint32_t>(kSeries));
+      ASSERT_TRUE(day >= 0 && day < 32) << o.key;
+      const std::size_t cell = o.content * 32 + static_cast<std::size_t>(day);
+      ++counts[cell];
+      latest[cell] = std::max(latest[cell], o.key);
     }
-    // A covering search also holds the last start of the day before, which reaches into March.
-    EXPECT_EQ(days.size(), kSeries * (31u + (covering ? 1 : 0))) << covering;
-    for (const auto& [seriesDay, seen] : days) {
-      const std::int64_t day = seriesDay.second;
-      if (day < DayOf(from)) {
-        EXPECT_EQ(seen.first, 1u);
-        continue;
+    for (std::size_t cell = 0; cell < counts.size(); ++cell) {
+      const std::int64_t day = firstDay + static_cast<std::int64_t>(cell % 32);
+      // A covering search also holds the last start of the day before, which reaches into March.
+      const std::size_t expected =
+          day >= DayOf(from) ? kStartsPerSeriesDay + 1 : (covering ? 1 : 0);
+      ASSERT_EQ(counts[cell], expected) << "series " << cell / 32 << " day " << day;
+      if (expected != 0) {
+        ASSERT_EQ(latest[cell], (day + 1) * kSecondsPerDay - 1) << day;  // 23:59:59
       }
-      EXPECT_EQ(seen.first, kStartsPerSeriesDay + 1) << day;
-      EXPECT_EQ(seen.second, (day + 1) * kSecondsPerDay - 1) << day;  // 23:59:59
     }
   }
 }
