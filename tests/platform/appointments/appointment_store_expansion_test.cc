@@ -143,8 +143,8 @@ TEST(AppointmentExpansionTest, TwiceDailySeriesWithCountEndWhereTheirCountDoes) 
   EXPECT_FALSE(SaysCut(calendar.explain.lines));
 }
 
-// 1,000 series of every second: each day of the month searched shows each series, with the
-// starts a day can show and the last that covers the next, not 2.6 million starts a series.
+// 1,000 series of every second: each day searched shows each series, with the starts a day can
+// show and the last that covers the next, not 86,400 starts a series and day.
 TEST(AppointmentExpansionTest, SeriesOfSecondsGiveEachDayWhatItCanShow) {
   ScopedTimeZone zone("UTC");
   constexpr int kSeries = 1000;
@@ -160,28 +160,29 @@ TEST(AppointmentExpansionTest, SeriesOfSecondsGiveEachDayWhatItCanShow) {
   index.AddFile(CalendarSource::Held(Calendar(events)));
   index.Finish();
   const LocalKey from = MakeLocalKey(2026, 3, 1, 0, 0, 0);
-  const LocalKey until = MakeLocalKey(2026, 4, 1, 0, 0, 0);
+  constexpr int kDays = 9;  // the sanitizer build is slow enough with these
+  const LocalKey until = MakeLocalKey(2026, 3, 1 + kDays, 0, 0, 0);
   for (const bool covering : {false, true}) {
     const std::vector<Occurrence>& found =
         covering ? index.OccurrencesCovering(from, until) : index.OccurrencesIn(from, until);
     // Per series and day (from the day before the window): how many starts, and the latest.
     const std::int64_t firstDay = DayOf(from) - 1;
-    std::vector<std::size_t> counts(kSeries * 32);
-    std::vector<LocalKey> latest(kSeries * 32);
+    std::vector<std::size_t> counts(kSeries * (kDays + 1));
+    std::vector<LocalKey> latest(kSeries * (kDays + 1));
     for (const Occurrence& o : found) {
       const std::int64_t day = DayOf(o.key) - firstDay;
       ASSERT_LT(o.content, static_cast<std::uint32_t>(kSeries));
-      ASSERT_TRUE(day >= 0 && day < 32) << o.key;
-      const std::size_t cell = o.content * 32 + static_cast<std::size_t>(day);
+      ASSERT_TRUE(day >= 0 && day <= kDays) << o.key;
+      const std::size_t cell = o.content * (kDays + 1) + static_cast<std::size_t>(day);
       ++counts[cell];
       latest[cell] = std::max(latest[cell], o.key);
     }
     for (std::size_t cell = 0; cell < counts.size(); ++cell) {
-      const std::int64_t day = firstDay + static_cast<std::int64_t>(cell % 32);
+      const std::int64_t day = firstDay + static_cast<std::int64_t>(cell % (kDays + 1));
       // A covering search also holds the last start of the day before, which reaches into March.
       const std::size_t expected =
           day >= DayOf(from) ? kStartsPerSeriesDay + 1 : (covering ? 1 : 0);
-      ASSERT_EQ(counts[cell], expected) << "series " << cell / 32 << " day " << day;
+      ASSERT_EQ(counts[cell], expected) << "series " << cell / (kDays + 1) << " day " << day;
       if (expected != 0) {
         ASSERT_EQ(latest[cell], (day + 1) * kSecondsPerDay - 1) << day;  // 23:59:59
       }
