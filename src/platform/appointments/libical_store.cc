@@ -3,6 +3,7 @@
 #include <libical/ical.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <new>
 #include <optional>
@@ -49,6 +50,7 @@ class LibicalAppointmentStore final : public AppointmentStore {
         if (PassesFilters(query, event.categories, event.subject)) results_.push_back(o);
       }
     }
+    ExplainWalkCuts();
     return FindNext(item, found);
   }
 
@@ -78,8 +80,9 @@ class LibicalAppointmentStore final : public AppointmentStore {
     if (index_) return;
     names_.clear();
     icalerror_set_errors_are_fatal(0);
-    auto index = std::make_unique<OccurrenceIndex>(
-        local_, limits_ ? &limits_->walkCandidatesLeft : nullptr);
+    auto index =
+        std::make_unique<OccurrenceIndex>(local_, limits_ ? &limits_->walkCandidatesLeft : nullptr,
+                                          limits_ ? &limits_->countPeriodsLeft : nullptr);
     if (!path_.empty()) {
       ReadFile(path_, *index);
     } else {
@@ -133,6 +136,27 @@ class LibicalAppointmentStore final : public AppointmentStore {
       explain_.Say("calendar " + path + ": the time zone " + Quoted(tzid) +
                    " is left out as unsafe");
     }
+  }
+
+  // Names each series whose starts a search did not look for in full, and what it left out.
+  void ExplainWalkCuts() {
+    for (const OccurrenceIndex::SeriesCut& c : index_->TakeWalkCuts()) {
+      if (!explain_.Listening()) continue;
+      const ParsedEvent& event = index_->Event(c.event);
+      explain_.Say("calendar: the series " + Quoted(Utf16ToUtf8(event.subject)) + " from " +
+                   WallText(event.startWall) + " is cut: its starts from " + WallText(c.cut.from) +
+                   " to " + WallText(c.cut.to) +
+                   " were not looked for: the run allows no more work for them");
+    }
+  }
+
+  // "yyyy-mm-dd hh:mm" of a wall-clock time.
+  static std::string WallText(WallSeconds wall) {
+    const CivilTime c = CivilFromLocalKey(wall);
+    char text[48];
+    std::snprintf(text, sizeof text, "%04lld-%02d-%02d %02d:%02d", static_cast<long long>(c.year),
+                  c.month, c.day, c.hour, c.minute);
+    return text;
   }
 
   // A calendar without a name of its own is named after where it lies: a file in a subfolder
