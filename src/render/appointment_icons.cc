@@ -12,9 +12,6 @@ namespace wendalore {
 namespace {
 
 // An icon rule's search as the layout writes it.
-// A date as the days since 1 January 1970 that CoveredDays counts.
-std::int64_t DayNumberOf(CivilDate date) { return date.SysDays().time_since_epoch().count(); }
-
 std::string RuleText(const IconRule& rule) {
   std::string text = "category ";
   text += rule.category ? Quoted(*rule.category) : std::string("(any)");
@@ -97,8 +94,7 @@ void DrawAppointmentIcons(DrawingContext& dc, const ElementSpec& spec, const REC
   const MonthGrid grid = GridOf(spec);
   const AppointmentQuery month = MonthQuery(shownMonth, false);
   const CivilDate monthFirst = shownMonth.FirstOfMonth();
-  const std::int64_t monthFirstDay = DayNumberOf(monthFirst);
-  const std::int64_t monthPastDay = monthFirstDay + monthFirst.DaysInMonth();
+  const CivilDate monthPast = monthFirst.AddDays(monthFirst.DaysInMonth());
 
   int number = 0;
   for (const IconRule& rule : spec.icons) {
@@ -126,17 +122,18 @@ void DrawAppointmentIcons(DrawingContext& dc, const ElementSpec& spec, const REC
     while (found) {
       // The days the appointment marks: its start day, or with multiday="every" each day of
       // the shown month it covers.
-      const CivilDate start = LocalDateOf(item.start);
-      std::int64_t firstDay = DayNumberOf(start);
-      std::int64_t pastDay = firstDay + 1;
+      CivilDate first = LocalDateOf(item.start);
+      std::int64_t count = 1;
       if (rule.everyDay) {
-        const DaySpan span = CoveredDays(item);
-        firstDay = std::max(span.first, monthFirstDay);
-        pastDay = std::min(span.past, monthPastDay);
+        DaySpan span = CoveredDays(item);
+        span.first = std::max(span.first, monthFirst);
+        span.past = std::min(span.past, monthPast);
+        first = span.first;
+        count = std::max<std::int64_t>(span.Days(), 0);
       }
-      if (firstDay < pastDay) ++matched;
-      for (std::int64_t dayNumber = firstDay; dayNumber < pastDay; ++dayNumber) {
-        const CivilDate date = start.AddDays(dayNumber - DayNumberOf(start));
+      if (count > 0) ++matched;
+      for (std::int64_t n = 0; n < count; ++n) {
+        const CivilDate date = first.AddDays(n);
         const std::int16_t column = grid.ColumnOf(static_cast<std::int16_t>(date.Weekday()));
         const std::int32_t row = WeekRowOf(
             grid.ColumnOf(static_cast<std::int16_t>(date.FirstOfMonth().Weekday())), date.Day());
@@ -148,8 +145,8 @@ void DrawAppointmentIcons(DrawingContext& dc, const ElementSpec& spec, const REC
         }
         const bool drawn = picture != nullptr;
         if (drawn) {
-          DrawPictureCentred(dc, cell.left, cell.top, rasterx, rastery, rule.centerx,
-                             rule.centery, *picture);
+          DrawPictureCentred(dc, cell.left, cell.top, rasterx, rastery, rule.centerx, rule.centery,
+                             *picture);
         }
         // Said once a rule: every appointment shows the same picture.
         if (!pictureExplained) {
