@@ -38,6 +38,20 @@ struct ScannedZone {
   std::size_t end = 0;
 };
 
+// An event the scan found broken, for the explain mode.
+struct ScanProblem {
+  enum class Kind {
+    kNoEnd,            // BEGIN:VEVENT without its END:VEVENT
+    kNoStart,          // neither DTSTART nor RECURRENCE-ID: left out
+    kUnreadableStart,  // a DTSTART value that is no date or date-time
+  };
+  Kind kind = Kind::kNoEnd;
+  std::size_t offset = 0;     // of the event's BEGIN:VEVENT line
+  std::size_t swallowed = 0;  // kNoEnd: the events after it read as part of it
+  bool closed = true;         // kNoEnd: false when nothing ended it before the file did
+  std::string value;          // kUnreadableStart: the value as written, cut to 40 bytes
+};
+
 struct ScannedCalendar {
   // The text starts with BEGIN:VCALENDAR, or with a bare event or zone, read as if a
   // VCALENDAR held it and what follows.
@@ -50,11 +64,14 @@ struct ScannedCalendar {
   // At least as long as any occurrence lasts (DTEND less DTSTART as written, or DURATION),
   // and at least a day, which covers zone offsets between the two.
   std::int64_t longestSeconds = kSecondsPerDay;
-  std::string uids;  // the events' UIDs, one after the other
+  std::string uids;                    // the events' UIDs, one after the other
+  std::vector<ScanProblem> problems;  // the first kMaxScanProblems, in file order
 
   static constexpr std::uint16_t kLongUid = 0xFFFF;
   std::string_view Uid(const ScannedEvent& event) const;
 };
+
+constexpr std::size_t kMaxScanProblems = 20;
 
 class CalendarSource;
 
