@@ -134,7 +134,7 @@ bool ComesBefore(const AgendaEntry& a, const AgendaEntry& b) {
   if (a.day != b.day) return a.day < b.day;
   if (a.allDayLine != b.allDayLine) return a.allDayLine;
   if (a.start != b.start) return a.start < b.start;
-  return a.summary < b.summary;
+  return a.texts->summary < b.texts->summary;
 }
 
 // Keeps the first `keep` entries in order, counting the others.
@@ -175,6 +175,13 @@ AgendaSearch SearchAgenda(AppointmentStore& store, const AgendaWindow& window,
       const DaySpan span = CoveredDays(item);
       const std::int64_t first = std::max(span.first, window.today);
       const std::int64_t past = std::min(span.past, pastWindow);
+      // A long summary or many categories are held once, not once a day.
+      auto texts = std::make_shared<AgendaTexts>();
+      texts->summary = std::move(item.subject);
+      texts->location = std::move(item.location);
+      texts->calendarName = std::move(item.calendarName);
+      texts->categories = std::move(item.categories);
+      const std::shared_ptr<const AgendaTexts> shared = std::move(texts);
       for (std::int64_t day = first; day < past; ++day) {
         AgendaEntry entry;
         entry.day = day;
@@ -184,10 +191,7 @@ AgendaSearch SearchAgenda(AppointmentStore& store, const AgendaWindow& window,
         entry.minute = item.start.wMinute;
         entry.dayOfSpan = static_cast<int>(day - span.first + 1);
         entry.spanDays = static_cast<int>(std::min<std::int64_t>(span.past - span.first, 99999));
-        entry.summary = item.subject;
-        entry.location = item.location;
-        entry.calendarName = item.calendarName;
-        entry.categories = item.categories;
+        entry.texts = shared;
         search.entries.push_back(std::move(entry));
         if (keep < SIZE_MAX / 2 && search.entries.size() >= 2 * keep + 64) KeepFirst(keep, &search);
       }
@@ -276,16 +280,17 @@ struct EntryParts {
 
 EntryParts PartsOf(const AgendaEntry& entry, const AgendaFields& fields) {
   EntryParts parts;
-  if (fields.showCalendarName && !entry.calendarName.empty()) {
-    parts.main = entry.calendarName + u": ";
+  const AgendaTexts& texts = *entry.texts;
+  if (fields.showCalendarName && !texts.calendarName.empty()) {
+    parts.main = texts.calendarName + u": ";
   }
-  parts.main += entry.summary;
+  parts.main += texts.summary;
   if (entry.dayOfSpan > 1) {
     parts.counter = u" (" + Utf8ToUtf16(std::to_string(entry.dayOfSpan)) + u"/" +
                     Utf8ToUtf16(std::to_string(entry.spanDays)) + u")";
   }
-  if (fields.showLocation && !entry.location.empty()) {
-    parts.location = std::u16string(kLocationSeparator) + entry.location;
+  if (fields.showLocation && !texts.location.empty()) {
+    parts.location = std::u16string(kLocationSeparator) + texts.location;
   }
   parts.main = OneLine(parts.main);
   parts.location = OneLine(parts.location);
@@ -390,7 +395,7 @@ std::unique_ptr<Surface> RenderAgenda(const ElementSpec& spec, const TextService
     for (const IconRule& rule : spec.icons) {
       AppointmentQuery query;
       if (rule.image && RuleQuery(query, rule.category, rule.subject, &query) &&
-          PassesFilters(query, entry.categories, entry.summary)) {
+          PassesFilters(query, entry.texts->categories, entry.texts->summary)) {
         return &rule;
       }
     }

@@ -29,6 +29,14 @@ struct AgendaWindow {
 
 AgendaWindow AgendaWindowAt(const SYSTEMTIME& now, std::int32_t days);
 
+// What an occurrence says, held once for all the days it is listed on.
+struct AgendaTexts {
+  std::u16string summary;
+  std::u16string location;
+  std::u16string calendarName;
+  std::vector<std::u16string> categories;
+};
+
 // One occurrence on one day of the window.
 struct AgendaEntry {
   std::int64_t day = 0;
@@ -40,10 +48,7 @@ struct AgendaEntry {
   int minute = 0;
   int dayOfSpan = 1;  // its ` (k/n)` counter, shown on the later days
   int spanDays = 1;
-  std::u16string summary;
-  std::u16string location;
-  std::u16string calendarName;
-  std::vector<std::u16string> categories;
+  std::shared_ptr<const AgendaTexts> texts = std::make_shared<const AgendaTexts>();
 };
 
 // What the search gave.

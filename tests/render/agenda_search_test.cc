@@ -35,7 +35,7 @@ std::string Describe(const AgendaEntry& entry) {
     std::snprintf(when, sizeof when, "%04lld-%02d-%02d %02d:%02d", static_cast<long long>(year),
                   month, day, entry.hour, entry.minute);
   }
-  std::string text = std::string(when) + " " + Utf16ToUtf8(entry.summary);
+  std::string text = std::string(when) + " " + Utf16ToUtf8(entry.texts->summary);
   if (entry.dayOfSpan > 1) {
     text += " (" + std::to_string(entry.dayOfSpan) + "/" + std::to_string(entry.spanDays) + ")";
   }
@@ -137,14 +137,27 @@ TEST_F(AgendaWindowTest, OccurrencesCarryTheirPlaceAndCalendar) {
   ASSERT_EQ(search.entries.size(), 3u);
   EXPECT_EQ(search.occurrences, 3);
   const AgendaEntry& meeting = search.entries[2];
-  EXPECT_EQ(meeting.location, u"Room 4");
-  EXPECT_EQ(meeting.calendarName, u"Family");
+  EXPECT_EQ(meeting.texts->location, u"Room 4");
+  EXPECT_EQ(meeting.texts->calendarName, u"Family");
   AgendaFields fields;
   EXPECT_EQ(AgendaEntryText(meeting, fields), u"Weekly meeting");
   fields.showLocation = true;
   fields.showCalendarName = true;
   EXPECT_EQ(AgendaEntryText(meeting, fields), u"Family: Weekly meeting \u2014 Room 4");
   EXPECT_EQ(AgendaEntryText(search.entries[0], fields), u"Family: Trip to the coast (2/4)");
+}
+
+TEST_F(AgendaWindowTest, AnOccurrenceOverManyDaysHoldsItsTextsOnce) {
+  // A summary of megabytes or thousands of categories must not be copied once a day.
+  const AgendaSearch search = SearchAgenda(*store_, AgendaWindowAt(At(2027, 3, 30, 10), 3), {});
+  std::vector<const AgendaEntry*> trip;
+  for (const AgendaEntry& entry : search.entries) {
+    if (entry.texts->summary == u"Trip to the coast") trip.push_back(&entry);
+  }
+  ASSERT_EQ(trip.size(), 3u);
+  EXPECT_EQ(trip[0]->texts.get(), trip[1]->texts.get());
+  EXPECT_EQ(trip[0]->texts.get(), trip[2]->texts.get());
+  EXPECT_NE(trip[0]->day, trip[2]->day);
 }
 
 TEST(AgendaOrderTest, AllDayLinesFirstThenByStartThenBySummary) {
