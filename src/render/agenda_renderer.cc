@@ -6,6 +6,7 @@
 #include <string>
 
 #include "calendar/date_pattern.h"
+#include "calendar/dates.h"
 #include "calendar/time_pattern.h"
 #include "platform/int32.h"
 #include "platform/text.h"
@@ -121,10 +122,18 @@ CivilDate DateOfDay(std::int64_t day) {
 }  // namespace
 
 AgendaWindow AgendaWindowAt(const SYSTEMTIME& now, std::int32_t days) {
+  // A clock outside the supported years lists from the day the grid shows, and no day past the
+  // last one is listed.
+  const CivilDate date = LocalDateOf(now);
   AgendaWindow window;
-  window.now = KeyOf(now);
-  window.today = DaysFromCivil(now.wYear, now.wMonth, now.wDay);
-  window.days = std::clamp(days, std::int32_t{1}, kAgendaMaxDays);
+  window.now = MakeLocalKey(date.Year(), date.Month(), date.Day(), now.wHour, now.wMinute,
+                            now.wSecond);
+  window.today = DaysFromCivil(date.Year(), date.Month(), date.Day());
+  const CivilDate last = CivilDate::Last();
+  const std::int64_t daysLeft =
+      DaysFromCivil(last.Year(), last.Month(), last.Day()) - window.today + 1;
+  window.days = static_cast<std::int32_t>(
+      std::min<std::int64_t>(std::clamp(days, std::int32_t{1}, kAgendaMaxDays), daysLeft));
   return window;
 }
 

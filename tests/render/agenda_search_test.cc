@@ -7,6 +7,7 @@
 
 #include "platform/appointments/appointment_store_support.h"
 #include "platform/appointments/libical_store.h"
+#include "platform/local_time.h"
 #include "platform/text.h"
 #include "render/agenda_renderer.h"
 #include "support/dates.h"
@@ -158,6 +159,30 @@ TEST_F(AgendaWindowTest, AnOccurrenceOverManyDaysHoldsItsTextsOnce) {
   EXPECT_EQ(trip[0]->texts.get(), trip[1]->texts.get());
   EXPECT_EQ(trip[0]->texts.get(), trip[2]->texts.get());
   EXPECT_NE(trip[0]->day, trip[2]->day);
+}
+
+TEST(AgendaWindowEdgeTest, StaysWithinTheSupportedYears) {
+  const struct {
+    const char* what;
+    SYSTEMTIME now;
+    int days;
+    std::int64_t today;
+    int expectedDays;
+  } cases[] = {
+      {"an ordinary week", At(2027, 3, 30, 10), 7, DaysFromCivil(2027, 3, 30), 7},
+      {"the last day of 9999", At(9999, 12, 31, 20), 7, DaysFromCivil(9999, 12, 31), 1},
+      {"three days before the end", At(9999, 12, 29, 10), 366, DaysFromCivil(9999, 12, 29), 3},
+      {"the first day of 1583", At(1583, 1, 1, 0), 366, DaysFromCivil(1583, 1, 1), 366},
+      {"a clock before 1583", At(1400, 3, 1, 10), 7, DaysFromCivil(1583, 3, 1), 7},
+  };
+  for (const auto& c : cases) {
+    const AgendaWindow window = AgendaWindowAt(c.now, c.days);
+    EXPECT_EQ(window.today, c.today) << c.what;
+    EXPECT_EQ(window.days, c.expectedDays) << c.what;
+    const CivilTime now = CivilFromLocalKey(window.now);
+    EXPECT_EQ(DaysFromCivil(now.year, now.month, now.day), c.today) << c.what;
+    EXPECT_EQ(now.hour, c.now.wHour) << c.what;
+  }
 }
 
 TEST(AgendaOrderTest, AllDayLinesFirstThenByStartThenBySummary) {
