@@ -353,6 +353,11 @@ std::unique_ptr<Surface> RenderAgenda(const ElementSpec& spec, const TextService
   dc.DrawText(u"Ag", &lineBox, DT_CALCRECT | DT_SINGLELINE);
   const std::int32_t lineHeight = std::max(lineBox.bottom, 1);
 
+  // A given height holds whole lines only, so that no line is cut through and the `more` line
+  // shows.
+  std::int32_t lineCap = AgendaLines(fields);
+  if (spec.height > 0) lineCap = std::clamp(spec.height / lineHeight, std::int32_t{1}, lineCap);
+
   // What is searched, and what was found.
   const AgendaWindow window = AgendaWindowAt(now, AgendaDays(fields));
   AgendaSearch search;
@@ -360,7 +365,7 @@ std::unique_ptr<Surface> RenderAgenda(const ElementSpec& spec, const TextService
   const bool filtersFit = RuleQuery(filters, fields.category, fields.subject, &filters);
   // No more entries can be drawn than lines.
   if (filtersFit) {
-    search = SearchAgenda(store, window, filters, static_cast<std::size_t>(AgendaLines(fields)));
+    search = SearchAgenda(store, window, filters, static_cast<std::size_t>(lineCap));
   }
   if (explain.Listening()) {
     explain.Say("window " + KeyText(window.now) + " to " + DayText(window.today + window.days) +
@@ -381,11 +386,14 @@ std::unique_ptr<Surface> RenderAgenda(const ElementSpec& spec, const TextService
   }
   std::int32_t cut = 0;
   const std::vector<AgendaLine> lines =
-      LayOutAgenda(search.entries, AgendaLines(fields), fields.more.has_value(), &cut,
-                   search.dropped);
+      LayOutAgenda(search.entries, lineCap, fields.more.has_value(), &cut, search.dropped);
   if (cut > 0) {
     explain.Say(std::to_string(cut) + (cut == 1 ? " occurrence line" : " occurrence lines") +
-                " left out: lines=" + std::to_string(AgendaLines(fields)) + " caps the list");
+                " left out: " +
+                (lineCap < AgendaLines(fields)
+                     ? "height=" + std::to_string(spec.height) + " holds " +
+                           std::to_string(lineCap) + (lineCap == 1 ? " line" : " lines")
+                     : "lines=" + std::to_string(lineCap) + " caps the list"));
   }
 
   // The icon rule of each entry: the first whose search would find it.
