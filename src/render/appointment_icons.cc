@@ -12,9 +12,6 @@ namespace wendalore {
 namespace {
 
 // An icon rule's search as the layout writes it.
-// A date as the days since 1 January 1970 that CoveredDays counts.
-std::int64_t DayNumberOf(CivilDate date) { return date.SysDays().time_since_epoch().count(); }
-
 std::string RuleText(const IconRule& rule) {
   std::string text = "category ";
   text += rule.category ? Quoted(*rule.category) : std::string("(any)");
@@ -22,6 +19,53 @@ std::string RuleText(const IconRule& rule) {
   text += rule.subject ? Quoted(*rule.subject) : std::string("(any)");
   if (rule.everyDay) text += ", every day it covers";
   return text;
+}
+
+bool ContainsIgnoringAsciiCase(std::u16string_view text, std::u16string_view pattern) {
+  if (pattern.empty()) return true;
+  for (std::size_t i = 0; i + pattern.size() <= text.size(); ++i) {
+    if (EqualsIgnoringAsciiCase(text.substr(i, pattern.size()), pattern)) return true;
+  }
+  return false;
+}
+
+// For a rule that matched nothing: the appointments of the month it would match if case did
+// not count, as a hint; empty when there are none.
+std::string CaseHint(AppointmentStore& store, const AppointmentQuery& month, const IconRule& rule) {
+  const bool anyCategory = !rule.category || *rule.category == u"all";
+  if (anyCategory && (!rule.subject || rule.subject->empty())) return {};
+  AppointmentQuery query;
+  Appointment item;
+  bool found = false;
+  if (!RuleQuery(month, std::nullopt, std::nullopt, &query) ||
+      FAILED(store.Find(query, &item, &found))) {
+    return {};
+  }
+  int near = 0;
+  std::u16string category;
+  std::u16string subject;
+  while (found) {
+    const auto same = [&](const std::u16string& c) {
+      return EqualsIgnoringAsciiCase(c, *rule.category);
+    };
+    const auto written = anyCategory ? item.categories.end()
+                                     : std::find_if(item.categories.begin(),
+                                                    item.categories.end(), same);
+    if ((anyCategory || written != item.categories.end()) &&
+        (!rule.subject || ContainsIgnoringAsciiCase(item.subject, *rule.subject))) {
+      if (++near == 1) {
+        if (!anyCategory) category = *written;
+        subject = item.subject;
+      }
+    }
+    if (FAILED(store.FindNext(&item, &found))) break;
+  }
+  if (near == 0) return {};
+  std::string hint = "; ignoring case " + std::to_string(near) +
+                     (near == 1 ? " would match" : " would match, the first");
+  if (!anyCategory) hint += " of category " + Quoted(category);
+  if (rule.subject && !rule.subject->empty()) hint += " with subject " + Quoted(subject);
+  return hint + " (categories and subjects are compared with case: write them as the calendar does)";
 }
 
 }  // namespace
@@ -50,8 +94,7 @@ void DrawAppointmentIcons(DrawingContext& dc, const ElementSpec& spec, const REC
   const MonthGrid grid = GridOf(spec);
   const AppointmentQuery month = MonthQuery(shownMonth, false);
   const CivilDate monthFirst = shownMonth.FirstOfMonth();
-  const std::int64_t monthFirstDay = DayNumberOf(monthFirst);
-  const std::int64_t monthPastDay = monthFirstDay + monthFirst.DaysInMonth();
+  const CivilDate monthPast = monthFirst.AddDays(monthFirst.DaysInMonth());
 
   int number = 0;
   for (const IconRule& rule : spec.icons) {
@@ -79,17 +122,18 @@ void DrawAppointmentIcons(DrawingContext& dc, const ElementSpec& spec, const REC
     while (found) {
       // The days the appointment marks: its start day, or with multiday="every" each day of
       // the shown month it covers.
-      const CivilDate start = LocalDateOf(item.start);
-      std::int64_t firstDay = DayNumberOf(start);
-      std::int64_t pastDay = firstDay + 1;
+      CivilDate first = LocalDateOf(item.start);
+      std::int64_t count = 1;
       if (rule.everyDay) {
-        const DaySpan span = CoveredDays(item);
-        firstDay = std::max(span.first, monthFirstDay);
-        pastDay = std::min(span.past, monthPastDay);
+        DaySpan span = CoveredDays(item);
+        span.first = std::max(span.first, monthFirst);
+        span.past = std::min(span.past, monthPast);
+        first = span.first;
+        count = std::max<std::int64_t>(span.Days(), 0);
       }
-      if (firstDay < pastDay) ++matched;
-      for (std::int64_t dayNumber = firstDay; dayNumber < pastDay; ++dayNumber) {
-        const CivilDate date = start.AddDays(dayNumber - DayNumberOf(start));
+      if (count > 0) ++matched;
+      for (std::int64_t n = 0; n < count; ++n) {
+        const CivilDate date = first.AddDays(n);
         const std::int16_t column = grid.ColumnOf(static_cast<std::int16_t>(date.Weekday()));
         const std::int32_t row = WeekRowOf(
             grid.ColumnOf(static_cast<std::int16_t>(date.FirstOfMonth().Weekday())), date.Day());
@@ -101,8 +145,8 @@ void DrawAppointmentIcons(DrawingContext& dc, const ElementSpec& spec, const REC
         }
         const bool drawn = picture != nullptr;
         if (drawn) {
-          DrawPictureCentred(dc, cell.left, cell.top, rasterx, rastery, rule.centerx,
-                             rule.centery, *picture);
+          DrawPictureCentred(dc, cell.left, cell.top, rasterx, rastery, rule.centerx, rule.centery,
+                             *picture);
         }
         // Said once a rule: every appointment shows the same picture.
         if (!pictureExplained) {
@@ -120,7 +164,8 @@ void DrawAppointmentIcons(DrawingContext& dc, const ElementSpec& spec, const REC
       }
     }
     explain.Say(label + ": " + std::to_string(matched) +
-                (matched == 1 ? " appointment" : " appointments") + " this month");
+                (matched == 1 ? " appointment" : " appointments") + " this month" +
+                (matched == 0 && explain.Listening() ? CaseHint(store, month, rule) : ""));
   }
 }
 

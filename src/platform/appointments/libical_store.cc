@@ -3,6 +3,7 @@
 #include <libical/ical.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <new>
 #include <optional>
@@ -49,6 +50,7 @@ class LibicalAppointmentStore final : public AppointmentStore {
         if (PassesFilters(query, event.categories, event.subject)) results_.push_back(o);
       }
     }
+    ExplainWalkCuts();
     return FindNext(item, found);
   }
 
@@ -78,13 +80,17 @@ class LibicalAppointmentStore final : public AppointmentStore {
     if (index_) return;
     names_.clear();
     icalerror_set_errors_are_fatal(0);
-    auto index = std::make_unique<OccurrenceIndex>(
-        local_, limits_ ? &limits_->walkCandidatesLeft : nullptr);
+    auto index =
+        std::make_unique<OccurrenceIndex>(local_, limits_ ? &limits_->walkCandidatesLeft : nullptr,
+                                          limits_ ? &limits_->countPeriodsLeft : nullptr);
     if (!path_.empty()) {
       ReadFile(path_, *index);
     } else {
-      const std::vector<std::string> paths = folder_.ListFiles();
+      std::vector<std::string> passedOver;
+      const std::vector<std::string> paths =
+          folder_.ListFiles(explain_.Listening() ? &passedOver : nullptr);
       folder_.ExplainFolder(paths.size(), explain_);
+      for (const std::string& line : passedOver) explain_.Say(line);
       for (const std::string& path : paths) ReadFile(path, *index);
     }
     index->Finish();
@@ -133,21 +139,83 @@ class LibicalAppointmentStore final : public AppointmentStore {
       explain_.Say("calendar " + path + ": the time zone " + Quoted(tzid) +
                    " is left out as unsafe");
     }
+    ExplainProblems(path, reading.problems);
+  }
+
+  // One line per broken event, named by the line of its BEGIN:VEVENT.
+  void ExplainProblems(const std::string& path, const std::vector<ScanProblem>& problems) {
+    if (problems.empty()) return;
+    FileBytes bytes;
+    const bool counted = folder_.Read(path, &bytes);
+    for (const ScanProblem& problem : problems) {
+      std::string where = "calendar " + path;
+      if (counted && problem.offset <= bytes.view().size()) {
+        const std::string_view before = bytes.view().substr(0, problem.offset);
+        where += " line " + std::to_string(std::count(before.begin(), before.end(), '\n') + 1);
+      } else {
+        where += " at byte " + std::to_string(problem.offset);
+      }
+      switch (problem.kind) {
+        case ScanProblem::Kind::kNoEnd:
+          if (!problem.closed) {
+            where += ": BEGIN:VEVENT is never ended, so the event is left out";
+          } else {
+            where += ": BEGIN:VEVENT has no END:VEVENT before the next BEGIN:VEVENT";
+          }
+          if (problem.swallowed > 0) {
+            where += std::string(problem.closed ? "; " : ", and ") +
+                     std::to_string(problem.swallowed) +
+                     (problem.swallowed == 1 ? " event after it is" : " events after it are") +
+                     " read as part of it and lost";
+          }
+          explain_.Say(where + " (end each event with END:VEVENT)");
+          break;
+        case ScanProblem::Kind::kNoStart:
+          explain_.Say(where + ": the event has no DTSTART, so it is left out");
+          break;
+        case ScanProblem::Kind::kUnreadableStart:
+          explain_.Say(where + ": the event's DTSTART " + Quoted(problem.value) +
+                       " is not written as iCalendar writes a date (yyyymmdd) or a time "
+                       "(yyyymmddThhmmss, Z at the end for UTC): it is read as well as it can "
+                       "be, or left out");
+          break;
+      }
+    }
+  }
+
+  // Names each series whose starts a search did not look for in full, and what it left out.
+  void ExplainWalkCuts() {
+    for (const OccurrenceIndex::SeriesCut& c : index_->TakeWalkCuts()) {
+      if (!explain_.Listening()) continue;
+      const ParsedEvent& event = index_->Event(c.event);
+      explain_.Say("calendar: the series " + Quoted(Utf16ToUtf8(event.subject)) + " from " +
+                   WallText(event.startWall) + " is cut: its starts from " + WallText(c.cut.from) +
+                   " to " + WallText(c.cut.to) +
+                   " were not looked for: the run allows no more work for them");
+    }
+  }
+
+  // "yyyy-mm-dd hh:mm" of a wall-clock time.
+  static std::string WallText(WallSeconds wall) {
+    const CivilTime c = CivilFromLocalKey(wall);
+    char text[48];
+    std::snprintf(text, sizeof text, "%04lld-%02d-%02d %02d:%02d", static_cast<long long>(c.year),
+                  c.month, c.day, c.hour, c.minute);
+    return text;
   }
 
   // A calendar without a name of its own is named after where it lies: a file in a subfolder
-  // of the Calendar folder after the first subfolder on its way (one folder per calendar, as
+  // of the Calendar folder after the folder that holds it (one folder per calendar, as
   // synchronising tools keep them), any other after its own name without ".ics".
   std::string NameFromPath(const std::string& path) const {
     std::string_view rest = path;
-    if (path_.empty() && rest.size() > folder_.Root().size() &&
-        rest.substr(0, folder_.Root().size()) == folder_.Root() &&
-        rest[folder_.Root().size()] == '/') {
-      rest.remove_prefix(folder_.Root().size() + 1);
-      const std::size_t slash = rest.find('/');
-      if (slash != std::string_view::npos) return std::string(rest.substr(0, slash));
-    }
     const std::size_t slash = rest.rfind('/');
+    const std::string_view folder = slash == std::string_view::npos ? "" : rest.substr(0, slash);
+    if (path_.empty() && folder.size() > folder_.Root().size() &&
+        folder.substr(0, folder_.Root().size()) == folder_.Root() &&
+        folder[folder_.Root().size()] == '/') {
+      return std::string(folder.substr(folder.rfind('/') + 1));
+    }
     if (slash != std::string_view::npos) rest.remove_prefix(slash + 1);
     if (rest.size() > 4 && EqualsIgnoreCase(rest.substr(rest.size() - 4), ".ics")) {
       rest.remove_suffix(4);

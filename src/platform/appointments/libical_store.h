@@ -14,9 +14,11 @@
 namespace wendalore {
 
 // What the searches of all the calendar stores of a run may still spend on libical's walks, in
-// candidate times: one limit for the run, however many calendars it reads.
+// candidate times, and on counting COUNTs: one limit for the run, however many calendars it
+// reads.
 struct CalendarRunLimits {
   std::int64_t walkCandidatesLeft = kRunWalkCandidates;
+  std::int64_t countPeriodsLeft = kRunCountPeriods;  // for counting COUNTs by arithmetic
 };
 
 // The folder is read through `files` (which must outlive the store) at the first Find and kept
