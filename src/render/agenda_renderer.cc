@@ -152,8 +152,8 @@ AgendaSearch SearchAgenda(AppointmentStore& store, const AgendaWindow& window,
 
   AppointmentQuery query = filters;
   query.from = window.now;
-  const CivilDate pastWindow = window.Past();
-  query.until = MakeLocalKey(pastWindow.Year(), pastWindow.Month(), pastWindow.Day(), 0, 0, 0);
+  const CivilDate lastDay = window.Last();
+  query.until = window.Until();
   query.covering = true;
 
   Appointment item;
@@ -167,7 +167,7 @@ AgendaSearch SearchAgenda(AppointmentStore& store, const AgendaWindow& window,
       ++search.occurrences;
       const DaySpan span = CoveredDays(item);
       const CivilDate first = std::max(span.first, window.today);
-      const std::int64_t days = DaysBetween(first, std::min(span.past, pastWindow));
+      const std::int64_t days = DaysBetween(first, std::min(span.last, lastDay)) + 1;
       // A long summary or many categories are held once, not once a day.
       auto texts = std::make_shared<AgendaTexts>();
       texts->summary = std::move(item.subject);
@@ -353,7 +353,7 @@ std::unique_ptr<Surface> RenderAgenda(const ElementSpec& spec, const TextService
     search = SearchAgenda(store, window, filters, static_cast<std::size_t>(lineCap));
   }
   if (explain.Listening()) {
-    explain.Say("window " + KeyText(window.now) + " to " + DayText(window.Past()) + " 00:00 (" +
+    explain.Say("window " + KeyText(window.now) + " to " + KeyText(window.Until()) + " (" +
                 std::to_string(window.days) + (window.days == 1 ? " day)" : " days)"));
     if (!filtersFit) {
       explain.Say("category " + Quoted(*fields.category) +

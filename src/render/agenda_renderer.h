@@ -14,6 +14,7 @@
 #include "platform/appointments/appointments.h"
 #include "platform/drawing/drawing.h"
 #include "platform/drawing/surface.h"
+#include "platform/local_time.h"
 #include "render/render_frame.h"
 
 namespace wendalore {
@@ -27,7 +28,12 @@ struct AgendaWindow {
   CivilDate today;
   std::int32_t days = 0;
 
-  CivilDate Past() const { return today.AddDays(days); }  // the first day after the window
+  CivilDate Last() const { return today.AddDays(days - 1); }  // the window's last day
+  // The first second after the window.
+  LocalKey Until() const {
+    const CivilDate last = Last();
+    return MakeLocalKey(last.Year(), last.Month(), last.Day(), 0, 0, 0) + kSecondsPerDay;
+  }
 };
 
 AgendaWindow AgendaWindowAt(const SYSTEMTIME& now, std::int32_t days);

@@ -176,6 +176,20 @@ TEST(AgendaWindowEdgeTest, StaysWithinTheSupportedYears) {
   }
 }
 
+TEST(AgendaWindowEdgeTest, ListsTheLastDayOf9999) {
+  FakeAppointmentStore store;
+  store.appointments = {
+      {u"Last day", At(9999, 12, 31), {}, At(10000, 1, 1), true},
+      {u"Evening", At(9999, 12, 31, 21), {}, At(9999, 12, 31, 22)},
+      {u"Late", At(9999, 12, 31, 23), {}, At(10000, 1, 1, 1)},
+  };
+  const AgendaSearch search = SearchAgenda(store, AgendaWindowAt(At(9999, 12, 31, 10), 7), {});
+  EXPECT_EQ(Describe(search), (Lines{"9999-12-31 all-day Last day", "9999-12-31 21:00 Evening",
+                                     "9999-12-31 23:00 Late"}));
+  ASSERT_EQ(store.findQueries.size(), 1u);
+  EXPECT_EQ(store.findQueries[0].until, MakeLocalKey(10000, 1, 1, 0, 0, 0));
+}
+
 TEST(AgendaOrderTest, AllDayLinesFirstThenByStartThenBySummary) {
   FakeAppointmentStore store;
   store.appointments = {
