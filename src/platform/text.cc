@@ -35,9 +35,11 @@ void AppendUtf16(std::u16string& out, char32_t cp) {
   }
 }
 
-// Length of the well-formed UTF-8 sequence at text[i], or 0 when it is not one.
-std::size_t SequenceLength(std::string_view text, std::size_t i, char32_t* cp) {
-  const auto b0 = static_cast<unsigned char>(text[i]);
+}  // namespace
+
+std::size_t DecodeUtf8(std::string_view text, char32_t* cp) {
+  if (text.empty()) return 0;
+  const auto b0 = static_cast<unsigned char>(text[0]);
   if (b0 < 0x80) {
     *cp = b0;
     return 1;
@@ -54,9 +56,9 @@ std::size_t SequenceLength(std::string_view text, std::size_t i, char32_t* cp) {
   } else {
     return 0;
   }
-  if (i + len > text.size()) return 0;
+  if (len > text.size()) return 0;
   for (std::size_t k = 1; k < len; ++k) {
-    const auto b = static_cast<unsigned char>(text[i + k]);
+    const auto b = static_cast<unsigned char>(text[k]);
     if ((b & 0xC0) != 0x80) return 0;
     value = (value << 6) | (b & 0x3F);
   }
@@ -65,15 +67,13 @@ std::size_t SequenceLength(std::string_view text, std::size_t i, char32_t* cp) {
   return len;
 }
 
-}  // namespace
-
 std::u16string Utf8ToUtf16(std::string_view text) {
   std::u16string out;
   out.reserve(text.size());
   std::size_t i = 0;
   while (i < text.size()) {
     char32_t cp;
-    const std::size_t len = SequenceLength(text, i, &cp);
+    const std::size_t len = DecodeUtf8(text.substr(i), &cp);
     if (len == 0) {
       out.push_back(static_cast<char16_t>(kReplacement));
       ++i;

@@ -6,6 +6,11 @@
 
 namespace wendalore {
 
+// The length of the well-formed UTF-8 sequence `text` starts with, and the character it
+// encodes in *cp; 0, *cp untouched, when it starts with none: empty, a byte no character
+// starts with, an overlong form, a surrogate, beyond U+10FFFF or cut short.
+std::size_t DecodeUtf8(std::string_view text, char32_t* cp);
+
 // Invalid UTF-8 sequences become U+FFFD.
 std::u16string Utf8ToUtf16(std::string_view text);
 
