@@ -49,13 +49,7 @@ Covered CoveredOf(const Surface& surface) {
       if (alpha == 0) continue;
       if (alpha < 255) ++covered.partial;
       covered.colors.insert(pixel & 0x00FFFFFF);
-      if (covered.count++ == 0) {
-        covered.box = {x, y, x + 1, y + 1};
-      } else {
-        covered.box = {std::min(covered.box.left, x), std::min(covered.box.top, y),
-                       std::max<std::int32_t>(covered.box.right, x + 1),
-                       std::max<std::int32_t>(covered.box.bottom, y + 1)};
-      }
+      drawing_test::AddToBox(x, y, covered.count, covered.box);
     }
   }
   return covered;
