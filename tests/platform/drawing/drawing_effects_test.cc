@@ -55,14 +55,8 @@ Covered CoveredOf(const Surface& surface) {
   return covered;
 }
 
-class DrawingEffects : public ::testing::Test {
+class DrawingEffects : public drawing_test::SuiteGraphics {
  protected:
-  static void SetUpTestSuite() { graphics_ = CreateGraphics().release(); }
-  static void TearDownTestSuite() {
-    delete graphics_;
-    graphics_ = nullptr;
-  }
-
   void SetUp() override {
     font_ = graphics_->CreateFontIndirect(FontSpecOf(u"DejaVu Sans", 18, 400));
     ASSERT_TRUE(font_);
@@ -87,12 +81,9 @@ class DrawingEffects : public ::testing::Test {
     dc_->SelectSurface(nullptr);
   }
 
-  static Graphics* graphics_;
   std::unique_ptr<Font> font_;
   std::unique_ptr<DrawingContext> dc_;
 };
-
-Graphics* DrawingEffects::graphics_ = nullptr;
 
 TEST_F(DrawingEffects, AntialiasedTextHasGreyEdgesInTheTextColourAndTheSameExtent) {
   const RECT plainExtent = Measure(kText);

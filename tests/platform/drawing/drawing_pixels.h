@@ -1,5 +1,7 @@
-// Pixel inspection for the drawing tests.
+// Pixel inspection and the suite-wide Graphics for the drawing tests.
 #pragma once
+
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -20,6 +22,15 @@ inline std::unique_ptr<Surface> KeyedSurface(int width, int height) {
   std::fill(surface->Bits(), surface->Bits() + static_cast<std::size_t>(width) * height, kKey);
   return surface;
 }
+
+// One real Graphics for a whole suite, as for a run.
+class SuiteGraphics : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { graphics_ = CreateGraphics(); }
+  static void TearDownTestSuite() { graphics_.reset(); }
+
+  static inline std::unique_ptr<Graphics> graphics_;
+};
 
 // Adds the pixel (x, y) to the `count` pixels found so far and to their half-open bounding box.
 inline void AddToBox(int x, int y, int& count, RECT& box) {
