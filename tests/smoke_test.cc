@@ -54,6 +54,33 @@ TEST(TextConversion, DecodesOneWellFormedCharacterAtTheStart) {
   }
 }
 
+TEST(TextConversion, DecodesOneCharacterOrLoneSurrogateAtTheStart) {
+  const struct {
+    std::u16string_view utf16;
+    std::size_t length;
+    char32_t character;  // when length is not 0
+  } cases[] = {
+      {u"", 0, 0},
+      {u"ab", 1, U'a'},
+      {std::u16string_view(u"\0x", 2), 1, 0},
+      {u"\uFFFF", 1, U'\uFFFF'},
+      {u"\U0001F600x", 2, U'\U0001F600'},
+      {u"\U0010FFFF", 2, U'\U0010FFFF'},
+      {u"\xD83Dx", 1, 0xD83D},       // a high surrogate alone
+      {u"\xD83D", 1, 0xD83D},        // at the end
+      {u"\xDE00\xD83D", 1, 0xDE00},  // a low one before a high one
+  };
+  for (const auto& c : cases) {
+    char32_t character = U'?';
+    EXPECT_EQ(DecodeUtf16(c.utf16, &character), c.length) << ::testing::PrintToString(c.utf16);
+    EXPECT_EQ(character, c.length == 0 ? U'?' : c.character) << ::testing::PrintToString(c.utf16);
+  }
+  EXPECT_TRUE(IsSurrogate(0xD800));
+  EXPECT_TRUE(IsSurrogate(0xDFFF));
+  EXPECT_FALSE(IsSurrogate(0xD7FF));
+  EXPECT_FALSE(IsSurrogate(0xE000));
+}
+
 TEST(TextConversion, CutPointsNeverSplitACharacter) {
   EXPECT_EQ(Utf16CutPoint(u"ab\U0001F600", 3), 2u);
   EXPECT_EQ(Utf16CutPoint(u"ab\U0001F600", 4), 4u);

@@ -89,9 +89,8 @@ std::string Quoted(std::u16string_view text) {
   std::size_t characters = 0;
   std::size_t end = 0;
   while (end < text.size() && characters < kQuotedCharacters) {
-    const bool pair = text[end] >= 0xD800 && text[end] <= 0xDBFF && end + 1 < text.size() &&
-                      text[end + 1] >= 0xDC00 && text[end + 1] <= 0xDFFF;
-    end += pair ? 2 : 1;
+    char32_t character = 0;
+    end += DecodeUtf16(text.substr(end), &character);
     ++characters;
   }
   std::string quoted(1, '"');

@@ -60,16 +60,11 @@ bool JoinsPrevious(char32_t c) {
 // characters, which a single line does not show, are left out.
 std::vector<std::uint32_t> CodePoints(std::u16string_view text) {
   std::vector<std::uint32_t> points;
-  for (std::size_t i = 0; i < text.size() && points.size() < kMaxLineLength; ++i) {
-    char32_t c = text[i];
+  for (std::size_t i = 0; i < text.size() && points.size() < kMaxLineLength;) {
+    char32_t c = 0;
+    i += DecodeUtf16(text.substr(i), &c);
     if (c == 0) break;
-    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-        text[i + 1] <= 0xDFFF) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-      ++i;
-    } else if (c >= 0xD800 && c <= 0xDFFF) {
-      c = 0xFFFD;
-    }
+    if (IsSurrogate(c)) c = 0xFFFD;
     if (c < 0x20 || (c >= 0x7F && c < 0xA0)) continue;
     points.push_back(c);
   }
