@@ -14,7 +14,10 @@ std::unique_ptr<File> NoWriteFileSystem::Open(const std::string& path, FileOpenM
   return ForwardingFileSystem::Open(path, mode);
 }
 
-bool NoWriteFileSystem::WriteAtomically(const std::string&, std::string_view) { return false; }
+bool NoWriteFileSystem::WriteAtomically(const std::string& path, std::string_view) {
+  if (ForwardingFileSystem::WhyNotWritable(path).empty()) ++wouldHaveWritten_;
+  return false;
+}
 
 std::string NoWriteFileSystem::WhyNotWritable(const std::string& path) {
   const std::string obstacle = ForwardingFileSystem::WhyNotWritable(path);

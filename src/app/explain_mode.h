@@ -24,12 +24,15 @@ ExplainMode ReadExplainMode(Environment& environment);
 // Each line, prefixed "wendalore: ", on the stderr the process had before it was settled.
 class StderrExplain final : public Explain {
  public:
-  explicit StderrExplain(const SettledProcess& process) : process_(process) {}
+  StderrExplain(const SettledProcess& process, bool thorough)
+      : process_(process), thorough_(thorough) {}
   bool Listening() const override { return true; }
+  bool Thorough() const override { return thorough_; }
   void Say(std::string_view line) override { process_.WriteToStderr(ExplainLine(line)); }
 
  private:
   const SettledProcess& process_;
+  bool thorough_;
 };
 
 // Reads through `target` and writes nothing: every write fails, and says why.
@@ -40,6 +43,11 @@ class NoWriteFileSystem final : public ForwardingFileSystem {
   bool WriteAtomically(const std::string& path, std::string_view bytes) override;
   // What would stand against the write, or else that none is made.
   std::string WhyNotWritable(const std::string& path) override;
+  // The writes refused that would have been made: nothing stood against them.
+  int WouldHaveWritten() const { return wouldHaveWritten_; }
+
+ private:
+  int wouldHaveWritten_ = 0;
 };
 
 }  // namespace wendalore

@@ -131,6 +131,13 @@ bool ElementRenderer::RenderElement(const ElementSpec& spec, const SYSTEMTIME& n
     return false;
   }
   const std::string path = Utf16ToUtf8(FullOutputPath(spec, paths_.baseDirectory));
+  // `path` is put in front of the file name verbatim.
+  if (spec.path && !spec.path->empty() && spec.path->back() != u'/' && !spec.file->empty() &&
+      (*spec.file)[0] != u'/') {
+    explain.Say("path " + Quoted(*spec.path) + " does not end in \"/\": the file is " +
+                Quoted(*spec.path + *spec.file) + " (write path=" +
+                Quoted(*spec.path + u"/") + " for the folder)");
+  }
   if (paths_.outputPath.empty()) {
     explain.Say(size + " for " + path + ": not written, the path is longer than " +
                 std::to_string(kPathCapacity - 1) + " characters");

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <limits>
 #include <memory>
 #include <utility>
 
@@ -16,6 +17,7 @@ namespace wendalore {
 namespace {
 
 constexpr int kMaxNesting = 200;
+constexpr std::size_t kMaxOffset = 0xFFFFFFFFu;
 
 // The length of the whole logical lines at the start of `text`: up to a line break that the
 // text shows is not followed by a folded continuation.
@@ -135,23 +137,31 @@ class CalendarScanner {
         return;
       }
       result_.isCalendar = true;
-      // Reserved address space costs nothing until used, and spares copies while the list
-      // grows.
+      // Reserved address space costs nothing until used, and spares copies while the lists
+      // grow: an event takes at least 256 bytes of a calendar, its UID about a twentieth.
       result_.events.reserve(expectedBytes_ / 256 + 1);
       AdviseHugePages(result_.events.data(), result_.events.capacity() * sizeof(ScannedEvent));
-      // UIDs take about a twentieth of a calendar; blocks of up to 4 MiB hold them.
-      result_.uids = TextBlocks(std::clamp<std::size_t>(expectedBytes_ / 16, 64, 4u << 20));
+      result_.uids.reserve(expectedBytes_ / 16 + 64);
       // Some tools store events without the calendar around them.
       if (bare) Begin(line.substr(line.find(':') + 1), base + lineStart);
     }
-    while (reader.Next(&line, &lineStart)) {
-      if (!Wanted(line)) continue;
+    std::string_view head;
+    while (reader.NextHead(&head, &lineStart)) {
+      // A long text's folds are passed over unjoined once its name, whole in the first
+      // physical line, says it is not wanted.
+      if (reader.folded() && head.find_first_of(":;") != std::string_view::npos && !Wanted(head)) {
+        reader.SkipFolds();
+        continue;
+      }
+      line = reader.Join(head);
+      if (line.empty() || !Wanted(line)) continue;
       std::string_view name;
       std::string_view params;
       std::string_view value;
       if (!SplitContentLine(line, &name, &params, &value)) continue;
       if (EqualsIgnoreCase(name, "BEGIN")) {
-        if (open_.size() >= kMaxNesting) {
+        // Offsets are kept in 32 bits.
+        if (open_.size() >= kMaxNesting || base + text.size() > kMaxOffset) {
           done_ = true;
           break;
         }
@@ -172,7 +182,14 @@ class CalendarScanner {
     reader_ = nullptr;
   }
 
-  ScannedCalendar Finish() { return std::move(result_); }
+  ScannedCalendar Finish() {
+    // An event still open at the end of the text was never ended: it is not read.
+    if (owner_ == Owner::kEvent && !done_) {
+      ScanProblem* problem = EventProblem();
+      if (problem) problem->closed = false;
+    }
+    return std::move(result_);
+  }
 
  private:
   enum class Owner { kNone, kEvent, kZone };
@@ -199,13 +216,33 @@ class CalendarScanner {
     return false;
   }
 
+  // The kNoEnd problem of the event being read, made on first use; null past the limit.
+  ScanProblem* EventProblem() {
+    if (eventProblem_ == kNone) {
+      if (result_.problems.size() >= kMaxScanProblems) return nullptr;
+      eventProblem_ = result_.problems.size();
+      result_.problems.push_back({ScanProblem::Kind::kNoEnd, event_.begin, 0, true, {}});
+    }
+    return &result_.problems[eventProblem_];
+  }
+
+  void AddProblem(ScanProblem::Kind kind, std::string_view value) {
+    if (result_.problems.size() >= kMaxScanProblems) return;
+    result_.problems.push_back({kind, event_.begin, 0, true, std::string(value.substr(0, 40))});
+  }
+
   void Begin(std::string_view component, std::size_t lineStart) {
     const bool isCalendar = EqualsIgnoreCase(component, "VCALENDAR");
+    // An event begun inside an event: the outer one's END:VEVENT is missing.
+    if (owner_ == Owner::kEvent && EqualsIgnoreCase(component, "VEVENT")) {
+      if (ScanProblem* problem = EventProblem()) ++problem->swallowed;
+    }
     if (foreignDepth_ == 0 && owner_ == Owner::kNone) {
       if (EqualsIgnoreCase(component, "VEVENT")) {
         owner_ = Owner::kEvent;
         event_ = ScannedEvent();
-        event_.begin = lineStart;
+        event_.begin = static_cast<std::uint32_t>(lineStart);
+        eventProblem_ = kNone;
         facts_ = EventFacts();
         ownerDepth_ = open_.size() + 1;
       } else if (EqualsIgnoreCase(component, "VTIMEZONE")) {
@@ -249,6 +286,7 @@ class CalendarScanner {
       facts_.haveDtstart = true;
       bool isDate = false;
       facts_.dtstartKnown = ParseWallTime(value, &facts_.dtstart, &isDate);
+      if (!facts_.dtstartKnown) AddProblem(ScanProblem::Kind::kUnreadableStart, value);
     } else if (EqualsIgnoreCase(name, "DTEND")) {
       WallSeconds end = 0;
       bool isDate = false;
@@ -273,24 +311,45 @@ class CalendarScanner {
       if (!ParseWallTime(value, &event_.recurrenceId, &isDate)) event_.recurrenceId = kWallMin;
     } else if (EqualsIgnoreCase(name, "UID")) {
       // Copied: the text of a large file is gone once scanned.
-      event_.uid = result_.uids.Keep(value);
+      KeepUid(value);
     } else if (EqualsIgnoreCase(name, "SEQUENCE")) {
-      if (!ParseInteger(value, &event_.sequence)) event_.sequence = 0;
+      std::int64_t sequence = 0;
+      if (!ParseInteger(value, &sequence)) sequence = 0;
+      event_.sequence = static_cast<std::int32_t>(std::clamp<std::int64_t>(
+          sequence, std::numeric_limits<std::int32_t>::min(),
+          std::numeric_limits<std::int32_t>::max()));
     }
   }
 
+  void KeepUid(std::string_view value) {
+    std::string& uids = result_.uids;
+    event_.uidAt = static_cast<std::uint32_t>(uids.size());
+    if (value.size() < ScannedCalendar::kLongUid) {
+      event_.uidSize = static_cast<std::uint16_t>(value.size());
+    } else {
+      event_.uidSize = ScannedCalendar::kLongUid;
+      const auto size = static_cast<std::uint32_t>(value.size());
+      uids.append(reinterpret_cast<const char*>(&size), sizeof size);
+    }
+    uids.append(value);
+  }
+
   void FinishEvent() {
-    event_.end = base_ + reader_->position();
-    if (!facts_.haveDtstart && !event_.hasRecurrenceId) return;
+    event_.end = static_cast<std::uint32_t>(base_ + reader_->position());
+    if (!facts_.haveDtstart && !event_.hasRecurrenceId) {
+      AddProblem(ScanProblem::Kind::kNoStart, {});
+      return;
+    }
     if (!facts_.haveDtstart) {
       // A change without its own start keeps the start of the occurrence it changes.
       facts_.dtstart = event_.recurrenceId;
       facts_.dtstartKnown = event_.recurrenceId != kWallMin;
     }
+    std::int64_t& longest = result_.longestSeconds;
     if (facts_.dtendKnown && facts_.dtstartKnown) {
-      event_.length = std::max(event_.length, facts_.dtend - facts_.dtstart);
+      longest = std::max(longest, facts_.dtend - facts_.dtstart);
     }
-    event_.length = std::max(event_.length, facts_.duration);
+    longest = std::max(longest, facts_.duration);
     event_.recurring = !event_.hasRecurrenceId && (facts_.ruleCount > 0 || facts_.hasRdates());
     if (!facts_.dtstartKnown) {
       event_.first = kWallMin;
@@ -312,7 +371,7 @@ class CalendarScanner {
       ReadRecurrenceRule(rules_[i], &rule_);
       event_.last = std::max(event_.last, RuleBound(rule_, dtstart));
       if (facts_.ruleCount == 1 && !facts_.hasRdates()) {
-        event_.yearlyDate = RuleYearlyDate(rule_, dtstart);
+        event_.yearlyDate = static_cast<std::uint16_t>(RuleYearlyDate(rule_, dtstart));
       }
     }
     if (facts_.rdatesUnbounded) {
@@ -339,6 +398,8 @@ class CalendarScanner {
   ScannedZone zone_;
   std::vector<std::string> rules_;  // the event's RRULE values, reused from event to event
   RecurrenceRule rule_;
+  static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+  std::size_t eventProblem_ = kNone;  // the event's kNoEnd problem in result_.problems
 };
 
 }  // namespace
@@ -414,18 +475,12 @@ bool ParseDurationSeconds(std::string_view value, std::int64_t* seconds) {
   return true;
 }
 
-std::string_view TextBlocks::Keep(std::string_view text) {
-  if (text.size() > room_ - used_) {
-    const std::size_t size = std::max(blockBytes_, text.size());
-    blocks_.push_back(std::unique_ptr<char[]>(new char[size]));
-    AdviseHugePages(blocks_.back().get(), size);
-    used_ = 0;
-    room_ = size;
-  }
-  char* at = blocks_.back().get() + used_;
-  if (!text.empty()) std::memcpy(at, text.data(), text.size());
-  used_ += text.size();
-  return std::string_view(at, text.size());
+std::string_view ScannedCalendar::Uid(const ScannedEvent& event) const {
+  const std::string_view all(uids);
+  if (event.uidSize != kLongUid) return all.substr(event.uidAt, event.uidSize);
+  std::uint32_t size = 0;
+  std::memcpy(&size, all.data() + event.uidAt, sizeof size);
+  return all.substr(event.uidAt + sizeof size, size);
 }
 
 ScannedCalendar ScanCalendarText(std::string_view text) {
