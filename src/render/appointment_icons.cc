@@ -94,7 +94,7 @@ void DrawAppointmentIcons(DrawingContext& dc, const ElementSpec& spec, const REC
   const MonthGrid grid = GridOf(spec);
   const AppointmentQuery month = MonthQuery(shownMonth, false);
   const CivilDate monthFirst = shownMonth.FirstOfMonth();
-  const CivilDate monthPast = monthFirst.AddDays(monthFirst.DaysInMonth());
+  const CivilDate monthLast = monthFirst.LastOfMonth();
 
   int number = 0;
   for (const IconRule& rule : spec.icons) {
@@ -127,7 +127,7 @@ void DrawAppointmentIcons(DrawingContext& dc, const ElementSpec& spec, const REC
       if (rule.everyDay) {
         DaySpan span = CoveredDays(item);
         span.first = std::max(span.first, monthFirst);
-        span.past = std::min(span.past, monthPast);
+        span.last = std::min(span.last, monthLast);
         first = span.first;
         count = std::max<std::int64_t>(span.Days(), 0);
       }
