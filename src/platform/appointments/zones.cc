@@ -499,6 +499,20 @@ std::unique_ptr<ZoneRules> ZoneRules::Read(std::string_view vetted) {
 
 bool ZoneRules::ChangesAround(std::int64_t year, Change* out, std::size_t* count) const {
   if (year < firstYear_ || year > kLastExpandedYear - 1) return false;
+  const auto at = static_cast<std::size_t>(year - firstYear_);
+  if (years_.size() <= at) years_.resize(at + 1);
+  Year& known = years_[at];
+  if (!known.known) {
+    known.plain = ChangesOf(year, known.changes, &known.count);
+    known.known = true;
+  }
+  if (!known.plain) return false;
+  std::copy(known.changes, known.changes + known.count, out);
+  *count = known.count;
+  return true;
+}
+
+bool ZoneRules::ChangesOf(std::int64_t year, Change* out, std::size_t* count) const {
   std::size_t n = 0;
   for (std::int64_t y = year - 2; y <= year + 1; ++y) {
     for (const Rule& rule : rules_) {

@@ -56,9 +56,19 @@ class ZoneRules {
   // The changes of years [year - 2, year + 1] by UTC, false when the year is left to libical
   // or the changes are not plainly ordered.
   bool ChangesAround(std::int64_t year, Change* out, std::size_t* count) const;
+  bool ChangesOf(std::int64_t year, Change* out, std::size_t* count) const;
 
   std::vector<Rule> rules_;
   std::int64_t firstYear_ = 0;  // the first year worked out here
+  // The changes around each year asked so far, from firstYear_ on: a run asks for the same
+  // few years over and over.
+  struct Year {
+    bool known = false;
+    bool plain = false;
+    std::size_t count = 0;
+    Change changes[16] = {};
+  };
+  mutable std::vector<Year> years_;
 };
 
 struct Zone {
