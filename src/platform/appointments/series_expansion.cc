@@ -66,13 +66,36 @@ struct Changes {
   }
 };
 
+// A cap counted on local times as the series' wall clock counts it: the two clocks apart by
+// one offset near where the search begins, else by the series' days alone (every start then
+// counts as one the search could use).
+DayCap OnWallClock(const DayCap& cap, const Zone& zone, const LocalZone& local) {
+  DayCap wall = cap;
+  wall.countFrom = kWallMin;
+  wall.countUntil = kWallMax;
+  if (cap.countFrom == kWallMin || cap.perDay == 0) return wall;
+  LocalKey key = 0;
+  LocalKey back = 0;
+  if (!WallToKey(cap.countFrom, zone, local, &key)) return wall;
+  const std::int64_t shift = key - cap.countFrom;
+  if (shift <= -kSecondsPerDay || shift >= kSecondsPerDay ||
+      !WallToKey(cap.countFrom - shift, zone, local, &back) || back != cap.countFrom) {
+    return wall;
+  }
+  wall.shift = shift;
+  wall.countFrom = cap.countFrom - shift;
+  wall.countUntil = cap.countUntil == kWallMax ? kWallMax : cap.countUntil - shift;
+  return wall;
+}
+
 // The series' starts within [low, high), as (local key, day of the series' wall clock), in
 // order and each once.
 std::vector<std::pair<LocalKey, std::int64_t>> Candidates(const ParsedEvent& event, LocalKey low,
                                                           LocalKey high, std::int64_t margin,
-                                                          std::size_t perDay, WalkBudget budget,
+                                                          const DayCap& cap, WalkBudget budget,
                                                           const LocalZone& local) {
   std::vector<std::pair<LocalKey, std::int64_t>> candidates;
+  const DayCap wallCap = event.rules.empty() ? DayCap() : OnWallClock(cap, event.zone, local);
   auto consider = [&](LocalKey key, std::int64_t day) {
     if (key >= low && key < high) candidates.push_back({key, day});
   };
@@ -81,7 +104,7 @@ std::vector<std::pair<LocalKey, std::int64_t>> Candidates(const ParsedEvent& eve
   std::vector<WallSeconds> walls;
   for (const RecurrenceRule& rule : event.rules) {
     walls.clear();
-    ExpandRule(rule, event.startWall, event.isDate, low - margin, high + margin, true, perDay,
+    ExpandRule(rule, event.startWall, event.isDate, low - margin, high + margin, true, wallCap,
                budget, &walls);
     for (const WallSeconds wall : walls) {
       LocalKey key = 0;
@@ -99,13 +122,16 @@ std::vector<std::pair<LocalKey, std::int64_t>> Candidates(const ParsedEvent& eve
 
 void ExpandSeries(std::uint32_t id, const ParsedEvent& series,
                   const std::vector<SeriesChange>& changes, LocalKey from, LocalKey until,
-                  std::int64_t margin, std::size_t perDay, WalkBudget budget,
+                  std::int64_t margin, const DayCap& cap, WalkBudget budget,
                   const LocalZone& local, std::vector<Occurrence>* out) {
   const Changes applied(series, changes);
   // A day keeps enough starts for what its exceptions and changes take away.
-  const std::size_t kept = perDay == 0 ? 0
-                                       : perDay + series.exdates.size() + applied.replaced.size() +
-                                             applied.ranges.size();
+  DayCap kept = cap;
+  if (cap.perDay != 0) {
+    kept.perDay += series.exdates.size() + applied.replaced.size() + applied.ranges.size();
+  }
+  // Moved ranges of occurrences are counted by the series' days.
+  if (!applied.ranges.empty()) kept.countFrom = kWallMin;
   for (const auto& [key, day] :
        Candidates(series, from - applied.widenEarlier, until + applied.widenLater, margin, kept,
                   budget, local)) {
