@@ -626,8 +626,8 @@ WallSeconds LastOfWeekdays(const RecurrenceRule& rule, WallSeconds dtstart) {
 
 WallSeconds DayCap::StretchEnd(WallSeconds t) const {
   WallSeconds end = (DayOf(t) + 1) * kSecondsPerDay;
-  if (shift != 0) end = std::min(end, (DayOf(t + shift) + 1) * kSecondsPerDay - shift);
-  if (countFrom > t) end = std::min(end, countFrom);
+  const auto next = std::upper_bound(restarts.begin(), restarts.end(), t);
+  if (next != restarts.end()) end = std::min(end, *next);
   return end - 1;
 }
 

@@ -27,17 +27,17 @@ bool ArithmeticLast(const RecurrenceRule& rule, WallSeconds dtstart, bool isDate
 
 // Which starts a listing keeps of a day with many, so that a rule finer than the days searched
 // costs what the days need. With `perDay` above 0, of the starts of each stretch its first
-// `perDay` and its last. Stretches end where a day begins on the wall clock, where one begins
-// on the searcher's clock (`shift` ahead of the wall clock), and at `countFrom`, the first
-// start the search can use. `unlisted`, when given, counts the starts left out of the stretches
-// that begin in [countFrom, countUntil).
+// `perDay` and its last. Stretches end where a day of the wall clock begins and at each of
+// `restarts` (in order): where the searcher's days begin, and the first start the search can
+// use. `unlisted`, when given, counts the starts left out of the stretches that begin in
+// [countFrom, countUntil).
 struct DayCap {
   DayCap(std::size_t starts = 0) : perDay(starts) {}
 
   std::size_t perDay = 0;
+  std::vector<WallSeconds> restarts;
   WallSeconds countFrom = kWallMin;
   WallSeconds countUntil = kWallMax;
-  std::int64_t shift = 0;
   std::size_t* unlisted = nullptr;
 
   // The last second of the stretch that holds `t`.

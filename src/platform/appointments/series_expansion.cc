@@ -66,25 +66,44 @@ struct Changes {
   }
 };
 
-// A cap counted on local times as the series' wall clock counts it: the two clocks apart by
-// one offset near where the search begins, else by the series' days alone (every start then
-// counts as one the search could use).
+// The most days of the searcher's clock a cap counts by; a longer search counts by the series'
+// days, every start left out counted.
+constexpr std::int64_t kMostCountedDays = 400;
+
+// A cap counted on local times as the series' wall clock counts it: each local time where
+// counting begins again stands for the wall-clock times of every offset between the clocks
+// found a day either side of it, so that a change of offset nearby moves no stretch past a
+// start it should have counted.
 DayCap OnWallClock(const DayCap& cap, const Zone& zone, const LocalZone& local) {
   DayCap wall = cap;
+  wall.restarts.clear();
   wall.countFrom = kWallMin;
   wall.countUntil = kWallMax;
-  if (cap.countFrom == kWallMin || cap.perDay == 0) return wall;
-  LocalKey key = 0;
-  LocalKey back = 0;
-  if (!WallToKey(cap.countFrom, zone, local, &key)) return wall;
-  const std::int64_t shift = key - cap.countFrom;
-  if (shift <= -kSecondsPerDay || shift >= kSecondsPerDay ||
-      !WallToKey(cap.countFrom - shift, zone, local, &back) || back != cap.countFrom) {
+  if (cap.countFrom == kWallMin || cap.perDay == 0 || cap.countUntil == kWallMax ||
+      cap.countUntil - cap.countFrom > kMostCountedDays * kSecondsPerDay) {
     return wall;
   }
-  wall.shift = shift;
-  wall.countFrom = cap.countFrom - shift;
-  wall.countUntil = cap.countUntil == kWallMax ? kWallMax : cap.countUntil - shift;
+  constexpr std::int64_t kSpread = kSecondsPerDay + 3 * 3600;
+  auto walls = [&](LocalKey at, std::vector<WallSeconds>* out) {
+    for (const WallSeconds probe : {at - kSpread, at, at + kSpread}) {
+      LocalKey key = 0;
+      if (WallToKey(probe, zone, local, &key)) out->push_back(at - (key - probe));
+    }
+  };
+  std::vector<WallSeconds> first;
+  std::vector<WallSeconds> last;
+  walls(cap.countFrom, &first);
+  walls(cap.countUntil, &last);
+  if (first.empty() || last.empty()) return wall;
+  wall.restarts = first;
+  for (std::int64_t day = DayOf(cap.countFrom) + 1; day * kSecondsPerDay < cap.countUntil; ++day) {
+    walls(day * kSecondsPerDay, &wall.restarts);
+  }
+  std::sort(wall.restarts.begin(), wall.restarts.end());
+  wall.restarts.erase(std::unique(wall.restarts.begin(), wall.restarts.end()),
+                      wall.restarts.end());
+  wall.countFrom = *std::min_element(first.begin(), first.end());
+  wall.countUntil = *std::max_element(last.begin(), last.end());
   return wall;
 }
 

@@ -36,10 +36,9 @@ struct SeriesChange {
 // A day with more than `cap.perDay` starts (0: no limit) gives its first `cap.perDay` and its
 // last: every day it touches still shows it, and what it covers from its last start, without
 // listing every second of a rule finer than a day. Here `cap.countFrom` and `cap.countUntil`
-// are local times (the stretch from the first start a search can use, and the days of the
-// searcher's clock, begin counting again); a change of offset near `cap.countFrom` leaves the
-// counting to the days of the series' clock. libical's walks are paid from `budget`. Local
-// times are those of `local`.
+// are local times, and counting begins again at the first and at each local midnight between
+// them; without both, by the days of the series' clock alone. libical's walks are paid from
+// `budget`. Local times are those of `local`.
 void ExpandSeries(std::uint32_t id, const ParsedEvent& series,
                   const std::vector<SeriesChange>& changes, LocalKey from, LocalKey until,
                   std::int64_t margin, const DayCap& cap, WalkBudget budget,
