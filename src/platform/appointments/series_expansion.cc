@@ -96,6 +96,7 @@ DayCap OnWallClock(const DayCap& cap, const Zone& zone, const LocalZone& local) 
   walls(cap.countUntil, &last);
   if (first.empty() || last.empty()) return wall;
   wall.restarts = first;
+  wall.restarts.insert(wall.restarts.end(), last.begin(), last.end());
   for (std::int64_t day = DayOf(cap.countFrom) + 1; day * kSecondsPerDay < cap.countUntil; ++day) {
     walls(day * kSecondsPerDay, &wall.restarts);
   }
