@@ -38,7 +38,8 @@ struct AppointmentQuery {
   std::optional<std::u16string> subject;
   // How many starts of one series on one local day the search can use, counted from the first
   // that reaches the window: of a series finer than a day no more are listed (and the day's
-  // last). Without it, what marking the days needs.
+  // last), nor more than that many in all, as a list read from its beginning uses. Without it,
+  // what marking the days needs.
   std::optional<std::size_t> startsPerSeriesDay;
 
   bool operator==(const AppointmentQuery&) const = default;

@@ -424,6 +424,7 @@ void OccurrenceIndex::AddOccurrences(std::uint32_t id, LocalKey from, LocalKey u
   if (listedPerDay_ != 0) {
     // Counted from the first start whose occurrence reaches the window.
     cap.perDay = std::min(listedPerDay_, kMostListedPerSeriesDay);
+    cap.total = cap.perDay;  // a list read from its beginning uses no more in all
     cap.countFrom = SaturatingAdd(windowFrom_, -event.length);
     cap.countUntil = windowUntil_;
     cap.unlisted = &unlisted_;

@@ -49,8 +49,9 @@ class OccurrenceIndex {
   // The occurrences starting in [from, until), in start order, ties in file order. The list
   // lives until a search for another window; a search that runs out of memory leaves none.
   // With `listedPerDay` above 0 a series gives each local day no more than that many starts
-  // (and its last), counted from the first that reaches the window; otherwise a series'
-  // day gives kStartsPerSeriesDay (and its last), what marking the day needs.
+  // (and its last), counted from the first that reaches the window, nor more than that many in
+  // all; otherwise a series' day gives kStartsPerSeriesDay (and its last), what marking the
+  // day needs.
   const std::vector<Occurrence>& OccurrencesIn(LocalKey from, LocalKey until,
                                                std::size_t listedPerDay = 0);
 

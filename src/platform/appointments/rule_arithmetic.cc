@@ -665,7 +665,12 @@ bool ArithmeticExpand(const RecurrenceRule& rule, WallSeconds dtstart, bool isDa
     end = std::min(end, WallOf(rule.until));
   }
   const std::size_t before = out->size();
-  simple.Enumerate(from, end, cap, [out, before](WallSeconds t) {
+  std::size_t counted = 0;
+  simple.Enumerate(from, end, cap, [&](WallSeconds t) {
+    if (cap.total != 0 && t >= cap.totalFrom && counted++ == cap.total) {
+      if (cap.unlisted != nullptr && t < cap.countUntil) ++*cap.unlisted;
+      return false;
+    }
     out->push_back(t);
     return out->size() - before < kMaxRuleSteps;
   });

@@ -30,11 +30,14 @@ bool ArithmeticLast(const RecurrenceRule& rule, WallSeconds dtstart, bool isDate
 // `perDay` and its last. Stretches end where a day of the wall clock begins and at each of
 // `restarts` (in order): where the searcher's days begin, and the first start the search can
 // use. `unlisted`, when given, counts the starts left out of the stretches that begin in
-// [countFrom, countUntil).
+// [countFrom, countUntil). With `total` above 0 the listing ends after that many starts from
+// `totalFrom` on, one more counted as left out.
 struct DayCap {
   DayCap(std::size_t starts = 0) : perDay(starts) {}
 
   std::size_t perDay = 0;
+  std::size_t total = 0;
+  WallSeconds totalFrom = kWallMin;
   std::vector<WallSeconds> restarts;
   WallSeconds countFrom = kWallMin;
   WallSeconds countUntil = kWallMax;

@@ -79,6 +79,7 @@ DayCap OnWallClock(const DayCap& cap, const Zone& zone, const LocalZone& local) 
   wall.restarts.clear();
   wall.countFrom = kWallMin;
   wall.countUntil = kWallMax;
+  wall.total = 0;  // every start counts: none may end the listing
   if (cap.countFrom == kWallMin || cap.perDay == 0 || cap.countUntil == kWallMax ||
       cap.countUntil - cap.countFrom > kMostCountedDays * kSecondsPerDay) {
     return wall;
@@ -103,6 +104,10 @@ DayCap OnWallClock(const DayCap& cap, const Zone& zone, const LocalZone& local) 
   std::sort(wall.restarts.begin(), wall.restarts.end());
   wall.restarts.erase(std::unique(wall.restarts.begin(), wall.restarts.end()),
                       wall.restarts.end());
+  // Starts between the first wall-clock time the search can use and the last are counted by
+  // their stretches; from the last on, surely of use, in all.
+  wall.total = cap.total;
+  wall.totalFrom = *std::max_element(first.begin(), first.end());
   wall.countFrom = *std::min_element(first.begin(), first.end());
   wall.countUntil = *std::max_element(last.begin(), last.end());
   return wall;
