@@ -189,6 +189,21 @@ TEST(AppointmentExpansionTest, SeriesOfSecondsGiveEachDayWhatItCanShow) {
       }
     }
   }
+  // A search that lists (an agenda of 200 lines) is given what it can draw of each series: its
+  // first 201 starts of half an hour that reach the window, however many days it spans.
+  const std::vector<Occurrence>& listed = index.OccurrencesCovering(from, until, 201);
+  EXPECT_GT(index.UnlistedStarts(), 0u);
+  std::vector<std::size_t> perSeries(kSeries);
+  std::vector<LocalKey> earliest(kSeries, kWallMax);
+  for (const Occurrence& o : listed) {
+    ASSERT_LT(o.content, static_cast<std::uint32_t>(kSeries));
+    ++perSeries[o.content];
+    earliest[o.content] = std::min(earliest[o.content], o.key);
+  }
+  for (int i = 0; i < kSeries; ++i) {
+    ASSERT_EQ(perSeries[i], 201u) << "series " << i;
+    ASSERT_EQ(earliest[i], from - 1800) << "series " << i;
+  }
 }
 
 // The local time of a UTC time, read with the C library as an independent reader.
