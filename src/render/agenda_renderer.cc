@@ -72,7 +72,8 @@ std::size_t CharacterCut(std::u16string_view text, std::size_t units) {
     if (end > units) break;
     cut = end;
   }
-  return cut;
+  // A first character longer than that (a flood of marks) keeps its start, not nothing.
+  return cut > 0 ? cut : Utf16CutPoint(text, units);
 }
 
 std::int32_t TextWidth(DrawingContext& dc, std::u16string_view text) {

@@ -294,6 +294,18 @@ TEST_F(AgendaDrawingTest, C1ControlsDrawAsSpaces) {
   EXPECT_EQ(LinePixels(*controls, 1), LinePixels(*spaces, 1));
 }
 
+TEST_F(AgendaDrawingTest, AFloodOfMarksKeepsItsLetter) {
+  spec_.width = 200;
+  fields().lines = 2;
+  std::u16string summary = u"a";
+  summary += std::u16string(5000, u'\u0301');
+  store_.appointments = {{summary, At(2027, 3, 30, 12), {}, At(2027, 3, 30, 13)}};
+  fields().timeformat = u"";
+  const auto surface = Render(At(2027, 3, 30, 9));
+  ASSERT_TRUE(surface);
+  EXPECT_GT(DrawnInLine(*surface, 1), 0) << "the letter, not an empty line";
+}
+
 TEST_F(AgendaDrawingTest, LongAndControlTextsDrawOnOneLine) {
   std::u16string summary = u"Line\nbreak\ttab";
   summary += std::u16string(100000, u'x');
