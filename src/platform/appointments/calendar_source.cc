@@ -24,7 +24,13 @@ void AdviseHugePages(const void* data, std::size_t bytes) {
 std::unique_ptr<CalendarSource> CalendarSource::Open(FileSystem& files, const std::string& path,
                                                      std::size_t maxBytes, std::size_t heldBytes,
                                                      std::size_t chunkBytes) {
-  const FileStatus status = files.Status(path);
+  return Open(files, path, files.Status(path), maxBytes, heldBytes, chunkBytes);
+}
+
+std::unique_ptr<CalendarSource> CalendarSource::Open(FileSystem& files, const std::string& path,
+                                                     const FileStatus& status,
+                                                     std::size_t maxBytes, std::size_t heldBytes,
+                                                     std::size_t chunkBytes) {
   if (status.kind != FileKind::kRegular || status.size > maxBytes) return nullptr;
   std::unique_ptr<CalendarSource> source(new CalendarSource());
   if (status.size <= heldBytes) {
