@@ -282,6 +282,30 @@ TEST_F(AgendaDrawingTest, TheFirstMatchingIconRuleMarksTheLine) {
   EXPECT_EQ(surface->At(left + 3, top + 3), 0x00FF0000u);
 }
 
+TEST_F(AgendaDrawingTest, C1ControlsDrawAsSpaces) {
+  spec_.width = 200;
+  fields().lines = 2;
+  store_.appointments = {{u"a b c d", At(2027, 3, 30, 12), {}, At(2027, 3, 30, 13)}};
+  const auto spaces = Render(At(2027, 3, 30, 9));
+  store_.appointments = {{u"a\u0085b\u009Bc\u007Fd", At(2027, 3, 30, 12), {}, At(2027, 3, 30, 13)}};
+  const auto controls = Render(At(2027, 3, 30, 9));
+  ASSERT_TRUE(spaces && controls);
+  EXPECT_GT(DrawnInLine(*spaces, 1), 0);
+  EXPECT_EQ(LinePixels(*controls, 1), LinePixels(*spaces, 1));
+}
+
+TEST_F(AgendaDrawingTest, AFloodOfMarksKeepsItsLetter) {
+  spec_.width = 200;
+  fields().lines = 2;
+  std::u16string summary = u"a";
+  summary += std::u16string(5000, u'\u0301');
+  store_.appointments = {{summary, At(2027, 3, 30, 12), {}, At(2027, 3, 30, 13)}};
+  fields().timeformat = u"";
+  const auto surface = Render(At(2027, 3, 30, 9));
+  ASSERT_TRUE(surface);
+  EXPECT_GT(DrawnInLine(*surface, 1), 0) << "the letter, not an empty line";
+}
+
 TEST_F(AgendaDrawingTest, LongAndControlTextsDrawOnOneLine) {
   std::u16string summary = u"Line\nbreak\ttab";
   summary += std::u16string(100000, u'x');
