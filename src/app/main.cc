@@ -21,8 +21,8 @@
 #include "platform/program.h"
 #include "platform/text.h"
 #include "platform/xml.h"
+#include "render/element_renderer.h"
 #include "render/holiday_calendars.h"
-#include "render/render_frame.h"
 
 namespace {
 
@@ -121,7 +121,7 @@ void Run(int argc, char** argv, wendalore::ProgramFile& program) {
   RunPaths paths;
   Vocabulary vocabulary;
   ElementRenderer render(TextServices{*graphics, vocabulary.names, vocabulary.colors}, *pictures,
-                         *store, holidays, *encoders, paths);
+                         *store, holidays, *encoders);
   RunServices services{program, files, *xml, *clock, render, vocabulary, explain};
   wmain(argc, wideArgv.data(), paths, services);
 }

@@ -77,7 +77,6 @@ PictureCount RunLayout(int argc, const char16_t* const* argv, RunPaths& paths,
     GetModuleDirectory(services.program, &paths.baseDirectory);
   }
 
-  paths.outputPath.clear();
   return ProcessLayoutFile(paths.layoutPath, paths.baseDirectory, services.xml, services.clock,
                            services.render, explain);
 }

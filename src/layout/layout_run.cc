@@ -69,7 +69,7 @@ PictureCount ProcessLayoutFile(const std::u16string& layoutPath,
         ExplainElement(*current, *kind, name, explain);
         const std::optional<ElementSpec> spec = ParseElement(*current, *kind);
         if (spec) {
-          if (render.RenderElement(*spec, clock.GetLocalTime(), element)) {
+          if (render.RenderElement(*spec, clock.GetLocalTime(), baseDirectory, element)) {
             ++count.written;
           } else {
             ++count.notWritten;

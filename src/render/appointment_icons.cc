@@ -4,7 +4,6 @@
 #include "platform/int32.h"
 #include "platform/locale.h"
 #include "platform/text.h"
-#include "render/month_grid.h"
 
 namespace wendalore {
 namespace {
@@ -87,8 +86,8 @@ bool ContainsText(std::u16string_view text, std::u16string_view pattern) {
   return text.find(pattern) != std::u16string_view::npos;
 }
 
-void DrawAppointmentIcons(DrawingContext& dc, const ElementSpec& spec, const RECT& surfaceRect,
-                          const SYSTEMTIME& shownMonth, std::int32_t days, AppointmentStore& store,
+void DrawAppointmentIcons(DrawingContext& dc, const std::vector<IconRule>& icons,
+                          const MonthGrid& grid, AppointmentStore& store,
                           const PictureFiles& pictures, Explain& explain) {
   // The store is closed on every way out once it was opened, also after a failed logon.
   struct Session {
@@ -96,18 +95,14 @@ void DrawAppointmentIcons(DrawingContext& dc, const ElementSpec& spec, const REC
     ~Session() { store.Logoff(); }
   } session{store};
   if (FAILED(store.Logon())) {
-    if (!spec.icons.empty()) explain.Say("the calendar cannot be opened: no icons are drawn");
+    if (!icons.empty()) explain.Say("the calendar cannot be opened: no icons are drawn");
     return;
   }
 
-  const CalendarFields& fields = spec.calendar();
-  const std::int32_t rasterx = fields.rasterx;
-  const std::int32_t rastery = fields.rastery;
-  const MonthGrid grid = GridOf(spec);
-  const std::u16string monthRestriction = MonthRestriction(shownMonth, days);
+  const std::u16string monthRestriction = MonthRestriction(grid.shown, grid.days);
 
   int number = 0;
-  for (const IconRule& rule : spec.icons) {
+  for (const IconRule& rule : icons) {
     const std::string label = "<Icon> " + std::to_string(++number) + " " + RuleText(rule);
     if (!rule.image) {
       explain.Say(label + " has no image: skipped");
@@ -128,21 +123,17 @@ void DrawAppointmentIcons(DrawingContext& dc, const ElementSpec& spec, const REC
     while (found) {
       if (!rule.subject || ContainsText(item.subject, *rule.subject)) {
         ++matched;
-        const auto month = static_cast<std::int16_t>(item.start.wMonth);
-        const auto day = static_cast<std::int16_t>(item.start.wDay);
-        const auto year = static_cast<std::int16_t>(item.start.wYear);
-        const std::int16_t column = grid.ColumnOf(DayOfWeek(month, day, year));
-        const std::int32_t row = WeekRowOf(grid.ColumnOf(DayOfWeek(month, 1, year)), day);
-        const RECT cell =
-            CellRect(surfaceRect, grid.ColumnLeft(column), grid.RowTop(row), rasterx, rastery);
+        const MonthGrid::Cell cell = grid.CellOf(static_cast<std::int16_t>(item.start.wMonth),
+                                                 static_cast<std::int16_t>(item.start.wDay),
+                                                 static_cast<std::int16_t>(item.start.wYear));
         if (!pictureLoaded) {
           pictureLoaded = true;
           picture = LoadPictureFile(pictures, *rule.image);
         }
         const bool drawn = picture != nullptr;
         if (drawn) {
-          DrawPictureCentred(dc, cell.left, cell.top, rasterx, rastery, rule.centerx, rule.centery,
-                             *picture);
+          DrawPictureCentred(dc, grid.ColumnLeft(cell.column), grid.RowTop(cell.row), grid.rasterx,
+                             grid.rastery, rule.centerx, rule.centery, *picture);
         }
         // Said once a rule: every appointment shows the same picture.
         if (!pictureExplained) {

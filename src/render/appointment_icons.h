@@ -3,10 +3,12 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "layout/element.h"
 #include "platform/appointments/appointments.h"
 #include "platform/drawing/drawing.h"
+#include "render/month_grid.h"
 #include "render/render_frame.h"
 
 namespace wendalore {
@@ -29,12 +31,12 @@ std::u16string CategoryClause(const OwnedString& category);
 // pattern occurs everywhere.
 bool ContainsText(std::u16string_view text, std::u16string_view pattern);
 
-// For each icon rule in order, searches the store for the shown month's appointments of the
-// rule's category and draws the rule's picture centred on the day cell of each one whose subject
-// contains the rule's subject. Every failure ends the pass; `explain` hears of it and of the
-// number of appointments each rule matched.
-void DrawAppointmentIcons(DrawingContext& dc, const ElementSpec& spec, const RECT& surfaceRect,
-                          const SYSTEMTIME& shownMonth, std::int32_t days, AppointmentStore& store,
+// For each icon rule in order, searches the store for the grid's shown month's appointments of
+// the rule's category and draws the rule's picture centred on the day cell of each one whose
+// subject contains the rule's subject. Every failure ends the pass; `explain` hears of it and of
+// the number of appointments each rule matched.
+void DrawAppointmentIcons(DrawingContext& dc, const std::vector<IconRule>& icons,
+                          const MonthGrid& grid, AppointmentStore& store,
                           const PictureFiles& pictures, Explain& explain);
 
 }  // namespace wendalore

@@ -4,18 +4,25 @@
 #include <memory>
 
 #include "layout/element.h"
+#include "platform/appointments/appointments.h"
 #include "platform/drawing/surface.h"
+#include "render/holiday_calendars.h"
 #include "render/render_frame.h"
 
 namespace wendalore {
 
+// What a month grid draws with; all of it lives for the whole run.
+struct GridServices {
+  const TextServices& text;
+  const PictureFiles& pictures;
+  AppointmentStore& appointments;
+  const HolidayFiles& holidays;
+};
+
 // A row of weekday names from the element's first weekday on, over the days of the month `now`
 // moved by the element's offset (after a column of week numbers when asked for), today marked,
 // and the icons of the shown month's appointments last.
-std::unique_ptr<Surface> RenderCalendar(const ElementSpec& spec, const TextServices& text,
-                                        const PictureFiles& pictures,
-                                        AppointmentStore& appointments,
-                                        const HolidayFiles& holidays, const SYSTEMTIME& now,
-                                        Explain& explain);
+std::unique_ptr<Surface> RenderCalendar(const ElementSpec& spec, const GridServices& services,
+                                        const SYSTEMTIME& now, Explain& explain);
 
 }  // namespace wendalore

@@ -45,10 +45,6 @@ void ExplainClipping(DrawingContext& dc, const char16_t* text, const RECT& box, 
 
 }  // namespace
 
-std::int32_t SurfaceLength(std::int32_t given, std::int32_t measured, std::int32_t margin) {
-  return Saturate32(std::int64_t{given != 0 ? given : measured} + 2 * std::int64_t{margin});
-}
-
 std::unique_ptr<Surface> RenderHeader(const ElementSpec& spec, const TextServices& services,
                                       const SYSTEMTIME& now, Explain& explain) {
   const HeaderFields& fields = spec.header();

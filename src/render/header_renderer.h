@@ -5,6 +5,7 @@
 
 #include "layout/element.h"
 #include "platform/drawing/surface.h"
+#include "render/holiday_calendars.h"
 #include "render/render_frame.h"
 
 namespace wendalore {
@@ -19,9 +20,5 @@ std::unique_ptr<Surface> RenderHeader(const ElementSpec& spec, const TextService
 std::unique_ptr<Surface> RenderDate(const ElementSpec& spec, const TextServices& text,
                                     const HolidayFiles& holidays, const SYSTEMTIME& now,
                                     Explain& explain);
-
-// W or H of a surface: the given length (or the measured one when it is 0) plus both margins,
-// held to the 32-bit range.
-std::int32_t SurfaceLength(std::int32_t given, std::int32_t measured, std::int32_t margin);
 
 }  // namespace wendalore

@@ -1,10 +1,13 @@
-// Where the cells of a month grid lie: the weekday row over the week rows, seven columns that
-// start on the element's first weekday, after a week-number column when the element has one.
+// A month shown as a grid of cells: the weekday row over the week rows, seven columns that start
+// on the element's first weekday, after a week-number column when the element has one. It
+// answers which cell holds a date for the day numbers, today's mark, the week numbers and the
+// appointment icons alike.
 #pragma once
 
 #include <cstdint>
 
 #include "layout/element.h"
+#include "platform/types.h"
 
 namespace wendalore {
 
@@ -15,6 +18,17 @@ struct MonthGrid {
   std::int32_t rasterx = 0;
   std::int32_t rastery = 0;
   FirstWeekday firstday = 0;
+  bool weeknumbers = false;
+  SYSTEMTIME shown{};            // the month shown: the time moved by the element's offset
+  std::int16_t year = 0;         // of the shown month
+  std::int16_t month = 0;        // of the shown month, 1-12
+  std::int16_t days = 0;         // of the shown month; 0 when it lies outside the date range
+  std::int16_t firstColumn = 0;  // the column of the shown month's 1st
+
+  struct Cell {
+    std::int16_t column = 0;  // 0-6
+    std::int32_t row = 0;     // 0 the weekday row, 1 the first week row
+  };
 
   // Column 0-6 of a weekday (0 Sunday).
   std::int16_t ColumnOf(std::int16_t weekday) const {
@@ -25,12 +39,24 @@ struct MonthGrid {
     return static_cast<std::int16_t>((firstday + column) % 7);
   }
   std::int32_t ColumnLeft(std::int32_t column) const;
-  // Row 0 is the weekday row, 1 the first week row.
   std::int32_t RowTop(std::int32_t row) const;
+
+  // The cell that holds day `day` of the shown month.
+  Cell CellOf(std::int16_t day) const;
+  // The cell of a date in the grid of its own month; for a date of the shown month, the cell
+  // that holds it.
+  Cell CellOf(std::int16_t month, std::int16_t day, std::int16_t year) const;
+  // The number of week rows the shown month fills.
+  std::int32_t WeekRows() const;
+  // The day of the shown month in a cell of a week row; below 1 or past `days` for a day of a
+  // neighbouring month.
+  std::int32_t DayAt(std::int32_t row, std::int32_t column) const {
+    return 1 - firstColumn + 7 * (row - 1) + column;
+  }
 };
 
-// The geometry of a Calendar element.
-MonthGrid GridOf(const ElementSpec& spec);
+// The grid of a Calendar element showing the month of `now` moved by the element's offset.
+MonthGrid GridOf(const ElementSpec& spec, const SYSTEMTIME& now);
 
 // The week row (1 first) of `day` in a month whose 1st lies in column `firstColumn`.
 constexpr std::int32_t WeekRowOf(std::int32_t firstColumn, std::int32_t day) {

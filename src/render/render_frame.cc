@@ -2,39 +2,12 @@
 
 #include <string>
 
-#include "image/png_writer.h"
 #include "platform/int32.h"
+#include "platform/paths.h"
 #include "platform/text.h"
-#include "render/calendar_renderer.h"
-#include "render/header_renderer.h"
 
 namespace wendalore {
 namespace {
-
-// The output path as the element writes it, before its length is checked.
-std::u16string FullOutputPath(const ElementSpec& spec, const std::u16string& baseDirectory) {
-  if (!spec.file) return {};
-  const std::u16string& file = *spec.file;
-  if (!file.empty() && file[0] == u'/') return file;
-  std::u16string path = (spec.path ? *spec.path : baseDirectory) + file;
-  // There is no working directory to fall back on: a path still relative after `path` is
-  // put in front is read against the base directory.
-  if (path.empty() || path[0] != u'/') path = baseDirectory + path;
-  return path;
-}
-
-std::u16string OutputPathFor(const ElementSpec& spec, const std::u16string& baseDirectory) {
-  std::u16string path = FullOutputPath(spec, baseDirectory);
-  // An output path that would not fit is never cut and used.
-  return FitsPathBuffer(path) ? path : std::u16string();
-}
-
-bool EndsWithPng(std::string_view path) {
-  if (path.size() < 4) return false;
-  std::string end(path.substr(path.size() - 4));
-  for (char& c : end) c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-  return end == ".png";
-}
 
 // Family names as fontconfig compares them: without regard to case or blanks.
 std::string FamilyKey(std::string_view family) {
@@ -76,47 +49,6 @@ void ExplainFont(Graphics& graphics, const std::optional<FontSpec>& spec, const 
 }
 
 }  // namespace
-
-bool ElementRenderer::RenderElement(const ElementSpec& spec, const SYSTEMTIME& now,
-                                    Explain& explain) {
-  std::unique_ptr<Surface> surface;
-  switch (spec.kind) {
-    case ElementKind::kCalendarHeader:
-      surface = RenderHeader(spec, text_, now, explain);
-      break;
-    case ElementKind::kCalendar:
-      surface = RenderCalendar(spec, text_, pictures_, appointments_, holidays_, now, explain);
-      break;
-    case ElementKind::kDate:
-      surface = RenderDate(spec, text_, holidays_, now, explain);
-      break;
-  }
-  paths_.outputPath = OutputPathFor(spec, paths_.baseDirectory);
-  if (!surface) {
-    explain.Say("no picture is made, nothing is written");
-    return false;
-  }
-  const std::string size =
-      std::to_string(surface->Width()) + "x" + std::to_string(surface->Height()) + " picture";
-  if (!spec.file) {
-    explain.Say(size + " without a file attribute: nothing is written");
-    return false;
-  }
-  const std::string path = Utf16ToUtf8(FullOutputPath(spec, paths_.baseDirectory));
-  if (paths_.outputPath.empty()) {
-    explain.Say(size + " for " + path + ": not written, the path is longer than " +
-                std::to_string(kPathCapacity - 1) + " characters");
-    return false;
-  }
-  std::string whyNot;
-  if (WritePng(*surface, paths_.outputPath, encoders_, explain.Listening() ? &whyNot : nullptr)) {
-    const char* format = EndsWithPng(path) ? "" : " (as PNG, whatever the name ends with)";
-    explain.Say(size + " written to " + path + format);
-    return true;
-  }
-  explain.Say(size + " for " + path + ": not written, " + whyNot);
-  return false;
-}
 
 void FillBackground(DrawingContext& dc, const RECT& rect) {
   dc.FillRect(rect, kTransparentKey);
@@ -184,6 +116,10 @@ RECT CellRect(const RECT& base, std::int32_t dx, std::int32_t dy, std::int32_t w
   cell.right = Wrap32(std::int64_t{cell.left} + width);
   cell.bottom = Wrap32(std::int64_t{cell.top} + height);
   return cell;
+}
+
+std::int32_t SurfaceLength(std::int32_t given, std::int32_t measured, std::int32_t margin) {
+  return Saturate32(std::int64_t{given != 0 ? given : measured} + 2 * std::int64_t{margin});
 }
 
 std::u16string ResolvePictureName(const std::u16string& baseDirectory, const std::u16string& name) {

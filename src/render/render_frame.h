@@ -1,5 +1,5 @@
-// The rendering frame: one element into one picture file, and the drawing operations that all
-// element renderers share.
+// The rendering frame: the services, drawing operations and explanations that every element
+// renderer shares. It includes no other header of render/.
 #pragma once
 
 #include <cstdint>
@@ -10,18 +10,12 @@
 
 #include "calendar/vocabulary.h"
 #include "layout/element.h"
-#include "layout/render_step.h"
 #include "platform/drawing/drawing.h"
 #include "platform/drawing/surface.h"
 #include "platform/explain.h"
-#include "platform/paths.h"
 #include "platform/pictures/pictures.h"
-#include "render/holiday_calendars.h"
 
 namespace wendalore {
-
-class AppointmentStore;
-class ImageEncoderRegistry;
 
 // What the renderers write text with; all of it lives for the whole run.
 struct TextServices {
@@ -36,30 +30,6 @@ struct PictureFiles {
   const std::u16string& baseDirectory;
 };
 
-// The render step of the layout run: renders each element with its kind's renderer and writes
-// the picture to the element's output path. Everything it is given lives for the whole run.
-class ElementRenderer final : public RenderStep {
- public:
-  // `paths`: baseDirectory is read, outputPath set for every element.
-  ElementRenderer(const TextServices& text, PictureLoader& pictures, AppointmentStore& appointments,
-                  HolidayCalendars& holidays, ImageEncoderRegistry& encoders, RunPaths& paths)
-      : text_(text),
-        pictures_{pictures, paths.baseDirectory},
-        appointments_(appointments),
-        holidays_{holidays, paths.baseDirectory},
-        encoders_(encoders),
-        paths_(paths) {}
-  bool RenderElement(const ElementSpec& spec, const SYSTEMTIME& now, Explain& explain) override;
-
- private:
-  TextServices text_;
-  PictureFiles pictures_;
-  AppointmentStore& appointments_;
-  HolidayFiles holidays_;
-  ImageEncoderRegistry& encoders_;
-  RunPaths& paths_;
-};
-
 void FillBackground(DrawingContext& dc, const RECT& rect);
 // Null when there is no FontSpec or the font cannot be made.
 std::unique_ptr<Font> CreateElementFont(Graphics& graphics, const std::optional<FontSpec>& font);
@@ -69,6 +39,9 @@ std::uint32_t AlignmentFlags(HorizontalAlign horizontal, std::uint32_t horizonta
                              VerticalAlign vertical, std::uint32_t verticalDefault);
 RECT CellRect(const RECT& base, std::int32_t dx, std::int32_t dy, std::int32_t width,
               std::int32_t height);
+// W or H of a surface: the given length (or the measured one when it is 0) plus both margins,
+// held to the 32-bit range.
+std::int32_t SurfaceLength(std::int32_t given, std::int32_t measured, std::int32_t margin);
 
 // A picture name resolved against the base directory; empty when the result would not fit.
 std::u16string ResolvePictureName(const std::u16string& baseDirectory, const std::u16string& name);

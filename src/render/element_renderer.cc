@@ -1,0 +1,85 @@
+#include "render/element_renderer.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "image/png_writer.h"
+#include "platform/paths.h"
+#include "platform/text.h"
+#include "render/calendar_renderer.h"
+#include "render/header_renderer.h"
+
+namespace wendalore {
+namespace {
+
+bool EndsWithPng(std::string_view path) {
+  if (path.size() < 4) return false;
+  std::string end(path.substr(path.size() - 4));
+  for (char& c : end) c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  return end == ".png";
+}
+
+}  // namespace
+
+bool ElementRenderer::RenderElement(const ElementSpec& spec, const SYSTEMTIME& now,
+                                    const std::u16string& baseDirectory, Explain& explain) {
+  const PictureFiles pictures{pictures_, baseDirectory};
+  const HolidayFiles holidays{holidays_, baseDirectory};
+  std::unique_ptr<Surface> surface;
+  switch (spec.kind) {
+    case ElementKind::kCalendarHeader:
+      surface = RenderHeader(spec, text_, now, explain);
+      break;
+    case ElementKind::kCalendar:
+      surface = RenderCalendar(spec, GridServices{text_, pictures, appointments_, holidays}, now,
+                               explain);
+      break;
+    case ElementKind::kDate:
+      surface = RenderDate(spec, text_, holidays, now, explain);
+      break;
+  }
+  if (!surface) {
+    explain.Say("no picture is made, nothing is written");
+    return false;
+  }
+  const std::string size =
+      std::to_string(surface->Width()) + "x" + std::to_string(surface->Height()) + " picture";
+  if (!spec.file) {
+    explain.Say(size + " without a file attribute: nothing is written");
+    return false;
+  }
+  const OutputPath output = OutputPathOf(spec, baseDirectory);
+  const std::string path = Utf16ToUtf8(output.path);
+  if (!output.fits) {
+    explain.Say(size + " for " + path + ": not written, the path is longer than " +
+                std::to_string(kPathCapacity - 1) + " characters");
+    return false;
+  }
+  std::string whyNot;
+  if (WritePng(*surface, output.path, encoders_, explain.Listening() ? &whyNot : nullptr)) {
+    const char* format = EndsWithPng(path) ? "" : " (as PNG, whatever the name ends with)";
+    explain.Say(size + " written to " + path + format);
+    return true;
+  }
+  explain.Say(size + " for " + path + ": not written, " + whyNot);
+  return false;
+}
+
+OutputPath OutputPathOf(const ElementSpec& spec, const std::u16string& baseDirectory) {
+  OutputPath output;
+  if (!spec.file) return output;
+  const std::u16string& file = *spec.file;
+  if (!file.empty() && file[0] == u'/') {
+    output.path = file;
+  } else {
+    output.path = (spec.path ? *spec.path : baseDirectory) + file;
+    // There is no working directory to fall back on: a path still relative after `path` is
+    // put in front is read against the base directory.
+    if (output.path.empty() || output.path[0] != u'/') output.path = baseDirectory + output.path;
+  }
+  output.fits = FitsPathBuffer(output.path);
+  return output;
+}
+
+}  // namespace wendalore
