@@ -156,6 +156,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static const bool whole = std::getenv("WENDALORE_FUZZ_WHOLE") != nullptr;
   if (!graphics || !encoders) std::abort();
   output.written.clear();
+  output.files.clear();
 
   const std::string layout =
       Scratch().Write("layout.xml", std::string_view(reinterpret_cast<const char*>(data), size));

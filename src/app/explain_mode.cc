@@ -16,6 +16,10 @@ std::unique_ptr<File> NoWriteFileSystem::Open(const std::string& path, FileOpenM
 
 bool NoWriteFileSystem::WriteAtomically(const std::string&, std::string_view) { return false; }
 
+bool NoWriteFileSystem::WriteAtomicallyUnsynced(const std::string&, std::string_view) {
+  return false;
+}
+
 std::string NoWriteFileSystem::WhyNotWritable(const std::string& path) {
   const std::string obstacle = ForwardingFileSystem::WhyNotWritable(path);
   if (!obstacle.empty()) return obstacle;

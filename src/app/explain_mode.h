@@ -38,6 +38,7 @@ class NoWriteFileSystem final : public ForwardingFileSystem {
   explicit NoWriteFileSystem(FileSystem& target) : ForwardingFileSystem(target) {}
   std::unique_ptr<File> Open(const std::string& path, FileOpenMode mode) override;
   bool WriteAtomically(const std::string& path, std::string_view bytes) override;
+  bool WriteAtomicallyUnsynced(const std::string& path, std::string_view bytes) override;
   // What would stand against the write, or else that none is made.
   std::string WhyNotWritable(const std::string& path) override;
 };

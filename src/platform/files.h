@@ -127,9 +127,7 @@ class FileSystem {
   // The same, without waiting for the bytes to reach the disk: for pictures, which every run
   // draws anew. Readers still see the whole earlier file or the whole new one; after the machine
   // itself fails the file may be the earlier one, or empty, until the next run.
-  virtual bool WriteAtomicallyUnsynced(const std::string& path, std::string_view bytes) {
-    return WriteAtomically(path, bytes);
-  }
+  virtual bool WriteAtomicallyUnsynced(const std::string& path, std::string_view bytes) = 0;
 };
 
 // The POSIX file system of the machine.
@@ -144,6 +142,9 @@ class ForwardingFileSystem : public FileSystem {
   }
   bool WriteAtomically(const std::string& path, std::string_view bytes) override {
     return target_.WriteAtomically(path, bytes);
+  }
+  bool WriteAtomicallyUnsynced(const std::string& path, std::string_view bytes) override {
+    return target_.WriteAtomicallyUnsynced(path, bytes);
   }
   bool ReadWhole(const std::string& path, std::size_t maxBytes, FileBytes* bytes) override {
     return target_.ReadWhole(path, maxBytes, bytes);

@@ -56,7 +56,9 @@ TEST(ExplainModeTest, ACheckingRunReadsButWritesNothing) {
   EXPECT_FALSE(files.Open("/run/new.ini", FileOpenMode::kCreateTruncate));
   EXPECT_FALSE(files.Open("/run/layout.xml", FileOpenMode::kCreateOrOpen));
   EXPECT_FALSE(files.WriteAtomically("/run/out.png", "png"));
+  EXPECT_FALSE(files.WriteAtomicallyUnsynced("/run/out.png", "png"));
   EXPECT_TRUE(disk.written.empty());
+  EXPECT_FALSE(files.ReadWhole("/run/out.png", 100, &bytes));
 
   EXPECT_EQ(files.WhyNotWritable("/run/out.png"),
             "WENDALORE_LOG=check writes nothing (it would be written)");

@@ -15,6 +15,7 @@
 #include "platform/appointments/ics_scan.h"
 #include "platform/appointments/libical_handles.h"
 #include "platform/appointments/occurrence_index.h"
+#include "support/memory_files.h"
 
 namespace wendalore {
 namespace {
@@ -97,24 +98,34 @@ void ExpectSameScan(const ScannedCalendar& whole, const ScannedCalendar& chunked
 }
 
 TEST(CalendarSourceTest, ScanningInChunksFindsWhatTheWholeTextHolds) {
-  const std::unique_ptr<FileSystem> files = CreatePosixFileSystem();
+  const std::unique_ptr<FileSystem> disk = CreatePosixFileSystem();
+  testing::MemoryFileSystem memory;
   ScratchFolder folder;
+  const std::string onDisk = (folder.path() / "calendar.ics").string();
+  const struct {
+    const char* name;
+    FileSystem& files;
+    std::string path;
+  } systems[] = {{"on disk", *disk, onDisk}, {"in memory", memory, "/cal/calendar.ics"}};
   for (const auto& [name, text] : Texts()) {
     SCOPED_TRACE(name);
     folder.Write("calendar.ics", text);
+    memory.files["/cal/calendar.ics"] = text;
     const ScannedCalendar whole = ScanCalendarText(text);
-    for (const std::size_t chunk : kChunkSizes) {
-      // Byte by byte only for the short texts.
-      if (chunk < 7 && text.size() > 20000) continue;
-      SCOPED_TRACE("chunks of " + std::to_string(chunk));
-      auto source =
-          CalendarSource::Open(*files, (folder.path() / "calendar.ics").string(), kMax, 0, chunk);
-      ASSERT_TRUE(source);
-      EXPECT_EQ(source->held(), text.empty());
-      ExpectSameScan(whole, ScanCalendarSource(*source));
-      for (const ScannedEvent& e : whole.events) {
-        std::string scratch;
-        EXPECT_EQ(source->Part(e.begin, e.end, &scratch), text.substr(e.begin, e.end - e.begin));
+    for (const auto& system : systems) {
+      SCOPED_TRACE(system.name);
+      for (const std::size_t chunk : kChunkSizes) {
+        // Byte by byte only for the short texts.
+        if (chunk < 7 && text.size() > 20000) continue;
+        SCOPED_TRACE("chunks of " + std::to_string(chunk));
+        auto source = CalendarSource::Open(system.files, system.path, kMax, 0, chunk);
+        ASSERT_TRUE(source);
+        EXPECT_EQ(source->held(), text.empty());
+        ExpectSameScan(whole, ScanCalendarSource(*source));
+        for (const ScannedEvent& e : whole.events) {
+          std::string scratch;
+          EXPECT_EQ(source->Part(e.begin, e.end, &scratch), text.substr(e.begin, e.end - e.begin));
+        }
       }
     }
   }
