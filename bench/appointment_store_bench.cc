@@ -132,10 +132,10 @@ bool WriteCalendar(int events, const std::string& folder) {
 
 // The three searches of a June 2025 grid with the rules "all", "Work" and "Birthday".
 std::size_t MonthRun(const std::string& folder) {
-  static const std::u16string month =
-      u"[Start] >= \"2025/06/01 0:00\" AND [Start] <= \"2025/06/30 23:59\" ";
-  static const std::u16string queries[] = {month, month + u"AND [Categories] = \"Work\" ",
-                                           month + u"AND [Categories] = \"Birthday\" "};
+  const wendalore::AppointmentQuery month = wendalore::DaysQuery(2025, 6, 1, 30, false);
+  wendalore::AppointmentQuery queries[] = {month, month, month};
+  queries[1].category = u"Work";
+  queries[2].category = u"Birthday";
   const std::unique_ptr<wendalore::FileSystem> files = wendalore::CreatePosixFileSystem();
   wendalore::SilentExplain silent;
   auto store = wendalore::CreateCalendarFolderStore(*files, folder, silent);

@@ -2,15 +2,16 @@
 //
 // Input: a first byte, then either (first byte below 0x80) two bytes that choose a month from
 // 1990 to 2049 and one that chooses a category, followed by the file; or (0x80 and above) a
-// restriction text up to the first newline, followed by the file.
+// search written as the seeds write it (see ReadQueryLine) up to the first newline, followed
+// by the file.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
 
 #include "fuzz_support.h"
-#include "platform/appointments/appointment_restriction.h"
 #include "platform/appointments/appointments.h"
 #include "platform/appointments/libical_store.h"
 #include "platform/text.h"
@@ -33,31 +34,65 @@ int DaysIn(int year, int month) {
   return month == 2 && leap ? 29 : days[month - 1];
 }
 
-// The restriction the month grid writes for one month: for its icons, or (`covering`) for its
+// The search the month grid makes for one month: for its icons, or (`covering`) for its
 // holidays.
-std::u16string MonthRestriction(int year, int month, const std::string& category,
-                                bool covering = false) {
-  char text[160];
-  std::snprintf(text, sizeof text,
-                "%s >= \"%04d/%02d/01 0:00\" AND [Start] <= \"%04d/%02d/%02d 23:59\" ",
-                covering ? "[End]" : "[Start]", year, month, year, month, DaysIn(year, month));
-  std::string restriction = text;
-  if (!category.empty()) {
-    restriction += "AND [Categories] = \"";
-    for (const char c : category) {
-      restriction += c;
-      if (c == '"') restriction += '"';
+AppointmentQuery MonthQuery(int year, int month, const std::string& category,
+                            bool covering = false) {
+  AppointmentQuery query = DaysQuery(year, month, 1, DaysIn(year, month), covering);
+  if (!category.empty()) query.category = Utf8ToUtf16(category);
+  return query;
+}
+
+// A search read from a line in the form of the seeds, e.g.
+//   [End] >= "2008/02/01 0:00" AND [Start] <= "2008/02/29 23:59" AND [Categories] = "Work"
+// the first two quoted minutes bound the window (the second one whole), a leading [End] makes
+// it a covering one, a quoted text after "[Categories] = " is the category (quotes doubled).
+// False when the two minutes cannot be read.
+bool ReadQueryLine(std::string_view line, AppointmentQuery* query) {
+  LocalKey bounds[2] = {};
+  std::size_t at = 0;
+  for (LocalKey& bound : bounds) {
+    at = line.find('"', at);
+    if (at == std::string_view::npos) return false;
+    const std::string text(line.substr(at + 1, 24));
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0;
+    if (std::sscanf(text.c_str(), "%5d/%2d/%2d %2d:%2d", &year, &month, &day, &hour, &minute) !=
+        5) {
+      return false;
     }
-    restriction += "\" ";
+    bound = MakeLocalKey(year, month, day, hour, minute, 0);
+    at = line.find('"', at + 1);
+    if (at == std::string_view::npos) return false;
+    ++at;
   }
-  return Utf8ToUtf16(restriction);
+  *query = AppointmentQuery{};
+  query->from = bounds[0];
+  query->until = bounds[1] + 60;
+  query->covering = line.substr(0, 5) == "[End]";
+  constexpr std::string_view kCategory = "[Categories] = \"";
+  const std::size_t category = line.find(kCategory, at);
+  if (category != std::string_view::npos) {
+    std::string text;
+    for (std::size_t i = category + kCategory.size(); i < line.size(); ++i) {
+      if (line[i] != '"') {
+        text += line[i];
+      } else if (i + 1 < line.size() && line[i + 1] == '"') {
+        text += '"';
+        ++i;
+      } else {
+        break;
+      }
+    }
+    query->category = Utf8ToUtf16(text);
+  }
+  return true;
 }
 
 // Every match of one search, with a sanity check of what is delivered.
-void Search(AppointmentStore& store, std::u16string_view restriction) {
+void Search(AppointmentStore& store, const AppointmentQuery& query) {
   Appointment item;
   bool found = false;
-  if (store.Find(restriction, &item, &found) != S_OK) return;
+  if (store.Find(query, &item, &found) != S_OK) return;
   SYSTEMTIME previous{};
   bool first = true;
   while (found) {
@@ -97,7 +132,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto mode = static_cast<std::uint8_t>(input[0]);
   input.remove_prefix(1);
 
-  std::u16string restrictions[4];
+  AppointmentQuery queries[4];
   int searches = 0;
   if (mode < 0x80) {
     if (input.size() < 3) return 0;
@@ -107,22 +142,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                               "Personal", "\"Quoted\"", "Business", "Meeting"};
     const std::string category = kCategories[static_cast<std::uint8_t>(input[2]) % 8];
     input.remove_prefix(3);
-    restrictions[searches++] = MonthRestriction(year, month, "");
-    restrictions[searches++] = MonthRestriction(year, month, category);
-    restrictions[searches++] =
-        month == 1 ? MonthRestriction(year - 1, 12, "") : MonthRestriction(year, month - 1, "");
-    restrictions[searches++] = MonthRestriction(year, month, "", true);
+    queries[searches++] = MonthQuery(year, month, "");
+    queries[searches++] = MonthQuery(year, month, category);
+    queries[searches++] =
+        month == 1 ? MonthQuery(year - 1, 12, "") : MonthQuery(year, month - 1, "");
+    queries[searches++] = MonthQuery(year, month, "", true);
   } else {
     const std::size_t end = input.find('\n');
     const std::string_view line = input.substr(0, end);
-    restrictions[searches++] = Utf8ToUtf16(line);
     // The work of a search grows with the occurrences it finds; searches over centuries are
     // slow without being faulty, and the month grid never makes them.
-    AppointmentRestriction parsed;
-    if (ParseAppointmentRestriction(restrictions[0], &parsed) &&
-        parsed.until - parsed.from > kMaxSearchedSeconds) {
-      return 0;
-    }
+    if (!ReadQueryLine(line, &queries[0])) return 0;
+    if (queries[0].until - queries[0].from > kMaxSearchedSeconds) return 0;
+    ++searches;
     input.remove_prefix(end == std::string_view::npos ? input.size() : end + 1);
   }
 
@@ -132,7 +164,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   testing::RecordingExplain explain;
   const std::unique_ptr<AppointmentStore> store = CreateCalendarFolderStore(*disk, folder, explain);
   if (!store || store->Logon() != S_OK) std::abort();
-  for (int i = 0; i < searches; ++i) Search(*store, restrictions[i]);
+  for (int i = 0; i < searches; ++i) Search(*store, queries[i]);
   store->Logoff();
   return 0;
 }

@@ -64,11 +64,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzz::WatchedInput watched;
   if (size < 8) return 0;
-  SYSTEMTIME date;
-  date.wYear = static_cast<std::uint16_t>(data[0] | data[1] << 8);
-  date.wMonth = static_cast<std::uint16_t>(data[2] | data[3] << 8);
-  date.wDay = static_cast<std::uint16_t>(data[4] | data[5] << 8);
-  date.wDayOfWeek = static_cast<std::uint16_t>(data[0] ^ data[5]);
+  const CivilDate date = CivilDate::Clamped(data[0] | data[1] << 8, data[2] | data[3] << 8,
+                                            data[4] | data[5] << 8);
   const std::size_t outSize = data[6];
   const std::uint8_t mode = data[7];
   data += 8;
@@ -90,14 +87,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Every unit of a pattern adds at most one long name.
   const std::size_t wholeSize = pattern.size() * 16 + 1;
   std::vector<char16_t> whole(wholeSize + 1, u'\xAAAA');
-  FormatDatePattern(pattern.c_str(), date, names, whole.data(), wholeSize);
+  // Either the date's own text or the measuring text, which names Sunday whatever the date.
+  const auto format = [&](const char16_t* p, char16_t* out, std::size_t outSize) {
+    if (mode & 8) {
+      FormatMeasuringText(p, names, out, outSize);
+    } else {
+      FormatDatePattern(p, date, names, out, outSize);
+    }
+  };
+  format(pattern.c_str(), whole.data(), wholeSize);
   if (whole[wholeSize] != u'\xAAAA') std::abort();
   const std::u16string expansion(whole.data());
   if (expansion.size() >= wholeSize) std::abort();
 
   // The bounded call writes exactly the prefix, and nothing past outSize.
   std::vector<char16_t> out(outSize + 1, u'\xAAAA');
-  FormatDatePattern((mode & 4) ? nullptr : pattern.c_str(), date, names, out.data(), outSize);
+  format((mode & 4) ? nullptr : pattern.c_str(), out.data(), outSize);
   if (out[outSize] != u'\xAAAA') std::abort();
   if (outSize == 0) return 0;
   const std::size_t length = std::char_traits<char16_t>::length(out.data());

@@ -2,8 +2,6 @@
 
 #include <cstdint>
 
-#include "calendar/dates.h"
-
 namespace wendalore {
 namespace {
 
@@ -55,15 +53,13 @@ class Output {
   bool full_ = false;
 };
 
-}  // namespace
-
-void FormatDatePattern(const char16_t* pattern, const SYSTEMTIME& date, const NameTables& names,
-                       char16_t* out, std::size_t outSize) {
+// The pattern's text for `date`, with the names of `weekday` (0 Sunday) in the weekday fields.
+void Expand(const char16_t* pattern, CivilDate date, int weekday, const NameTables& names,
+            char16_t* out, std::size_t outSize) {
   if (out == nullptr || outSize == 0) return;
-  // The weekday always comes from the date's numbers, never from wDayOfWeek.
-  const int weekday =
-      DayOfWeek(static_cast<std::int16_t>(date.wMonth), static_cast<std::int16_t>(date.wDay),
-                static_cast<std::int16_t>(date.wYear));
+  const auto day = static_cast<unsigned>(date.Day());
+  const auto month = static_cast<unsigned>(date.Month());
+  const auto year = static_cast<unsigned>(date.Year());
   Output output(out, outSize);
   out[0] = u'\0';
   if (pattern == nullptr) return;
@@ -82,7 +78,7 @@ void FormatDatePattern(const char16_t* pattern, const SYSTEMTIME& date, const Na
     }
     if (letter == u'd') {
       if (run <= 2) {
-        output.PutNumber(date.wDay, run == 2);
+        output.PutNumber(day, run == 2);
       } else if (run == 3) {
         output.PutName(names.shortWeekdayNames[weekday]);
       } else {
@@ -90,23 +86,34 @@ void FormatDatePattern(const char16_t* pattern, const SYSTEMTIME& date, const Na
       }
     } else if (letter == u'M') {
       if (run <= 2) {
-        output.PutNumber(date.wMonth, run == 2);
-      } else if (date.wMonth >= 1 && date.wMonth <= 12) {
-        // A month outside the tables has no name.
-        if (run == 3) {
-          output.PutName(names.shortMonthNames[date.wMonth - 1]);
-        } else {
-          output.PutName(names.longMonthNames[date.wMonth - 1]);
-        }
+        output.PutNumber(month, run == 2);
+      } else if (run == 3) {
+        output.PutName(names.shortMonthNames[month - 1]);
+      } else {
+        output.PutName(names.longMonthNames[month - 1]);
       }
     } else if (letter == u'y') {
       if (run <= 2) {
-        output.PutNumber(date.wYear % 100u, true);
+        output.PutNumber(year % 100u, true);
       } else {
-        output.PutNumber(date.wYear, false);
+        output.PutNumber(year, false);
       }
     }
   }
+}
+
+}  // namespace
+
+void FormatDatePattern(const char16_t* pattern, CivilDate date, const NameTables& names,
+                       char16_t* out, std::size_t outSize) {
+  Expand(pattern, date, date.Weekday(), names, out, outSize);
+}
+
+CivilDate MeasuringDate() { return CivilDate::Clamped(2033, 12, 23); }
+
+void FormatMeasuringText(const char16_t* pattern, const NameTables& names, char16_t* out,
+                         std::size_t outSize) {
+  Expand(pattern, MeasuringDate(), 0, names, out, outSize);
 }
 
 }  // namespace wendalore

@@ -1,69 +1,77 @@
-// Packed dates, day numbers and the calendar arithmetic of the years 1904 to 2031.
+// The one date type of the program and its calendar arithmetic.
 //
-// Within that range every year divisible by 4 is a leap year, so a four-year cycle of 1461 days
-// starting with a leap year tiles it exactly. A date is passed as month, day, year (the full
-// year); weekday 0 is Sunday. Every operation is a pure function: rejected input is answered
-// with 0 or ignored, never with an error.
+// A `CivilDate` is a day of the Gregorian calendar with its full leap-year rule (every fourth
+// year, but not the hundredth unless it is also the four-hundredth), from 1 January 1583, the
+// first whole year of that calendar, to 31 December 9999, the last year a four-digit year field
+// writes. Every date the program meets is one of these: the clock's day, a day moved by whole
+// months or days, the cells of a month, an appointment's day. Arithmetic never leaves the range:
+// a step past either end stays at that end. Weekday 0 is Sunday.
 #pragma once
 
+#include <chrono>
+#include <compare>
 #include <cstdint>
+#include <optional>
 
 #include "platform/types.h"
 
 namespace wendalore {
 
-// Bits 0-6 year - 1904, bits 7-10 month, bits 11-15 day: equal dates have equal values.
-using PackedDate = std::uint16_t;
+class CivilDate {
+ public:
+  static constexpr int kFirstYear = 1583;
+  static constexpr int kLastYear = 9999;
 
-// Days since 1 January 1904 (day 0); the last day of the range, 31 December 2031, is 46751.
-using DayNumber = std::uint32_t;
+  // 1 January of the first year.
+  constexpr CivilDate() = default;
 
-constexpr std::int16_t FirstYear = 1904;
-constexpr std::int16_t LastYear = 2031;
-constexpr DayNumber LastDayNumber = 46751;
+  // The date of those numbers; none when they name no day of the range (month outside 1-12, a
+  // day not in the month, a year outside 1583-9999).
+  static std::optional<CivilDate> Of(std::int64_t year, std::int64_t month, std::int64_t day);
+  // The date of those numbers, each held to its range first: the year to 1583-9999, the month to
+  // 1-12 and the day to the length of that month.
+  static CivilDate Clamped(std::int64_t year, std::int64_t month, std::int64_t day);
+  static constexpr CivilDate First() { return CivilDate(); }
+  static CivilDate Last();
 
-// Indexed [leap][month - 1]: row 0 for common years, row 1 for leap years.
-extern const std::int16_t MonthDays[2][12];
-extern const std::int16_t DaysBeforeMonth[2][12];
-extern const std::int16_t MonthWeekdayOffset[2][12];
+  int Year() const;
+  int Month() const;  // 1 January ... 12 December
+  int Day() const;    // of the month, from 1
+  int Weekday() const;  // 0 Sunday ... 6 Saturday
+  int DaysInMonth() const;  // 28-31
 
-// Length of the month (28-31); 0 for a year outside 1904-2031 or a month outside 1-12.
-std::int16_t DaysInMonth(std::int16_t month, std::int16_t year);
+  // Which occurrence of its weekday in the month the date is, as weekday + 7 x ((day - 1) / 7):
+  // the second Monday of a month has the code 8, the third Monday 15.
+  int WeekdayOrdinalCode() const;
+  // The ISO 8601 week number (1-53): a week belongs to the year that holds its Thursday.
+  int IsoWeekNumber() const;
 
-// 0 Sunday ... 6 Saturday; 0 also for a rejected date, so a caller that must tell the two apart
-// validates first.
-std::int16_t DayOfWeek(std::int16_t month, std::int16_t day, std::int16_t year);
+  // The date `days` days on (earlier when negative), held to the range.
+  CivilDate AddDays(std::int64_t days) const;
+  // The same day `months` whole months on (earlier when negative), any year boundary crossed;
+  // a day the target month lacks becomes its last day. Held to the first and last months.
+  CivilDate ShiftMonths(std::int64_t months) const;
+  // The 1st and the last day of the date's month.
+  CivilDate FirstOfMonth() const;
+  CivilDate LastOfMonth() const;
 
-// Weekday + 7 x ((day - 1) / 7): which occurrence of its weekday in the month the date is.
-// The second Monday of a month has the code 8, the third Monday 15.
-std::int16_t WeekdayOrdinalCode(std::int16_t month, std::int16_t day, std::int16_t year);
+  // Days since 1 January 1970, the form std::chrono counts in.
+  std::chrono::sys_days SysDays() const { return days_; }
 
-// Packs the fields as given, each masked to its width; no validation.
-PackedDate PackDate(std::int16_t month, std::int16_t day, std::int16_t year);
-std::int16_t PackedYear(PackedDate date);
-std::int16_t PackedMonth(PackedDate date);
-std::int16_t PackedDay(PackedDate date);
+  friend auto operator<=>(const CivilDate&, const CivilDate&) = default;
 
-// The day number of a valid packed date. A month field of 0 counts as January and 13-15 as
-// December, and a result before day 0 is 0, so that no value leaves the range.
-DayNumber PackedDateToDayNumber(PackedDate date);
+ private:
+  constexpr explicit CivilDate(std::chrono::sys_days days) : days_(days) {}
+  std::chrono::year_month_day Fields() const { return std::chrono::year_month_day{days_}; }
 
-// Replaces all 16 bits of *out with the date of `day`; nothing when `out` is null. A number past
-// the range stores 31 December 2031.
-void DayNumberToPackedDate(DayNumber day, PackedDate* out);
+  std::chrono::sys_days days_{std::chrono::year{kFirstYear} / std::chrono::January / 1};
+};
 
-// Moves *date by `delta` days, saturating at 1 January 1904 and 31 December 2031. Nothing when
-// `date` is null or `delta` is 0.
-void AddDays(PackedDate* date, std::int32_t delta);
-
-// Steps wMonth (and wYear on wrapping) by `months`, one month at a time, then clamps wDay to the
-// month's length, which is 0 outside 1904-2031. Leaves every other field alone. The result is
-// the one of stepping month by month, computed without a loop over the count.
-void ShiftMonths(SYSTEMTIME* date, std::int32_t months);
-
-// The ISO 8601 week number (1-53) of the date `day - 1` days after the 1st of `month` in `year`,
-// so that a day before 1 or past the month's end names a day of a neighbouring month. Proleptic
-// Gregorian, not bound to 1904-2031; `month` must be 1-12 and `year` within +-30000.
-std::int32_t IsoWeekNumber(std::int32_t year, std::int32_t month, std::int32_t day);
+// The date of a local time read from the platform (its year, month and day; the weekday field is
+// not read), held to the range as CivilDate::Clamped does. This and LocalTimeOf are the one place
+// where a date crosses to and from the platform's local time.
+CivilDate LocalDateOf(const SYSTEMTIME& localTime);
+// The local time of `date` at that time of day, its weekday filled in.
+SYSTEMTIME LocalTimeOf(CivilDate date, int hour, int minute, int second);
 
 }  // namespace wendalore

@@ -1,16 +1,14 @@
 #include "calendar/holidays.h"
 
-#include "calendar/dates.h"
-
 namespace wendalore {
 namespace {
 
-constexpr std::int16_t SecondMonday = 8;
-constexpr std::int16_t ThirdMonday = 15;
+constexpr int SecondMonday = 8;
+constexpr int ThirdMonday = 15;
 
 // The equinox formula, with the year count since 1980 divided by 4 truncating toward zero, also
 // for the years before 1980.
-int EquinoxDay(double base, std::int16_t year) {
+int EquinoxDay(double base, int year) {
   const int e = year - 1980;
   const double p = base + 0.242194 * static_cast<double>(e);
   const int q = e / 4;
@@ -19,57 +17,50 @@ int EquinoxDay(double base, std::int16_t year) {
 
 }  // namespace
 
-int VernalEquinoxDay(std::int16_t year) { return EquinoxDay(20.8431, year); }
-int AutumnalEquinoxDay(std::int16_t year) { return EquinoxDay(23.2488, year); }
+bool HolidayTableCovers(int year) {
+  return year >= kHolidayTableFirstYear && year <= kHolidayTableLastYear;
+}
 
-int IsHoliday(std::int16_t month, std::int16_t day, std::int16_t year) {
-  const std::int16_t weekday = DayOfWeek(month, day, year);
-  if (weekday == 0) return 1;
-  const std::int16_t code = WeekdayOrdinalCode(month, day, year);
+int VernalEquinoxDay(int year) { return EquinoxDay(20.8431, year); }
+int AutumnalEquinoxDay(int year) { return EquinoxDay(23.2488, year); }
+
+bool IsHoliday(CivilDate date) {
+  const int weekday = date.Weekday();
+  if (weekday == 0) return true;
+  const int year = date.Year();
+  if (!HolidayTableCovers(year)) return false;
+  const int day = date.Day();
+  const int code = date.WeekdayOrdinalCode();
   const bool monday = weekday == 1;
-  bool holiday = false;
-  switch (month) {
+  switch (date.Month()) {
     case 1:
-      holiday = day == 1 || (day == 2 && monday) || code == SecondMonday;
-      break;
+      return day == 1 || (day == 2 && monday) || code == SecondMonday;
     case 2:
-      holiday = day == 11 || (day == 12 && monday);
-      break;
+      return day == 11 || (day == 12 && monday);
     case 3: {
       const int v = VernalEquinoxDay(year);
-      holiday = day == v || (day == v + 1 && monday);
-      break;
+      return day == v || (day == v + 1 && monday);
     }
     case 4:
-      holiday = day == 29 || (day == 30 && monday);
-      break;
+      return day == 29 || (day == 30 && monday);
     case 5:
-      holiday = day == 3 || day == 4 || day == 5 || (day == 6 && monday);
-      break;
+      return day == 3 || day == 4 || day == 5 || (day == 6 && monday);
     case 7:
-      holiday = code == ThirdMonday;
-      break;
-    case 9:
-      if (code == ThirdMonday) {
-        holiday = true;
-      } else {
-        const int a = AutumnalEquinoxDay(year);
-        holiday = day == a || (day == a + 1 && monday);
-      }
-      break;
+      return code == ThirdMonday;
+    case 9: {
+      if (code == ThirdMonday) return true;
+      const int a = AutumnalEquinoxDay(year);
+      return day == a || (day == a + 1 && monday);
+    }
     case 10:
-      holiday = code == SecondMonday;
-      break;
+      return code == SecondMonday;
     case 11:
-      holiday = day == 3 || (day == 4 && monday) || day == 23 || (day == 24 && monday);
-      break;
+      return day == 3 || (day == 4 && monday) || day == 23 || (day == 24 && monday);
     case 12:
-      holiday = day == 23 || (day == 24 && monday);
-      break;
+      return day == 23 || (day == 24 && monday);
     default:
-      break;
+      return false;
   }
-  return holiday ? 1 : 0;
 }
 
 }  // namespace wendalore

@@ -3,13 +3,21 @@
 
 #include <cstdint>
 
+#include "calendar/dates.h"
+
 namespace wendalore {
 
-// Day of March (20 or 21) and of September (22 or 23) of the equinox days for `year`.
-int VernalEquinoxDay(std::int16_t year);
-int AutumnalEquinoxDay(std::int16_t year);
+// The years the table's rules are applied to; the equinox formula is accurate up to 2099. In
+// other years only Sundays are holidays.
+constexpr int kHolidayTableFirstYear = 1904;
+constexpr int kHolidayTableLastYear = 2099;
+bool HolidayTableCovers(int year);
 
-// 1 for a holiday, every Sunday and every date that DayOfWeek rejects; 0 otherwise.
-int IsHoliday(std::int16_t month, std::int16_t day, std::int16_t year);
+// Day of March (20 or 21) and of September (22 or 23) of the equinox days for `year` (1904-2099).
+int VernalEquinoxDay(int year);
+int AutumnalEquinoxDay(int year);
+
+// True for every Sunday and for the table's holidays in the years it covers.
+bool IsHoliday(CivilDate date);
 
 }  // namespace wendalore

@@ -76,8 +76,15 @@ bool WritePng(Surface& surface, const std::u16string& path, ImageEncoderRegistry
 
   std::uint32_t* pixel = surface.Bits();
   std::uint32_t* const end = pixel + std::size_t(width) * std::size_t(height);
-  for (; pixel != end; ++pixel) {
-    *pixel = *pixel == kKeyPixel ? kTransparentWhite : *pixel | 0xFF000000u;
+  if (surface.HasRealAlpha()) {
+    // The alpha is the picture's own; a pixel nothing covers is written as the key's would be.
+    for (; pixel != end; ++pixel) {
+      if ((*pixel >> 24) == 0) *pixel = kTransparentWhite;
+    }
+  } else {
+    for (; pixel != end; ++pixel) {
+      *pixel = *pixel == kKeyPixel ? kTransparentWhite : *pixel | 0xFF000000u;
+    }
   }
 
   if (!encoder->PushPixelData(data) || !encoder->EndImage()) {

@@ -14,9 +14,10 @@ std::uint32_t PixelFormatForBits(int bitsPerPixel);
 
 // Writes `surface` to the full path `path` through the first encoder of `registry` whose MIME
 // type is "image/png". Pixels holding kTransparentKey become transparent white, all others
-// opaque; the conversion is done in place, so the surface's pixels are spent afterwards. True
-// when the file was written; otherwise `whyNot`, when given, says why in the user's words. A
-// path that does not fit a path buffer writes nothing.
+// opaque; a surface of real alpha keeps its alpha, its fully transparent pixels written as
+// transparent white, the key playing no part. The conversion is done in place, so the surface's
+// pixels are spent afterwards. True when the file was written; otherwise `whyNot`, when given, says
+// why in the user's words. A path that does not fit a path buffer writes nothing.
 bool WritePng(Surface& surface, const std::u16string& path, ImageEncoderRegistry& registry,
               std::string* whyNot = nullptr);
 

@@ -38,6 +38,17 @@ struct IconRule {
   OwnedString image;
 };
 
+// How an element's text is drawn when it is to be composited rather than keyed: with grey
+// coverage and real alpha, a halo, a drop shadow. The defaults draw as the colour key needs.
+struct TextStyle {
+  bool antialias = false;
+  OptionalColor outline = std::nullopt;
+  std::int32_t outlinewidth = 1;
+  OptionalColor shadow = std::nullopt;
+  std::int32_t shadowx = 1;
+  std::int32_t shadowy = 1;
+};
+
 // Which days besides Sundays a Calendar or Date element colours as holidays.
 enum class HolidayKind : std::int32_t {
   kBuiltin,  // the built-in table
@@ -98,6 +109,7 @@ struct ElementSpec {
   std::int32_t height = 0;
   std::int32_t marginx = 0;
   std::int32_t marginy = 0;
+  TextStyle style;
   std::variant<HeaderFields, CalendarFields, DateFields> fields;
   std::vector<IconRule> icons;   // Icon children in document order; Calendar records only
   std::optional<FontSpec> font;  // the last Font child

@@ -4,6 +4,7 @@
 #include <type_traits>
 
 #include "layout/element_parser.h"
+#include "platform/int32.h"
 #include "platform/text.h"
 
 namespace wendalore {
@@ -18,6 +19,8 @@ Record& RecordOf(ElementSpec& spec) {
     return *spec.font;
   } else if constexpr (std::is_same_v<Record, IconRule>) {
     return spec.icons.back();
+  } else if constexpr (std::is_same_v<Record, TextStyle>) {
+    return spec.style;
   } else {
     return std::get<Record>(spec.fields);
   }
@@ -50,6 +53,16 @@ template <auto Field>
 void ReadNumber(XmlAttributes& attributes, const AttributeRule& rule, ElementSpec& spec) {
   FieldOf<Field>(spec) = ReadIntAttribute(attributes, rule.name);
 }
+// A number whose absence keeps the field's default.
+template <auto Field>
+void ReadGivenNumber(XmlAttributes& attributes, const AttributeRule& rule, ElementSpec& spec) {
+  const OwnedString text = ReadStringAttribute(attributes, rule.name);
+  if (text) FieldOf<Field>(spec) = ReadDecimal32(std::u16string_view(*text));
+}
+template <auto Field>
+void ReadWeight(XmlAttributes& attributes, const AttributeRule& rule, ElementSpec& spec) {
+  FieldOf<Field>(spec) = ReadWeightAttribute(attributes, rule);
+}
 template <auto Field>
 void ReadColor(XmlAttributes& attributes, const AttributeRule& rule, ElementSpec& spec) {
   FieldOf<Field>(spec) = ReadColorAttribute(attributes, rule.name);
@@ -75,6 +88,11 @@ template <auto Field>
 constexpr AttributeRule Number(std::u16string_view name) {
   Expect<Field, std::int32_t>();
   return {.name = name, .type = ValueType::kNumber, .read = &ReadNumber<Field>};
+}
+template <auto Field>
+constexpr AttributeRule GivenNumber(std::u16string_view name) {
+  Expect<Field, std::int32_t>();
+  return {.name = name, .type = ValueType::kNumber, .read = &ReadGivenNumber<Field>};
 }
 template <auto Field>
 constexpr AttributeRule Color(std::u16string_view name) {
@@ -122,8 +140,12 @@ constexpr Keyword kHorizontalWords[] = {Word(u"left", HorizontalAlign::kLeft),
 constexpr Keyword kVerticalWords[] = {Word(u"top", VerticalAlign::kTop),
                                       Word(u"center", VerticalAlign::kCenter),
                                       Word(u"bottom", VerticalAlign::kBottom)};
-// The weights are 700 for "normal" and 900 for "bold", heavier than the usual pair.
-constexpr Keyword kWeightWords[] = {{u"normal", 700}, {u"bold", 900}};
+// The weights are 700 for "normal" and 900 for "bold", heavier than the usual pair; the other
+// names have their usual weights.
+constexpr Keyword kWeightWords[] = {{u"normal", 700},   {u"bold", 900},      {u"thin", 100},
+                                    {u"light", 300},    {u"regular", 400},   {u"medium", 500},
+                                    {u"semibold", 600}, {u"extrabold", 800}, {u"black", 900}};
+constexpr Keyword kAntialiasWords[] = {{u"false", 0}, {u"true", 1}};
 constexpr Keyword kFirstDayWords[] = {{u"sunday", 0}, {u"monday", 1}, {u"saturday", 6}};
 constexpr Keyword kWeekNumberWords[] = {{u"iso", 1}};
 
@@ -145,6 +167,15 @@ constexpr AttributeRule kSharedAttributes[] = {
     Number<&ElementSpec::height>(u"height"),
     Number<&ElementSpec::marginx>(u"marginx"),
     Number<&ElementSpec::marginy>(u"marginy"),
+    Choice<&TextStyle::antialias>(u"antialias",
+                                  {.keywords = kAntialiasWords,
+                                   .anyCase = true,
+                                   .otherwise = "the text is drawn without anti-aliasing"}),
+    Color<&TextStyle::outline>(u"outline"),
+    GivenNumber<&TextStyle::outlinewidth>(u"outlinewidth"),
+    Color<&TextStyle::shadow>(u"shadow"),
+    GivenNumber<&TextStyle::shadowx>(u"shadowx"),
+    GivenNumber<&TextStyle::shadowy>(u"shadowy"),
 };
 
 constexpr AttributeRule kHeaderAttributes[] = {
@@ -187,9 +218,12 @@ constexpr AttributeRule kDateAttributes[] = {
 constexpr AttributeRule kFontAttributes[] = {
     Text<&FontSpec::face>(u"font"),
     Number<&FontSpec::size>(u"size"),
-    Choice<&FontSpec::weight>(
-        u"weight",
-        {.keywords = kWeightWords, .fallback = 700, .otherwise = "the normal weight is used"}),
+    {.name = u"weight",
+     .type = ValueType::kWeight,
+     .keywords = kWeightWords,
+     .fallback = 700,
+     .otherwise = "the normal weight (700) is used",
+     .read = &ReadWeight<&FontSpec::weight>},
 };
 
 constexpr AttributeRule kIconAttributes[] = {

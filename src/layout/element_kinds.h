@@ -25,6 +25,8 @@ enum class ValueType : std::uint8_t {
   kColor,     // RGB(r, g, b) as the colour scanner reads it; absent: no colour
   kChoice,    // one of `keywords`; absent or another word: `fallback`
   kCalendar,  // `builtin` or absent, `none` (either case), or any other text as a calendar path
+  kWeight,    // a font weight: one of `keywords` or a number from 100 to 900 in digits; absent or
+              // any other text: `fallback`
 };
 
 struct Keyword {
@@ -35,7 +37,7 @@ struct Keyword {
 struct AttributeRule {
   std::u16string_view name;  // matched as written
   ValueType type = ValueType::kText;
-  // kChoice only:
+  // kChoice and kWeight only:
   std::span<const Keyword> keywords = {};
   bool anyCase = false;             // the keywords match with ASCII letters in either case
   std::int32_t fallback = 0;        // the value of an absent attribute or of another word

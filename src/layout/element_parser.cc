@@ -1,5 +1,6 @@
 #include "layout/element_parser.h"
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 
@@ -103,6 +104,25 @@ std::int32_t ReadChoiceAttribute(XmlAttributes& attributes, const AttributeRule&
     }
   }
   return rule.fallback;
+}
+
+std::int32_t WeightNumber(std::u16string_view text) {
+  if (text.size() != 3 ||
+      !std::all_of(text.begin(), text.end(), [](char16_t c) { return c >= u'0' && c <= u'9'; })) {
+    return 0;
+  }
+  const std::int32_t weight = ReadDecimal32(text);
+  return weight >= 100 && weight <= 900 ? weight : 0;
+}
+
+std::int32_t ReadWeightAttribute(XmlAttributes& attributes, const AttributeRule& rule) {
+  const OwnedString text = ReadStringAttribute(attributes, rule.name);
+  if (!text) return rule.fallback;
+  for (const Keyword& keyword : rule.keywords) {
+    if (*text == keyword.word) return keyword.value;
+  }
+  const std::int32_t number = WeightNumber(*text);
+  return number != 0 ? number : rule.fallback;
 }
 
 }  // namespace wendalore

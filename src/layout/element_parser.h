@@ -32,5 +32,10 @@ HolidaySource ReadHolidaySource(XmlAttributes& attributes, std::u16string_view n
 // The value of the keyword the attribute `rule` names is written as; the rule's fallback when it
 // is absent or another word.
 std::int32_t ReadChoiceAttribute(XmlAttributes& attributes, const AttributeRule& rule);
+// A weight of 100 to 900 written in digits alone, or 0 for any other text.
+std::int32_t WeightNumber(std::u16string_view text);
+// The weight the attribute `rule` names: a keyword's (matched exactly) or WeightNumber's; the
+// rule's fallback when it is absent or any other text.
+std::int32_t ReadWeightAttribute(XmlAttributes& attributes, const AttributeRule& rule);
 
 }  // namespace wendalore

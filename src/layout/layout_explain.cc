@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "calendar/vocabulary.h"
+#include "layout/element_parser.h"
 #include "platform/int32.h"
 #include "platform/text.h"
 
@@ -57,6 +58,15 @@ void ExplainValue(const AttributeRule& rule, std::u16string_view value, const st
       for (const Keyword& keyword : rule.keywords) words.push_back(keyword.word);
       explain.Say(shown + " is not " + ListOfNames(words) + ": " + std::string(rule.otherwise) +
                   DidYouMean(value, words, "\"", "\""));
+      return;
+    }
+    case ValueType::kWeight: {
+      if (IsKeyword(value, rule) || WeightNumber(value) != 0) return;
+      std::vector<std::u16string_view> words;
+      for (const Keyword& keyword : rule.keywords) words.push_back(keyword.word);
+      words.push_back(u"a number from 100 to 900");
+      explain.Say(shown + " is not " + ListOfNames(words) + ": " + std::string(rule.otherwise) +
+                  DidYouMean(value, std::span(words).first(words.size() - 1), "\"", "\""));
       return;
     }
     case ValueType::kText:

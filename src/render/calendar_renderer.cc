@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "calendar/dates.h"
 #include "platform/int32.h"
 #include "render/appointment_icons.h"
 #include "render/day_color.h"
+#include "render/header_renderer.h"
 #include "render/month_grid.h"
 
 namespace wendalore {
@@ -58,15 +58,16 @@ NumberBox MeasureNumberBox(DrawingContext& dc, const CalendarFields& fields,
 }
 
 // Says what of the element's cells and colours will not show as the user may expect.
-void ExplainGridColors(const CalendarFields& fields, const TextColors& colors, Explain& explain) {
+void ExplainGridColors(const CalendarFields& fields, const TextStyle& style,
+                       const TextColors& colors, Explain& explain) {
   if (fields.rasterx <= 0 || fields.rastery <= 0) {
     explain.Say("rasterx " + std::to_string(fields.rasterx) + " and rastery " +
                 std::to_string(fields.rastery) + ": the day cells have no room");
   }
-  ExplainTextColor(colors.normalColor, "the day colour", explain);
-  ExplainTextColor(colors.saturdayColor, "the Saturday colour", explain);
-  ExplainTextColor(colors.holidayColor, "the Sunday and holiday colour", explain);
-  if (fields.todaycolor) ExplainTextColor(*fields.todaycolor, "todaycolor", explain);
+  ExplainTextColor(style, colors.normalColor, "the day colour", explain);
+  ExplainTextColor(style, colors.saturdayColor, "the Saturday colour", explain);
+  ExplainTextColor(style, colors.holidayColor, "the Sunday and holiday colour", explain);
+  if (fields.todaycolor) ExplainTextColor(style, *fields.todaycolor, "todaycolor", explain);
   if (!fields.color || !fields.saturdaycolor || !fields.sundaycolor) {
     explain.Say(
         "the weekday names whose colour attribute (color, saturdaycolor, sundaycolor) is "
@@ -94,29 +95,29 @@ void DrawWeekNumbers(DrawingContext& dc, const MonthGrid& grid, const NumberBox&
   for (std::int32_t row = 1; row <= grid.WeekRows(); ++row) {
     // A row's week is its Monday's, which may be a day of a neighbouring month.
     RECT numberRect = box.In(surfaceRect, grid.weekColumnLeft, grid.RowTop(row));
-    dc.DrawText(NumberText(IsoWeekNumber(grid.shown.wYear, grid.shown.wMonth,
-                                         grid.DayAt(row, mondayColumn))),
-                &numberRect, DT_SINGLELINE | DT_RIGHT);
+    dc.DrawText(NumberText(grid.DateAt(row, mondayColumn).IsoWeekNumber()), &numberRect,
+                DT_SINGLELINE | DT_RIGHT);
   }
 }
 
 // The day numbers in their colours, today's in todaycolor and under todayimage.
 void DrawDays(DrawingContext& dc, const MonthGrid& grid, const CalendarFields& fields,
               const TextColors& colors, const MonthHolidays& holidays, const NumberBox& box,
-              PackedDate today, const PictureFiles& pictures, const RECT& surfaceRect,
+              CivilDate today, const PictureFiles& pictures, const RECT& surfaceRect,
               Explain& explain) {
-  for (std::int16_t day = 1; day <= grid.days; ++day) {
-    const MonthGrid::Cell cell = grid.CellOf(day);
+  for (int n = 0; n < grid.days; ++n) {
+    const CivilDate date = grid.first.AddDays(n);
+    const MonthGrid::Cell cell = grid.CellOf(date);
     const std::int32_t cellLeft = grid.ColumnLeft(cell.column);
     const std::int32_t cellTop = grid.RowTop(cell.row);
-    const bool isToday = PackDate(grid.month, day, grid.year) == today;
+    const bool isToday = date == today;
     if (isToday && fields.todaycolor) {
       dc.SetTextColor(*fields.todaycolor);
     } else {
-      SelectDayColor(dc, colors, holidays, grid.month, day, grid.year);
+      SelectDayColor(dc, colors, holidays, date);
     }
     RECT numberRect = box.In(surfaceRect, cellLeft, cellTop);
-    dc.DrawText(NumberText(day), &numberRect, DT_SINGLELINE | DT_RIGHT);
+    dc.DrawText(NumberText(date.Day()), &numberRect, DT_SINGLELINE | DT_RIGHT);
 
     if (isToday && fields.todayimage) {
       if (DrawPictureCentred(pictures, dc, cellLeft, cellTop, grid.rasterx, grid.rastery, 0, 0,
@@ -132,13 +133,12 @@ void DrawDays(DrawingContext& dc, const MonthGrid& grid, const CalendarFields& f
 }  // namespace
 
 std::unique_ptr<Surface> RenderCalendar(const ElementSpec& spec, const GridServices& services,
-                                        const SYSTEMTIME& now, Explain& explain) {
+                                        CivilDate today, Explain& explain) {
   const CalendarFields& fields = spec.calendar();
   const TextServices& text = services.text;
   MergeElementColors(text.colors, fields.color, fields.saturdaycolor, fields.sundaycolor);
-  ExplainGridColors(fields, text.colors, explain);
+  ExplainGridColors(fields, spec.style, text.colors, explain);
 
-  const MonthGrid grid = GridOf(spec, now);
   std::int32_t width =
       SurfaceLength(spec.width, Wrap32(7 * std::int64_t{fields.rasterx}), spec.marginx);
   // The week-number column widens a given width too.
@@ -146,7 +146,7 @@ std::unique_ptr<Surface> RenderCalendar(const ElementSpec& spec, const GridServi
   const std::int32_t height =
       SurfaceLength(spec.height, Wrap32(7 * std::int64_t{fields.rastery}), spec.marginy);
 
-  DrawingFrame frame(text.graphics, spec.font, explain);
+  DrawingFrame frame(text.graphics, spec.font, explain, spec.style);
   std::unique_ptr<Surface> surface = Surface::Create(width, height);
   if (!surface) {
     ExplainSurfaceRefused(width, height, explain);
@@ -156,19 +156,15 @@ std::unique_ptr<Surface> RenderCalendar(const ElementSpec& spec, const GridServi
   DrawingContext& dc = frame.dc();
   const RECT surfaceRect{0, 0, width, height};
 
+  const CivilDate shown = ShownDate(today, fields.offset, explain);
+  const MonthGrid grid = GridOf(spec, shown);
   DrawWeekdayRow(dc, grid, fields, text.names, surfaceRect);
-  const MonthHolidays holidays =
-      grid.days > 0
-          ? ChooseHolidays(fields.holidays, grid.year, grid.month, services.holidays, explain)
-          : MonthHolidays{};
+  const MonthHolidays holidays = ChooseHolidays(fields.holidays, shown, services.holidays, explain);
   const NumberBox box = MeasureNumberBox(dc, fields, surfaceRect);
-  if (fields.weeknumbers && grid.days > 0) {
+  if (fields.weeknumbers) {
     DrawWeekNumbers(dc, grid, box, fields.weeknumbercolor.value_or(text.colors.normalColor),
                     surfaceRect);
   }
-  const PackedDate today =
-      PackDate(static_cast<std::int16_t>(now.wMonth), static_cast<std::int16_t>(now.wDay),
-               static_cast<std::int16_t>(now.wYear));
   DrawDays(dc, grid, fields, text.colors, holidays, box, today, services.pictures, surfaceRect,
            explain);
   DrawAppointmentIcons(dc, spec.icons, grid, services.appointments, services.pictures, explain);

@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include "calendar/dates.h"
 #include "layout/element.h"
 #include "platform/appointments/appointments.h"
 #include "platform/drawing/surface.h"
@@ -19,10 +20,10 @@ struct GridServices {
   const HolidayFiles& holidays;
 };
 
-// A row of weekday names from the element's first weekday on, over the days of the month `now`
-// moved by the element's offset (after a column of week numbers when asked for), today marked,
-// and the icons of the shown month's appointments last.
+// A row of weekday names from the element's first weekday on, over the days of the month of
+// `today` moved by the element's offset (after a column of week numbers when asked for), today
+// marked, and the icons of the shown month's appointments last.
 std::unique_ptr<Surface> RenderCalendar(const ElementSpec& spec, const GridServices& services,
-                                        const SYSTEMTIME& now, Explain& explain);
+                                        CivilDate today, Explain& explain);
 
 }  // namespace wendalore

@@ -1,6 +1,5 @@
 #include "render/day_color.h"
 
-#include "calendar/dates.h"
 #include "calendar/holidays.h"
 #include "platform/drawing/drawing.h"
 #include "render/holiday_calendars.h"
@@ -8,7 +7,7 @@
 namespace wendalore {
 namespace {
 
-void SetDayColor(DrawingContext& dc, const TextColors& colors, bool holiday, std::int16_t weekday) {
+void SetDayColor(DrawingContext& dc, const TextColors& colors, bool holiday, int weekday) {
   if (holiday) {
     dc.SetTextColor(colors.holidayColor);
   } else if (weekday == 6) {
@@ -20,21 +19,18 @@ void SetDayColor(DrawingContext& dc, const TextColors& colors, bool holiday, std
 
 }  // namespace
 
-void SelectDayColor(DrawingContext& dc, const TextColors& colors, std::int16_t month,
-                    std::int16_t day, std::int16_t year) {
-  SetDayColor(dc, colors, IsHoliday(month, day, year) != 0, DayOfWeek(month, day, year));
+void SelectDayColor(DrawingContext& dc, const TextColors& colors, CivilDate date) {
+  SetDayColor(dc, colors, IsHoliday(date), date.Weekday());
 }
 
 void SelectDayColor(DrawingContext& dc, const TextColors& colors, const MonthHolidays& holidays,
-                    std::int16_t month, std::int16_t day, std::int16_t year) {
+                    CivilDate date) {
   if (holidays.builtin) {
-    SelectDayColor(dc, colors, month, day, year);
+    SelectDayColor(dc, colors, date);
     return;
   }
-  // DayOfWeek answers 0 for a rejected date too, which then counts as a Sunday, as it does in
-  // the built-in table.
-  const std::int16_t weekday = DayOfWeek(month, day, year);
-  const bool marked = day >= 1 && day <= 31 && (holidays.days >> day & 1u) != 0;
+  const int weekday = date.Weekday();
+  const bool marked = (holidays.days >> date.Day() & 1u) != 0;
   SetDayColor(dc, colors, weekday == 0 || marked, weekday);
 }
 

@@ -1,8 +1,7 @@
 // The colour a date is written in: holidays and Sundays, Saturdays, other days.
 #pragma once
 
-#include <cstdint>
-
+#include "calendar/dates.h"
 #include "calendar/vocabulary.h"
 
 namespace wendalore {
@@ -11,10 +10,9 @@ class DrawingContext;
 struct MonthHolidays;
 
 // Holidays from the built-in table.
-void SelectDayColor(DrawingContext& dc, const TextColors& colors, std::int16_t month,
-                    std::int16_t day, std::int16_t year);
+void SelectDayColor(DrawingContext& dc, const TextColors& colors, CivilDate date);
 // Holidays as `holidays` gives them for the date's month.
 void SelectDayColor(DrawingContext& dc, const TextColors& colors, const MonthHolidays& holidays,
-                    std::int16_t month, std::int16_t day, std::int16_t year);
+                    CivilDate date);
 
 }  // namespace wendalore

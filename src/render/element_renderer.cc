@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "calendar/dates.h"
 #include "image/png_writer.h"
 #include "platform/paths.h"
 #include "platform/text.h"
@@ -26,17 +27,18 @@ bool ElementRenderer::RenderElement(const ElementSpec& spec, const SYSTEMTIME& n
                                     const std::u16string& baseDirectory, Explain& explain) {
   const PictureFiles pictures{pictures_, baseDirectory};
   const HolidayFiles holidays{holidays_, baseDirectory};
+  const CivilDate today = LocalDateOf(now);
   std::unique_ptr<Surface> surface;
   switch (spec.kind) {
     case ElementKind::kCalendarHeader:
-      surface = RenderHeader(spec, text_, now, explain);
+      surface = RenderHeader(spec, text_, today, explain);
       break;
     case ElementKind::kCalendar:
-      surface = RenderCalendar(spec, GridServices{text_, pictures, appointments_, holidays}, now,
+      surface = RenderCalendar(spec, GridServices{text_, pictures, appointments_, holidays}, today,
                                explain);
       break;
     case ElementKind::kDate:
-      surface = RenderDate(spec, text_, holidays, now, explain);
+      surface = RenderDate(spec, text_, holidays, today, explain);
       break;
   }
   if (!surface) {

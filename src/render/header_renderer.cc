@@ -3,7 +3,6 @@
 #include <string>
 
 #include "calendar/date_pattern.h"
-#include "calendar/dates.h"
 #include "platform/int32.h"
 #include "render/day_color.h"
 #include "render/holiday_calendars.h"
@@ -45,18 +44,37 @@ void ExplainClipping(DrawingContext& dc, const char16_t* text, const RECT& box, 
 
 }  // namespace
 
+CivilDate ShownDate(CivilDate today, std::int32_t offset, Explain& explain) {
+  if (offset == 0) return today;
+  const CivilDate shown = today.ShiftMonths(offset);
+  const std::int64_t reached = (std::int64_t{shown.Year()} - today.Year()) * 12 + shown.Month() -
+                               today.Month();
+  if (reached != offset) {
+    explain.Say("offset " + std::to_string(offset) + " reaches past the years " +
+                std::to_string(CivilDate::kFirstYear) + " to " +
+                std::to_string(CivilDate::kLastYear) + ": " +
+                (offset < 0 ? "January " + std::to_string(CivilDate::kFirstYear)
+                            : "December " + std::to_string(CivilDate::kLastYear)) +
+                " is shown");
+  }
+  return shown;
+}
+
+std::int32_t SurfaceLength(std::int32_t given, std::int32_t measured, std::int32_t margin) {
+  return Saturate32(std::int64_t{given != 0 ? given : measured} + 2 * std::int64_t{margin});
+}
+
 std::unique_ptr<Surface> RenderHeader(const ElementSpec& spec, const TextServices& services,
-                                      const SYSTEMTIME& now, Explain& explain) {
+                                      CivilDate today, Explain& explain) {
   const HeaderFields& fields = spec.header();
-  SYSTEMTIME shown = now;
-  if (fields.offset != 0) ShiftMonths(&shown, fields.offset);
+  const CivilDate shown = ShownDate(today, fields.offset, explain);
 
   char16_t text[kTextCapacity];
   if (!fields.format) explain.Say("no format attribute: the text is empty");
   FormatDatePattern(fields.format ? fields.format->c_str() : nullptr, shown, services.names, text,
                     kTextCapacity);
 
-  DrawingFrame frame(services.graphics, spec.font, explain);
+  DrawingFrame frame(services.graphics, spec.font, explain, spec.style);
   const RECT extent = MeasureText(frame.dc(), text);
   const std::int32_t width = SurfaceLength(spec.width, extent.right, spec.marginx);
   const std::int32_t height = SurfaceLength(spec.height, extent.bottom, spec.marginy);
@@ -77,7 +95,7 @@ std::unique_ptr<Surface> RenderHeader(const ElementSpec& spec, const TextService
         "no color attribute: the text is black ([Text] Color of the settings does not "
         "apply to a CalendarHeader)");
   }
-  ExplainTextColor(frame.dc().GetTextColor(), "the text colour", explain);
+  ExplainTextColor(spec.style, frame.dc().GetTextColor(), "the text colour", explain);
   RECT rect = TextRect(spec, width, height);
   ExplainClipping(frame.dc(), text, rect, explain);
   frame.dc().DrawText(text, &rect, flags);
@@ -86,20 +104,20 @@ std::unique_ptr<Surface> RenderHeader(const ElementSpec& spec, const TextService
 }
 
 std::unique_ptr<Surface> RenderDate(const ElementSpec& spec, const TextServices& services,
-                                    const HolidayFiles& holidays, const SYSTEMTIME& now,
+                                    const HolidayFiles& holidays, CivilDate today,
                                     Explain& explain) {
   const DateFields& fields = spec.date();
   MergeElementColors(services.colors, fields.color, fields.saturdaycolor, fields.sundaycolor);
 
-  DrawingFrame frame(services.graphics, spec.font, explain);
+  DrawingFrame frame(services.graphics, spec.font, explain, spec.style);
   const char16_t* pattern = fields.format ? fields.format->c_str() : nullptr;
   if (!fields.format) explain.Say("no format attribute: the text is empty");
   char16_t text[kTextCapacity];
-  FormatDatePattern(pattern, kMeasuringDate, services.names, text, kTextCapacity);
+  FormatMeasuringText(pattern, services.names, text, kTextCapacity);
   const RECT extent = MeasureText(frame.dc(), text);
   const std::int32_t width = SurfaceLength(spec.width, extent.right, spec.marginx);
   const std::int32_t height = SurfaceLength(spec.height, extent.bottom, spec.marginy);
-  FormatDatePattern(pattern, now, services.names, text, kTextCapacity);
+  FormatDatePattern(pattern, today, services.names, text, kTextCapacity);
 
   std::unique_ptr<Surface> surface = Surface::Create(width, height);
   if (!surface) {
@@ -110,12 +128,9 @@ std::unique_ptr<Surface> RenderDate(const ElementSpec& spec, const TextServices&
 
   const std::uint32_t flags =
       AlignmentFlags(fields.alignment, DT_LEFT, VerticalAlign::kNone, DT_BOTTOM) | DT_SINGLELINE;
-  const auto month = static_cast<std::int16_t>(now.wMonth);
-  const auto year = static_cast<std::int16_t>(now.wYear);
   SelectDayColor(frame.dc(), services.colors,
-                 ChooseHolidays(fields.holidays, year, month, holidays, explain), month,
-                 static_cast<std::int16_t>(now.wDay), year);
-  ExplainTextColor(frame.dc().GetTextColor(), "today's colour", explain);
+                 ChooseHolidays(fields.holidays, today, holidays, explain), today);
+  ExplainTextColor(spec.style, frame.dc().GetTextColor(), "today's colour", explain);
   RECT rect = TextRect(spec, width, height);
   ExplainClipping(frame.dc(), text, rect, explain);
   frame.dc().DrawText(text, &rect, flags);

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "calendar/dates.h"
+#include "calendar/holidays.h"
 #include "platform/paths.h"
 #include "platform/text.h"
 #include "render/appointment_icons.h"
@@ -13,62 +13,67 @@
 namespace wendalore {
 namespace {
 
-// A date as one number that orders as dates do.
-std::int32_t DateNumber(std::int32_t year, std::int32_t month, std::int32_t day) {
-  return year * 10000 + month * 100 + day;
+// A month as the explanations write it, "2032-03".
+std::string MonthText(CivilDate month) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%04d-%02d", month.Year(), month.Month());
+  return text;
 }
-std::int32_t DateNumber(const SYSTEMTIME& t) { return DateNumber(t.wYear, t.wMonth, t.wDay); }
 
 }  // namespace
 
-std::uint32_t MarkedDays(const Appointment& appointment, std::int16_t year, std::int16_t month) {
-  const std::int32_t first = DateNumber(appointment.start);
+std::uint32_t MarkedDays(const Appointment& appointment, CivilDate month) {
+  const CivilDate first = LocalDateOf(appointment.start);
   // The first day past the appointment.
-  const std::int32_t past =
-      appointment.allDay ? std::max(DateNumber(appointment.end), first + 1) : first + 1;
+  const CivilDate past = appointment.allDay
+                             ? std::max(LocalDateOf(appointment.end), first.AddDays(1))
+                             : first.AddDays(1);
   std::uint32_t days = 0;
-  const std::int16_t length = DaysInMonth(month, year);
-  for (std::int32_t day = 1; day <= length; ++day) {
-    const std::int32_t date = DateNumber(year, month, day);
+  const CivilDate start = month.FirstOfMonth();
+  for (int day = 1; day <= month.DaysInMonth(); ++day) {
+    const CivilDate date = start.AddDays(day - 1);
     if (date >= first && date < past) days |= std::uint32_t{1} << day;
   }
   return days;
 }
 
-bool StoreHolidayCalendars::HolidaysIn(const std::u16string& path, std::int16_t year,
-                                       std::int16_t month, std::uint32_t* days) {
+bool StoreHolidayCalendars::HolidaysIn(const std::u16string& path, CivilDate month,
+                                       std::uint32_t* days) {
   *days = 0;
   auto [slot, isNew] = stores_.try_emplace(path);
   if (isNew) slot->second = open_(path);
   AppointmentStore* store = slot->second.get();
-  const std::int16_t length = DaysInMonth(month, year);
-  if (store == nullptr || length == 0) return false;
+  if (store == nullptr) return false;
 
   struct Session {
     AppointmentStore& store;
     ~Session() { store.Logoff(); }
   } session{*store};
   if (FAILED(store->Logon())) return false;
-  SYSTEMTIME shown{};
-  shown.wYear = static_cast<std::uint16_t>(year);
-  shown.wMonth = static_cast<std::uint16_t>(month);
-  shown.wDay = 1;
   Appointment item;
   bool found = false;
   std::uint32_t marked = 0;
-  if (FAILED(store->Find(MonthCoveringRestriction(shown, length), &item, &found))) return false;
+  if (FAILED(store->Find(MonthQuery(month, true), &item, &found))) return false;
   while (found) {
-    marked |= MarkedDays(item, year, month);
+    marked |= MarkedDays(item, month);
     if (FAILED(store->FindNext(&item, &found))) return false;
   }
   *days = marked;
   return true;
 }
 
-MonthHolidays ChooseHolidays(const HolidaySource& source, std::int16_t year, std::int16_t month,
+MonthHolidays ChooseHolidays(const HolidaySource& source, CivilDate month,
                              const HolidayFiles& files, Explain& explain) {
   MonthHolidays holidays;
-  if (source.kind == HolidayKind::kBuiltin) return holidays;
+  if (source.kind == HolidayKind::kBuiltin) {
+    if (!HolidayTableCovers(month.Year())) {
+      explain.Say("the built-in holidays cover the years " +
+                  std::to_string(kHolidayTableFirstYear) + " to " +
+                  std::to_string(kHolidayTableLastYear) + ": in " + MonthText(month) +
+                  " only Sundays are holidays");
+    }
+    return holidays;
+  }
   holidays.builtin = false;
   if (source.kind == HolidayKind::kNone) return holidays;
   const std::string named = "holidays " + Quoted(source.path);
@@ -82,7 +87,7 @@ MonthHolidays ChooseHolidays(const HolidaySource& source, std::int16_t year, std
                 " characters, only Sundays are holidays");
     return holidays;
   }
-  if (!files.calendars.HolidaysIn(path, year, month, &holidays.days)) {
+  if (!files.calendars.HolidaysIn(path, month, &holidays.days)) {
     holidays.days = 0;
     explain.Say(named + ": no calendar file or folder can be read at " + Utf16ToUtf8(path) +
                 ", only Sundays are holidays");
@@ -94,9 +99,7 @@ MonthHolidays ChooseHolidays(const HolidaySource& source, std::int16_t year, std
       if ((holidays.days >> day & 1u) == 0) continue;
       days += (days.empty() ? " " : ", ") + std::to_string(day);
     }
-    char shown[16];
-    std::snprintf(shown, sizeof shown, "%04d-%02d", year, month);
-    explain.Say(named + " (" + Utf16ToUtf8(path) + ") in " + shown + ": " +
+    explain.Say(named + " (" + Utf16ToUtf8(path) + ") in " + MonthText(month) + ": " +
                 (days.empty() ? std::string("no day besides Sundays") : "days" + days));
   }
   return holidays;

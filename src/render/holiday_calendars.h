@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "calendar/dates.h"
 #include "layout/element.h"
 #include "platform/appointments/appointments.h"
 #include "platform/explain.h"
@@ -22,11 +23,10 @@ class HolidayCalendars {
   HolidayCalendars& operator=(const HolidayCalendars&) = delete;
   virtual ~HolidayCalendars() = default;
 
-  // Sets *days to the days of `month` (1-12) of `year` that the calendar at `path` (an iCalendar
+  // Sets *days to the days of the month of `month` that the calendar at `path` (an iCalendar
   // file or a folder of them, absolute) marks, bit d for day d. False, with *days 0, when the
   // calendar cannot be read. A calendar is read at most once, however often it is asked.
-  virtual bool HolidaysIn(const std::u16string& path, std::int16_t year, std::int16_t month,
-                          std::uint32_t* days) = 0;
+  virtual bool HolidaysIn(const std::u16string& path, CivilDate month, std::uint32_t* days) = 0;
 };
 
 // Holiday calendars read through appointment stores, one store per path, made at the first
@@ -37,18 +37,17 @@ class StoreHolidayCalendars final : public HolidayCalendars {
   using StoreOpener = std::function<std::unique_ptr<AppointmentStore>(const std::u16string& path)>;
   explicit StoreHolidayCalendars(StoreOpener open) : open_(std::move(open)) {}
 
-  bool HolidaysIn(const std::u16string& path, std::int16_t year, std::int16_t month,
-                  std::uint32_t* days) override;
+  bool HolidaysIn(const std::u16string& path, CivilDate month, std::uint32_t* days) override;
 
  private:
   StoreOpener open_;
   std::map<std::u16string, std::unique_ptr<AppointmentStore>> stores_;
 };
 
-// The days of `month` of `year` an appointment marks, bit d for day d: every day an all-day one
-// covers (its end day not included; its first day when it ends no later than it starts), the
+// The days of the month of `month` an appointment marks, bit d for day d: every day an all-day
+// one covers (its end day not included; its first day when it ends no later than it starts), the
 // start day of a timed one.
-std::uint32_t MarkedDays(const Appointment& appointment, std::int16_t year, std::int16_t month);
+std::uint32_t MarkedDays(const Appointment& appointment, CivilDate month);
 
 // The holiday calendars a layout names, resolved against the base directory as pictures are.
 struct HolidayFiles {
@@ -62,9 +61,10 @@ struct MonthHolidays {
   std::uint32_t days = 0;  // otherwise bit d marks day d; Sundays count in every case
 };
 
-// The holidays `source` gives for `month` of `year`. A calendar path that is empty, too long or
-// unreadable gives Sundays only; `explain` hears which days a calendar marked, or why none.
-MonthHolidays ChooseHolidays(const HolidaySource& source, std::int16_t year, std::int16_t month,
+// The holidays `source` gives for the month of `month`. A calendar path that is empty, too long
+// or unreadable gives Sundays only, and so does the built-in table in a year it does not cover;
+// `explain` hears which days a calendar marked, or why none.
+MonthHolidays ChooseHolidays(const HolidaySource& source, CivilDate month,
                              const HolidayFiles& files, Explain& explain);
 
 }  // namespace wendalore

@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
+#include "calendar/dates.h"
 #include "layout/element.h"
-#include "platform/types.h"
 
 namespace wendalore {
 
@@ -19,11 +19,9 @@ struct MonthGrid {
   std::int32_t rastery = 0;
   FirstWeekday firstday = 0;
   bool weeknumbers = false;
-  SYSTEMTIME shown{};            // the month shown: the time moved by the element's offset
-  std::int16_t year = 0;         // of the shown month
-  std::int16_t month = 0;        // of the shown month, 1-12
-  std::int16_t days = 0;         // of the shown month; 0 when it lies outside the date range
-  std::int16_t firstColumn = 0;  // the column of the shown month's 1st
+  CivilDate first;               // the 1st of the month shown
+  int days = 0;                  // of the month shown
+  std::int16_t firstColumn = 0;  // the column of the 1st
 
   struct Cell {
     std::int16_t column = 0;  // 0-6
@@ -41,22 +39,19 @@ struct MonthGrid {
   std::int32_t ColumnLeft(std::int32_t column) const;
   std::int32_t RowTop(std::int32_t row) const;
 
-  // The cell that holds day `day` of the shown month.
-  Cell CellOf(std::int16_t day) const;
-  // The cell of a date in the grid of its own month; for a date of the shown month, the cell
+  // The cell of a date in the grid of its own month: for a date of the month shown, the cell
   // that holds it.
-  Cell CellOf(std::int16_t month, std::int16_t day, std::int16_t year) const;
-  // The number of week rows the shown month fills.
+  Cell CellOf(CivilDate date) const;
+  // The number of week rows the month shown fills.
   std::int32_t WeekRows() const;
-  // The day of the shown month in a cell of a week row; below 1 or past `days` for a day of a
-  // neighbouring month.
-  std::int32_t DayAt(std::int32_t row, std::int32_t column) const {
-    return 1 - firstColumn + 7 * (row - 1) + column;
+  // The date in a cell of a week row, which may be a day of a neighbouring month.
+  CivilDate DateAt(std::int32_t row, std::int32_t column) const {
+    return first.AddDays(7 * std::int64_t{row - 1} + column - firstColumn);
   }
 };
 
-// The grid of a Calendar element showing the month of `now` moved by the element's offset.
-MonthGrid GridOf(const ElementSpec& spec, const SYSTEMTIME& now);
+// The grid of a Calendar element showing the month of `shown`.
+MonthGrid GridOf(const ElementSpec& spec, CivilDate shown);
 
 // The week row (1 first) of `day` in a month whose 1st lies in column `firstColumn`.
 constexpr std::int32_t WeekRowOf(std::int32_t firstColumn, std::int32_t day) {

@@ -22,7 +22,8 @@ std::string FamilyKey(std::string_view family) {
 void ExplainFont(Graphics& graphics, const std::optional<FontSpec>& spec, const Font* font,
                  Explain& explain) {
   const std::string used = graphics.FaceFamily(font);
-  const std::string drawn = used.empty() ? "no installed face" : used;
+  const std::string face = graphics.FaceDescription(font);
+  const std::string drawn = face.empty() ? "no installed face" : face;
   if (!spec) {
     explain.Say("no <Font>: the default font, 16 pixels, drawn with " + drawn);
     return;
@@ -118,10 +119,6 @@ RECT CellRect(const RECT& base, std::int32_t dx, std::int32_t dy, std::int32_t w
   return cell;
 }
 
-std::int32_t SurfaceLength(std::int32_t given, std::int32_t measured, std::int32_t margin) {
-  return Saturate32(std::int64_t{given != 0 ? given : measured} + 2 * std::int64_t{margin});
-}
-
 std::u16string ResolvePictureName(const std::u16string& baseDirectory, const std::u16string& name) {
   std::u16string full = !name.empty() && name[0] == u'/' ? name : baseDirectory + name;
   return FitsPathBuffer(full) ? full : std::u16string();
@@ -185,16 +182,31 @@ void ExplainSurfaceRefused(std::int32_t width, std::int32_t height, Explain& exp
               " pixels cannot be made: " + why);
 }
 
-void ExplainTextColor(COLORREF color, std::string_view what, Explain& explain) {
-  if (color != kTransparentKey) return;
+void ExplainTextColor(const TextStyle& style, COLORREF color, std::string_view what,
+                      Explain& explain) {
+  if (style.antialias || color != kTransparentKey) return;
   explain.Say(std::string(what) + " is " + ColorName(color) +
               ", the transparent key: text in it does not show");
 }
 
+TextEffects TextEffectsOf(const TextStyle& style) {
+  TextEffects effects;
+  effects.antialias = style.antialias;
+  effects.outline = style.outline;
+  effects.outlineWidth = style.outlinewidth;
+  effects.shadow = style.shadow;
+  effects.shadowX = style.shadowx;
+  effects.shadowY = style.shadowy;
+  return effects;
+}
+
 DrawingFrame::DrawingFrame(Graphics& graphics, const std::optional<FontSpec>& font,
-                           Explain& explain)
-    : dc_(graphics.CreateCompatibleDC()), font_(CreateElementFont(graphics, font)) {
+                           Explain& explain, const TextStyle& style)
+    : dc_(graphics.CreateCompatibleDC()),
+      font_(CreateElementFont(graphics, font)),
+      realAlpha_(style.antialias) {
   if (font_) previousFont_ = dc_->SelectFont(font_.get());
+  if (style.antialias || style.outline || style.shadow) dc_->SetTextEffects(TextEffectsOf(style));
   if (explain.Listening()) ExplainFont(graphics, font, font_.get(), explain);
 }
 
@@ -207,7 +219,14 @@ DrawingFrame::~DrawingFrame() {
 void DrawingFrame::Attach(Surface& surface) {
   previousSurface_ = dc_->SelectSurface(&surface);
   attached_ = true;
-  FillBackground(*dc_, RECT{0, 0, surface.Width(), surface.Height()});
+  const RECT whole{0, 0, surface.Width(), surface.Height()};
+  if (realAlpha_) {
+    surface.UseRealAlpha();
+    dc_->ClearRect(whole);
+    dc_->SetBkModeTransparent();
+  } else {
+    FillBackground(*dc_, whole);
+  }
 }
 
 void DrawingFrame::Detach() {

@@ -34,14 +34,13 @@ void FillBackground(DrawingContext& dc, const RECT& rect);
 // Null when there is no FontSpec or the font cannot be made.
 std::unique_ptr<Font> CreateElementFont(Graphics& graphics, const std::optional<FontSpec>& font);
 LogFont ElementLogFont(const FontSpec& font);
+// The drawing layer's text effects for an element's style.
+TextEffects TextEffectsOf(const TextStyle& style);
 // The DT_ flags of a placement, each axis taking its default flag when no placement is given.
 std::uint32_t AlignmentFlags(HorizontalAlign horizontal, std::uint32_t horizontalDefault,
                              VerticalAlign vertical, std::uint32_t verticalDefault);
 RECT CellRect(const RECT& base, std::int32_t dx, std::int32_t dy, std::int32_t width,
               std::int32_t height);
-// W or H of a surface: the given length (or the measured one when it is 0) plus both margins,
-// held to the 32-bit range.
-std::int32_t SurfaceLength(std::int32_t given, std::int32_t measured, std::int32_t margin);
 
 // A picture name resolved against the base directory; empty when the result would not fit.
 std::u16string ResolvePictureName(const std::u16string& baseDirectory, const std::u16string& name);
@@ -65,22 +64,27 @@ void ExplainPictureNotDrawn(const PictureFiles& pictures, std::string_view what,
 void ExplainPictureNotKept(const PictureFiles& pictures, std::string_view what,
                            const std::u16string& name, Explain& explain);
 void ExplainSurfaceRefused(std::int32_t width, std::int32_t height, Explain& explain);
-// Says so when text is to be drawn in the transparent key, where it cannot show.
-void ExplainTextColor(COLORREF color, std::string_view what, Explain& explain);
+// Says so when text is to be drawn in the transparent key, where it cannot show (it does in a
+// picture of real alpha, which `style` asks for with antialias).
+void ExplainTextColor(const TextStyle& style, COLORREF color, std::string_view what,
+                      Explain& explain);
 
 // The drawing frame of a renderer: a memory context with the element font selected; a surface
 // once Attach gives it one. The destructor puts back and deletes what it holds, in the order
 // font, surface, context.
 class DrawingFrame {
  public:
-  // `explain` hears which face the font draws with.
-  DrawingFrame(Graphics& graphics, const std::optional<FontSpec>& font, Explain& explain);
+  // `explain` hears which face the font draws with. Text is drawn as `style` says; with
+  // anti-aliasing the surface attached has real alpha.
+  DrawingFrame(Graphics& graphics, const std::optional<FontSpec>& font, Explain& explain,
+               const TextStyle& style = {});
   ~DrawingFrame();
   DrawingFrame(const DrawingFrame&) = delete;
   DrawingFrame& operator=(const DrawingFrame&) = delete;
 
   DrawingContext& dc() { return *dc_; }
-  // Selects `surface` and fills {0, 0, width, height} with the transparent key.
+  // Selects `surface` and fills {0, 0, width, height} with the transparent key, or makes it
+  // fully transparent when it is to have real alpha.
   void Attach(Surface& surface);
   // Selects the surface out again; the caller keeps it.
   void Detach();
@@ -88,6 +92,7 @@ class DrawingFrame {
  private:
   std::unique_ptr<DrawingContext> dc_;
   std::unique_ptr<Font> font_;
+  bool realAlpha_ = false;
   Font* previousFont_ = nullptr;
   Surface* previousSurface_ = nullptr;
   bool attached_ = false;

@@ -6,11 +6,11 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "calendar/dates.h"
 #include "platform/text.h"
-#include "support/dates.h"
 
 namespace wendalore {
 namespace {
@@ -23,10 +23,10 @@ void SetName(char16_t (&slot)[Size], std::u16string_view name) {
   std::copy_n(name.begin(), std::min(name.size(), Size), slot);
 }
 
-SYSTEMTIME Date(int year, int month, int day) {
-  SYSTEMTIME st = testing::At(year, month, day);
-  st.wDayOfWeek = 3;  // deliberately wrong: never read
-  return st;
+CivilDate Date(int year, int month, int day) {
+  const std::optional<CivilDate> date = CivilDate::Of(year, month, day);
+  EXPECT_TRUE(date.has_value()) << year << "-" << month << "-" << day;
+  return date.value_or(CivilDate());
 }
 
 class CalendarDatePattern : public ::testing::Test {
@@ -48,10 +48,15 @@ class CalendarDatePattern : public ::testing::Test {
   }
 
   // Formats into a 64-unit buffer followed by guard units that must stay untouched.
-  std::u16string Format(const char16_t* pattern, const SYSTEMTIME& date, std::size_t size = 64) {
+  std::u16string Format(const char16_t* pattern, std::optional<CivilDate> date,
+                        std::size_t size = 64) {
     char16_t buffer[64 + 8];
     std::fill(std::begin(buffer), std::end(buffer), u'#');
-    FormatDatePattern(pattern, date, names, buffer, size);
+    if (date) {
+      FormatDatePattern(pattern, *date, names, buffer, size);
+    } else {
+      FormatMeasuringText(pattern, names, buffer, size);
+    }
     for (std::size_t i = size; i < std::size(buffer); ++i) {
       EXPECT_EQ(buffer[i], u'#') << "written past the buffer at " << i;
     }
@@ -68,7 +73,7 @@ class CalendarDatePattern : public ::testing::Test {
 TEST_F(CalendarDatePattern, Fields) {
   struct {
     const char16_t* pattern;
-    SYSTEMTIME date;
+    std::optional<CivilDate> date;  // none: the measuring text
     std::u16string expected;
   } cases[] = {
       {u"", Date(2008, 5, 5), u""},
@@ -98,13 +103,15 @@ TEST_F(CalendarDatePattern, Fields) {
       {u"D m Y G", Date(2008, 2, 9), u"D m Y G"},
       {u"Today", Date(2008, 2, 9), u"To9a08"},
       {u"\u5E74 12:34 \U0001F600 %d %s", Date(2008, 2, 9), u"\u5E74 12:34 \U0001F600 %9 %s"},
-      // Outside the weekday range the weekday is Sunday and the numbers show as they are.
-      {u"ddd dddd d/M/yyyy", Date(2033, 12, 31), u"Su Sunday 31/12/2033"},
-      {u"ddd dd MM", Date(2008, 2, 30), u"Su 30 02"},
-      {u"d M yyyy yy", Date(65535, 65535, 65535), u"65535 65535 65535 35"},
-      // A month outside the tables shows its number and no name.
-      {u"[MMM][MMMM][M]", Date(2008, 0, 1), u"[][][0]"},
-      {u"[MMM][MMMM][MM]", Date(2008, 13, 1), u"[][][13]"},
+      // Every year has its own weekdays.
+      {u"ddd dddd d/M/yyyy", Date(2033, 12, 31), u"Sa Saturday 31/12/2033"},
+      {u"dddd d/M/yyyy", Date(2032, 1, 1), u"Thursday 1/1/2032"},
+      {u"dddd d/M/yyyy yy", Date(2100, 3, 1), u"Monday 1/3/2100 00"},
+      {u"dddd d/M/yyyy yy", Date(9999, 12, 31), u"Friday 31/12/9999 99"},
+      {u"dddd d/M/yyyy", Date(1583, 1, 1), u"Saturday 1/1/1583"},
+      // The measuring text: 23 December 2033 with the Sunday names, though it is a Friday.
+      {u"ddd dddd d/M/yyyy yy MMM", std::nullopt, u"Su Sunday 23/12/2033 33 m12"},
+      {u"dddd", Date(2033, 12, 23), u"Friday"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Format(c.pattern, c.date), c.expected) << Utf16ToUtf8(c.pattern);
@@ -156,10 +163,11 @@ TEST_F(CalendarDatePattern, FullSlotsWithoutTerminatorStayWithinTheirSlot) {
             std::u16string(8, u'S') + u"|" + std::u16string(16, u'L'));
 }
 
-TEST_F(CalendarDatePattern, EveryDayOfTheRange) {
-  for (DayNumber n = 0; n <= LastDayNumber; ++n) {
-    const chr::year_month_day ymd{chr::sys_days{chr::year{1904} / chr::January / 1} +
-                                  chr::days{static_cast<int>(n)}};
+TEST_F(CalendarDatePattern, EveryDayFrom1900To2199) {
+  const chr::sys_days first{chr::year{1900} / chr::January / 1};
+  for (int n = 0; first + chr::days{n} <= chr::sys_days{chr::year{2199} / chr::December / 31};
+       ++n) {
+    const chr::year_month_day ymd{first + chr::days{n}};
     const int year = static_cast<int>(ymd.year());
     const unsigned month = static_cast<unsigned>(ymd.month());
     const unsigned day = static_cast<unsigned>(ymd.day());

@@ -6,8 +6,10 @@
 #include <chrono>
 #include <cstdint>
 #include <limits>
-#include <vector>
+#include <optional>
+#include <string>
 
+#include "calendar/holidays.h"
 #include "support/dates.h"
 
 namespace wendalore {
@@ -15,300 +17,196 @@ namespace {
 
 namespace chr = std::chrono;
 
-constexpr chr::sys_days Epoch = chr::year{1904} / chr::January / 1;
-
-chr::year_month_day DateOf(DayNumber n) {
-  return chr::year_month_day{Epoch + chr::days{static_cast<int>(n)}};
+CivilDate Date(int year, int month, int day) {
+  const std::optional<CivilDate> date = CivilDate::Of(year, month, day);
+  EXPECT_TRUE(date.has_value()) << year << "-" << month << "-" << day;
+  return date.value_or(CivilDate());
 }
 
-std::int16_t I16(int value) { return static_cast<std::int16_t>(value); }
-
-PackedDate Pack(int month, int day, int year) { return PackDate(I16(month), I16(day), I16(year)); }
-
-TEST(CalendarDates, DaysInMonthAnswersZeroOutsideTheRange) {
-  struct {
-    int month, year, expected;
-  } cases[] = {
-      {2, 2000, 29}, {2, 1904, 29}, {2, 2031, 28},  {2, 2032, 0},  {1, 1903, 0},
-      {13, 2008, 0}, {0, 2008, 0},  {12, 2031, 31}, {1, 1904, 31}, {4, 2008, 30},
-      {-1, 2008, 0}, {1, -1904, 0}, {2, 1905, 28},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(DaysInMonth(I16(c.month), I16(c.year)), c.expected)
-        << "month " << c.month << " year " << c.year;
-  }
+std::string Text(CivilDate d) {
+  return std::to_string(d.Year()) + "-" + std::to_string(d.Month()) + "-" +
+         std::to_string(d.Day());
 }
 
-TEST(CalendarDates, DaysInMonthAgreesWithTheGregorianCalendarOverTheRange) {
-  for (int year = FirstYear; year <= LastYear; ++year) {
-    for (unsigned month = 1; month <= 12; ++month) {
-      const chr::year_month_day_last last{chr::year{year} / chr::month{month} / chr::last};
-      EXPECT_EQ(DaysInMonth(I16(static_cast<int>(month)), I16(year)),
-                static_cast<int>(static_cast<unsigned>(last.day())))
-          << year << "-" << month;
-    }
-  }
+// The leap-year rule written out, independent of std::chrono.
+bool Leap(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+
+int Length(int year, int month) {
+  static constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  return month == 2 && Leap(year) ? 29 : kDays[month - 1];
 }
 
-TEST(CalendarDates, DayOfWeekKnownDatesAndRejections) {
-  struct {
-    int month, day, year, expected;
-  } cases[] = {
-      {1, 1, 1904, 5}, {2, 24, 2008, 0}, {2, 29, 2008, 5}, {12, 31, 2031, 3}, {2, 30, 2008, 0},
-      {1, 0, 2008, 0}, {1, 32, 2008, 0}, {0, 1, 2008, 0},  {13, 1, 2008, 0},  {1, 1, 1903, 0},
-      {1, 1, 2032, 0}, {2, 29, 2031, 0}, {1, -5, 2008, 0}, {3, 1, 2008, 6},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(DayOfWeek(I16(c.month), I16(c.day), I16(c.year)), c.expected)
-        << c.year << "-" << c.month << "-" << c.day;
-  }
-}
-
-TEST(CalendarDates, WeekdayOrdinalCodeCounts) {
-  struct {
-    int month, day, year, expected;
-  } cases[] = {
-      {1, 14, 2008, 8},   // second Monday
-      {1, 7, 2008, 1},    // first Monday
-      {1, 21, 2008, 15},  // third Monday
-      {1, 31, 2008, 32},  // fifth Thursday
-      {2, 30, 2008, 28},  // rejected: weekday 0, still counted by week
-      {1, 0, 2008, 0},    // (0 - 1) / 7 truncates to 0
-      {1, -6, 2008, -7}, {1, -32768, 2008, -32767}, {1, 32767, 2008, 32760},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(WeekdayOrdinalCode(I16(c.month), I16(c.day), I16(c.year)), c.expected)
-        << c.year << "-" << c.month << "-" << c.day;
-  }
-}
-
-TEST(CalendarDates, PackingAndKnownDayNumbers) {
-  EXPECT_EQ(Pack(2, 24, 2008), 0xC168);
-  EXPECT_EQ(PackedDateToDayNumber(0xC168), 38040u);
-  struct {
-    DayNumber number;
-    int month, day, year;
-  } cases[] = {
-      {0, 1, 1, 1904},    {365, 12, 31, 1904},   {366, 1, 1, 1905}, {1460, 12, 31, 1907},
-      {1461, 1, 1, 1908}, {46751, 12, 31, 2031}, {59, 2, 29, 1904}, {60, 3, 1, 1904},
-  };
-  for (const auto& c : cases) {
-    PackedDate packed = 0xFFFF;
-    DayNumberToPackedDate(c.number, &packed);
-    EXPECT_EQ(packed, Pack(c.month, c.day, c.year)) << c.number;
-    EXPECT_EQ(PackedDateToDayNumber(Pack(c.month, c.day, c.year)), c.number) << c.number;
-  }
-}
-
-TEST(CalendarDates, WholeRangeAgreesWithTheGregorianCalendar) {
-  std::vector<bool> seen(65536, false);
-  for (DayNumber n = 0; n <= LastDayNumber; ++n) {
-    const chr::year_month_day ymd = DateOf(n);
-    const int year = static_cast<int>(ymd.year());
-    const int month = static_cast<int>(static_cast<unsigned>(ymd.month()));
-    const int day = static_cast<int>(static_cast<unsigned>(ymd.day()));
-
-    PackedDate packed = 0;
-    DayNumberToPackedDate(n, &packed);
-    ASSERT_EQ(PackedYear(packed), year) << n;
-    ASSERT_EQ(PackedMonth(packed), month) << n;
-    ASSERT_EQ(PackedDay(packed), day) << n;
-    ASSERT_EQ(packed, Pack(month, day, year)) << n;
-    ASSERT_EQ(PackedDateToDayNumber(packed), n) << n;
-    ASSERT_FALSE(seen[packed]) << n;
-    seen[packed] = true;
-
-    const chr::weekday weekday{chr::sys_days{ymd}};
-    ASSERT_EQ(DayOfWeek(I16(month), I16(day), I16(year)), static_cast<int>(weekday.c_encoding()))
-        << n;
-    const chr::year_month_weekday ymw{chr::sys_days{ymd}};
-    ASSERT_EQ(WeekdayOrdinalCode(I16(month), I16(day), I16(year)),
-              static_cast<int>(weekday.c_encoding() + 7 * (ymw.index() - 1)))
-        << n;
-  }
-}
-
-TEST(CalendarDates, OutOfRangeInputStaysInsideTheRange) {
-  // Month fields 0 and 13-15 and day field 0 are never produced, but must not leave the range.
-  for (std::uint32_t value = 0; value <= 0xFFFF; ++value) {
-    ASSERT_LE(PackedDateToDayNumber(static_cast<PackedDate>(value)), LastDayNumber) << value;
-  }
-  for (DayNumber n : {LastDayNumber + 1, 100000u, std::numeric_limits<DayNumber>::max()}) {
-    PackedDate packed = 0;
-    DayNumberToPackedDate(n, &packed);
-    EXPECT_EQ(packed, Pack(12, 31, 2031)) << n;
-  }
-  DayNumberToPackedDate(5, nullptr);
-}
-
-TEST(CalendarDates, AddDaysSaturatesAtBothEnds) {
-  constexpr std::int32_t Min = std::numeric_limits<std::int32_t>::min();
-  constexpr std::int32_t Max = std::numeric_limits<std::int32_t>::max();
-  struct {
-    PackedDate from;
-    std::int32_t delta;
-    PackedDate expected;
-  } cases[] = {
-      {Pack(2, 28, 2008), 1, Pack(2, 29, 2008)},     {Pack(2, 28, 2008), 2, Pack(3, 1, 2008)},
-      {Pack(12, 31, 2031), 1, Pack(12, 31, 2031)},   {Pack(1, 1, 1904), -1, Pack(1, 1, 1904)},
-      {Pack(1, 1, 2008), -1, Pack(12, 31, 2007)},    {Pack(12, 31, 2031), Max, Pack(12, 31, 2031)},
-      {Pack(1, 1, 1904), Max, Pack(12, 31, 2031)},   {Pack(12, 31, 2031), Min, Pack(1, 1, 1904)},
-      {Pack(6, 15, 1990), -46751, Pack(1, 1, 1904)}, {Pack(1, 1, 1904), 46751, Pack(12, 31, 2031)},
-      {Pack(1, 2, 1904), -1, Pack(1, 1, 1904)},
-  };
-  for (const auto& c : cases) {
-    PackedDate date = c.from;
-    AddDays(&date, c.delta);
-    EXPECT_EQ(date, c.expected) << std::hex << c.from << " by " << std::dec << c.delta;
-  }
-  // A zero step leaves even a value that is no date untouched.
-  PackedDate odd = 0xFFFF;
-  AddDays(&odd, 0);
-  EXPECT_EQ(odd, 0xFFFF);
-  AddDays(nullptr, 5);
-}
-
-TEST(CalendarDates, AddDaysMatchesTheGregorianCalendarForEveryDay) {
-  const std::int32_t deltas[] = {1, -1, 7, -7, 365, -366, 1461, -1461, 10000, -10000};
-  for (DayNumber n = 0; n <= LastDayNumber; ++n) {
-    PackedDate start = 0;
-    DayNumberToPackedDate(n, &start);
-    for (std::int32_t delta : deltas) {
-      std::int64_t target = static_cast<std::int64_t>(n) + delta;
-      if (target < 0) target = 0;
-      if (target > LastDayNumber) target = LastDayNumber;
-      const chr::year_month_day ymd = DateOf(static_cast<DayNumber>(target));
-      PackedDate date = start;
-      AddDays(&date, delta);
-      ASSERT_EQ(date, Pack(static_cast<int>(static_cast<unsigned>(ymd.month())),
-                           static_cast<int>(static_cast<unsigned>(ymd.day())),
-                           static_cast<int>(ymd.year())))
-          << n << " by " << delta;
-    }
-  }
-}
-
-// A date whose other fields are all set, so that a change to any of them shows.
-SYSTEMTIME Time(int year, int month, int day) {
-  SYSTEMTIME st = testing::At(year, month, day, 13, 14, 15, 16);
-  st.wDayOfWeek = 4;
-  return st;
-}
-
-// The month-by-month stepping, written out as it reads.
-void StepMonths(SYSTEMTIME* st, std::int64_t months) {
-  if (months >= 0) {
-    for (std::int64_t i = 0; i < months; ++i) {
-      st->wMonth = static_cast<std::uint16_t>(st->wMonth + 1);
-      if (st->wMonth >= 13) {
-        st->wMonth = 1;
-        st->wYear = static_cast<std::uint16_t>(st->wYear + 1);
-      }
-    }
-  } else {
-    for (std::int64_t i = 0; i < -months; ++i) {
-      st->wMonth = static_cast<std::uint16_t>(st->wMonth - 1);
-      if (st->wMonth == 0) {
-        st->wMonth = 12;
-        st->wYear = static_cast<std::uint16_t>(st->wYear - 1);
-      }
-    }
-  }
-  const int length =
-      DaysInMonth(static_cast<std::int16_t>(st->wMonth), static_cast<std::int16_t>(st->wYear));
-  if (st->wDay > length) st->wDay = static_cast<std::uint16_t>(length);
-}
-
-::testing::AssertionResult SameTime(const SYSTEMTIME& a, const SYSTEMTIME& b) {
-  if (a.wYear == b.wYear && a.wMonth == b.wMonth && a.wDay == b.wDay &&
-      a.wDayOfWeek == b.wDayOfWeek && a.wHour == b.wHour && a.wMinute == b.wMinute &&
-      a.wSecond == b.wSecond && a.wMilliseconds == b.wMilliseconds) {
-    return ::testing::AssertionSuccess();
-  }
-  return ::testing::AssertionFailure() << a.wYear << "-" << a.wMonth << "-" << a.wDay << " vs "
-                                       << b.wYear << "-" << b.wMonth << "-" << b.wDay;
-}
-
-TEST(CalendarDates, ShiftMonthsClampsTheDay) {
+// The dates across the edges a 7-bit year and a leap rule of every fourth year had.
+TEST(CalendarDates, AcrossTheOldEdges) {
   struct {
     int year, month, day;
-    std::int32_t months;
-    int toYear, toMonth, toDay;
+    int length, weekday, week;
+    int nextYear, nextMonth, nextDay;  // one month on
+    bool holiday;
   } cases[] = {
-      {2008, 1, 31, 1, 2008, 2, 29},     {2008, 1, 15, -1, 2007, 12, 15},
-      {2007, 12, 10, 13, 2009, 1, 10},   {2031, 12, 15, 1, 2032, 1, 0},
-      {1904, 1, 15, -1, 1903, 12, 0},    {2008, 3, 31, -1, 2008, 2, 29},
-      {2008, 5, 31, 0, 2008, 5, 31},     {2008, 2, 31, 0, 2008, 2, 29},
-      {2008, 12, 31, -12, 2007, 12, 31}, {2008, 1, 31, 13, 2009, 2, 28},
+      {2031, 12, 31, 31, 3, 1, 2032, 1, 31, false},
+      {2032, 1, 1, 31, 4, 1, 2032, 2, 1, true},     // New Year's Day
+      {2032, 1, 31, 31, 6, 5, 2032, 2, 29, false},  // 2032 is a leap year
+      {2032, 2, 29, 29, 0, 9, 2032, 3, 29, true},   // a Sunday
+      {2032, 3, 1, 31, 1, 10, 2032, 4, 1, false},
+      {2032, 3, 20, 31, 6, 12, 2032, 4, 20, true},  // the vernal equinox
+      {2099, 12, 31, 31, 4, 53, 2100, 1, 31, false},
+      {2100, 1, 1, 31, 5, 53, 2100, 2, 1, false},   // past the holiday table
+      {2100, 1, 3, 31, 0, 53, 2100, 2, 3, true},    // Sundays still are holidays
+      {2100, 1, 31, 31, 0, 4, 2100, 2, 28, true},
+      {2100, 2, 28, 28, 0, 8, 2100, 3, 28, true},   // 2100 is no leap year
+      {2100, 3, 1, 31, 1, 9, 2100, 4, 1, false},
+      {2100, 3, 22, 31, 1, 12, 2100, 4, 22, false},  // no equinox day past 2099
+      {2400, 2, 29, 29, 2, 9, 2400, 3, 29, false},  // 2400 is a leap year
+      {2000, 2, 29, 29, 2, 9, 2000, 3, 29, false},
+      {1904, 1, 1, 31, 5, 53, 1904, 2, 1, true},
+      {1903, 12, 31, 31, 4, 53, 1904, 1, 31, false},  // before the holiday table
+      {1903, 12, 27, 31, 0, 52, 1904, 1, 27, true},
+      {1900, 2, 28, 28, 3, 9, 1900, 3, 28, false},  // 1900 is no leap year
+      {1583, 1, 1, 31, 6, 52, 1583, 2, 1, false},
+      {9999, 12, 31, 31, 5, 52, 9999, 12, 31, false},  // the last month holds
+      {2008, 2, 24, 29, 0, 8, 2008, 3, 24, true},
+      {2008, 1, 14, 31, 1, 3, 2008, 2, 14, true},  // second Monday
   };
   for (const auto& c : cases) {
-    SYSTEMTIME st = Time(c.year, c.month, c.day);
-    ShiftMonths(&st, c.months);
-    EXPECT_TRUE(SameTime(st, Time(c.toYear, c.toMonth, c.toDay)))
-        << c.year << "-" << c.month << "-" << c.day << " by " << c.months;
+    const CivilDate date = Date(c.year, c.month, c.day);
+    const std::string name = Text(date);
+    EXPECT_EQ(date.Year(), c.year) << name;
+    EXPECT_EQ(date.Month(), c.month) << name;
+    EXPECT_EQ(date.Day(), c.day) << name;
+    EXPECT_EQ(date.DaysInMonth(), c.length) << name;
+    EXPECT_EQ(date.Weekday(), c.weekday) << name;
+    EXPECT_EQ(date.IsoWeekNumber(), c.week) << name;
+    EXPECT_EQ(date.ShiftMonths(1), Date(c.nextYear, c.nextMonth, c.nextDay)) << name;
+    EXPECT_EQ(IsHoliday(date), c.holiday) << name;
   }
-  ShiftMonths(nullptr, 3);
+}
+
+TEST(CalendarDates, OfRejectsWhatNamesNoDayOfTheRange) {
+  struct {
+    std::int64_t year, month, day;
+    bool valid;
+  } cases[] = {
+      {2008, 2, 29, true},   {2008, 2, 30, false},  {2100, 2, 29, false}, {2400, 2, 29, true},
+      {2032, 2, 29, true},   {2031, 2, 29, false},  {2008, 0, 1, false},  {2008, 13, 1, false},
+      {2008, 1, 0, false},   {2008, 1, 32, false},  {2008, 4, 31, false}, {1582, 12, 31, false},
+      {1583, 1, 1, true},    {9999, 12, 31, true},  {10000, 1, 1, false}, {-2008, 1, 1, false},
+      {std::numeric_limits<std::int64_t>::max(), 1, 1, false},
+      {2008, std::numeric_limits<std::int64_t>::min(), 1, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(CivilDate::Of(c.year, c.month, c.day).has_value(), c.valid)
+        << c.year << "-" << c.month << "-" << c.day;
+  }
+}
+
+TEST(CalendarDates, ClampedHoldsEachNumberToItsRange) {
+  struct {
+    std::int64_t year, month, day;
+    int toYear, toMonth, toDay;
+  } cases[] = {
+      {2008, 2, 31, 2008, 2, 29},  {2100, 2, 29, 2100, 2, 28},  {2008, 0, 0, 2008, 1, 1},
+      {2008, 99, 99, 2008, 12, 31}, {1, 6, 15, 1583, 6, 15},     {65535, 6, 15, 9999, 6, 15},
+      {2032, 1, 6, 2032, 1, 6},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(CivilDate::Clamped(c.year, c.month, c.day), Date(c.toYear, c.toMonth, c.toDay))
+        << c.year << "-" << c.month << "-" << c.day;
+  }
+}
+
+// Walks every day of the range with a counter of its own and compares every answer.
+TEST(CalendarDates, EveryDayOfTheRangeAgreesWithTheLeapRuleWrittenOut) {
+  int year = CivilDate::kFirstYear, month = 1, day = 1;
+  int weekday = 6;  // 1 January 1583 was a Saturday
+  CivilDate date = CivilDate::First();
+  for (;;) {
+    const std::string name = std::to_string(year) + "-" + std::to_string(month) + "-" +
+                             std::to_string(day);
+    ASSERT_EQ(date.Year(), year) << name;
+    ASSERT_EQ(date.Month(), month) << name;
+    ASSERT_EQ(date.Day(), day) << name;
+    ASSERT_EQ(date.Weekday(), weekday) << name;
+    ASSERT_EQ(date.DaysInMonth(), Length(year, month)) << name;
+    ASSERT_EQ(date.WeekdayOrdinalCode(), weekday + 7 * ((day - 1) / 7)) << name;
+    ASSERT_EQ(CivilDate::Of(year, month, day), date) << name;
+    if (date == CivilDate::Last()) break;
+    const CivilDate next = date.AddDays(1);
+    ASSERT_LT(date, next) << name;
+    ASSERT_EQ(next.AddDays(-1), date) << name;
+    date = next;
+    weekday = (weekday + 1) % 7;
+    if (++day > Length(year, month)) {
+      day = 1;
+      if (++month > 12) {
+        month = 1;
+        ++year;
+      }
+    }
+  }
+  EXPECT_EQ(year, CivilDate::kLastYear);
+  EXPECT_EQ(CivilDate::Last(), Date(9999, 12, 31));
+}
+
+TEST(CalendarDates, AddDaysHoldsAtBothEnds) {
+  constexpr std::int64_t Min = std::numeric_limits<std::int64_t>::min();
+  constexpr std::int64_t Max = std::numeric_limits<std::int64_t>::max();
+  struct {
+    CivilDate from;
+    std::int64_t delta;
+    CivilDate expected;
+  } cases[] = {
+      {Date(2008, 2, 28), 1, Date(2008, 2, 29)},    {Date(2008, 2, 28), 2, Date(2008, 3, 1)},
+      {Date(2031, 12, 31), 1, Date(2032, 1, 1)},    {Date(1904, 1, 1), -1, Date(1903, 12, 31)},
+      {Date(2100, 2, 28), 1, Date(2100, 3, 1)},     {Date(2400, 2, 28), 1, Date(2400, 2, 29)},
+      {Date(2008, 5, 5), 0, Date(2008, 5, 5)},      {Date(9999, 12, 31), 1, Date(9999, 12, 31)},
+      {Date(1583, 1, 1), -1, Date(1583, 1, 1)},     {Date(2008, 5, 5), Max, Date(9999, 12, 31)},
+      {Date(2008, 5, 5), Min, Date(1583, 1, 1)},    {Date(9999, 12, 31), Min, Date(1583, 1, 1)},
+      {Date(1583, 1, 1), Max, Date(9999, 12, 31)},  {Date(2008, 5, 5), 146097, Date(2408, 5, 5)},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.from.AddDays(c.delta), c.expected) << Text(c.from) << " by " << c.delta;
+  }
+}
+
+TEST(CalendarDates, ShiftMonthsHoldsTheDayAtTheMonthsEnd) {
+  constexpr std::int64_t Min = std::numeric_limits<std::int32_t>::min();
+  constexpr std::int64_t Max = std::numeric_limits<std::int32_t>::max();
+  struct {
+    CivilDate from;
+    std::int64_t months;
+    CivilDate expected;
+  } cases[] = {
+      {Date(2008, 1, 31), 1, Date(2008, 2, 29)},     {Date(2008, 1, 15), -1, Date(2007, 12, 15)},
+      {Date(2007, 12, 10), 13, Date(2009, 1, 10)},   {Date(2031, 12, 15), 1, Date(2032, 1, 15)},
+      {Date(2031, 12, 31), 2, Date(2032, 2, 29)},    {Date(2032, 1, 31), -1, Date(2031, 12, 31)},
+      {Date(1904, 1, 15), -1, Date(1903, 12, 15)},   {Date(2008, 3, 31), -1, Date(2008, 2, 29)},
+      {Date(2008, 5, 31), 0, Date(2008, 5, 31)},     {Date(2008, 12, 31), -12, Date(2007, 12, 31)},
+      {Date(2008, 1, 31), 13, Date(2009, 2, 28)},    {Date(2100, 1, 31), 1, Date(2100, 2, 28)},
+      {Date(2099, 12, 31), 2, Date(2100, 2, 28)},    {Date(2399, 12, 31), 2, Date(2400, 2, 29)},
+      {Date(2026, 12, 24), 1200, Date(2126, 12, 24)}, {Date(2026, 12, 24), Max, Date(9999, 12, 24)},
+      {Date(2026, 12, 24), Min, Date(1583, 1, 24)},  {Date(9999, 12, 31), 1, Date(9999, 12, 31)},
+      {Date(1583, 1, 31), -1, Date(1583, 1, 31)},    {Date(9999, 11, 30), 5, Date(9999, 12, 30)},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.from.ShiftMonths(c.months), c.expected) << Text(c.from) << " by " << c.months;
+  }
 }
 
 TEST(CalendarDates, ShiftMonthsMatchesTheGregorianCalendar) {
-  for (int year = FirstYear; year <= LastYear; year += 3) {
+  for (int year = 1600; year <= 2500; year += 7) {
     for (int month = 1; month <= 12; ++month) {
       for (std::int32_t months = -40; months <= 40; ++months) {
         const chr::year_month target =
             chr::year{year} / chr::month{static_cast<unsigned>(month)} + chr::months{months};
         const int toYear = static_cast<int>(target.year());
         const int toMonth = static_cast<int>(static_cast<unsigned>(target.month()));
-        int toDay = 31;
-        if (toYear >= FirstYear && toYear <= LastYear) {
-          toDay = std::min(toDay, static_cast<int>(static_cast<unsigned>(
-                                      chr::year_month_day_last{target / chr::last}.day())));
-        } else {
-          toDay = 0;
-        }
-        SYSTEMTIME st = Time(year, month, 31);
-        ShiftMonths(&st, months);
-        ASSERT_TRUE(SameTime(st, Time(toYear, toMonth, toDay)))
+        // From the last day of the month: the same day number, or the target month's end.
+        const int fromDay = Length(year, month);
+        const CivilDate shifted = Date(year, month, fromDay).ShiftMonths(months);
+        ASSERT_EQ(shifted, Date(toYear, toMonth, std::min(fromDay, Length(toYear, toMonth))))
             << year << "-" << month << " by " << months;
       }
-    }
-  }
-}
-
-TEST(CalendarDates, ShiftMonthsEqualsSteppingForAnyStartAndCount) {
-  const int months[] = {0, 1, 2, 11, 12, 13, 14, 100, 32767, 40000, 65534, 65535};
-  const int years[] = {0, 1904, 2008, 65535};
-  const std::int64_t counts[] = {0,      1,      -1,     2,       -2,     11,     -11,
-                                 12,     -12,    13,     -13,     25,     -25,    65522,
-                                 -65522, 65523,  -65523, 65524,   -65524, 65525,  -65525,
-                                 70000,  -70000, 786431, -786431, 786432, -786432};
-  for (int year : years) {
-    for (int month : months) {
-      for (std::int64_t count : counts) {
-        SYSTEMTIME expected = Time(year, month, 29);
-        StepMonths(&expected, count);
-        SYSTEMTIME st = Time(year, month, 29);
-        ShiftMonths(&st, static_cast<std::int32_t>(count));
-        ASSERT_TRUE(SameTime(st, expected)) << year << "-" << month << " by " << count;
-      }
-    }
-  }
-}
-
-TEST(CalendarDates, ShiftMonthsByExtremeCountsRepeatsEveryWrapOfTheYear) {
-  // The 16-bit year makes 12 x 65536 months a full period of the stepping, so the extreme
-  // counts can be checked against stepping by their remainder.
-  constexpr std::int64_t Period = 12 * 65536;
-  const std::int64_t counts[] = {
-      std::numeric_limits<std::int32_t>::max(), std::numeric_limits<std::int32_t>::min(),
-      std::numeric_limits<std::int32_t>::max() - 5, std::numeric_limits<std::int32_t>::min() + 7};
-  for (int month : {0, 1, 7, 12, 13, 65535}) {
-    for (std::int64_t count : counts) {
-      std::int64_t rest = count % Period;
-      SYSTEMTIME expected = Time(2008, month, 31);
-      StepMonths(&expected, rest);
-      SYSTEMTIME st = Time(2008, month, 31);
-      ShiftMonths(&st, static_cast<std::int32_t>(count));
-      ASSERT_TRUE(SameTime(st, expected)) << month << " by " << count;
     }
   }
 }
@@ -320,50 +218,69 @@ TEST(CalendarDates, IsoWeekNumber) {
       {2025, 12, 29, 1},   // Monday of week 1 of 2026
       {2027, 1, 1, 53},    // Friday of week 53 of 2026
       {2026, 12, 28, 53},  // its Monday
-      {2027, 1, 4, 1},
-      {2027, 1, 3, 53},  // a Sunday ends its week
-      {2008, 3, 5, 10},
-      {2004, 12, 31, 53},
-      {2005, 1, 2, 53},
-      {2005, 1, 3, 1},
-      {2010, 1, 3, 53},
-      {2008, 12, 29, 1},
-      // Days counted from the 1st: before it and past the month's end.
-      {2026, 1, -2, 1},    // 29 December 2025
-      {2026, 12, 32, 53},  // 1 January 2027
-      {2027, 1, 0, 53},    // 31 December 2026
-      {1904, 1, -3, 53},   // 28 December 1903, a Monday: week 53 of 1903
+      {2027, 1, 4, 1},     {2027, 1, 3, 53},  // a Sunday ends its week
+      {2008, 3, 5, 10},    {2004, 12, 31, 53}, {2005, 1, 2, 53}, {2005, 1, 3, 1},
+      {2010, 1, 3, 53},    {2008, 12, 29, 1},
+      {1903, 12, 28, 53},  // a Monday: week 53 of 1903
       {2031, 12, 31, 1},   // a Wednesday in week 1 of 2032
+      {2032, 12, 27, 53},  {2033, 1, 2, 53},   {2100, 1, 4, 1},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(IsoWeekNumber(c.year, c.month, c.day), c.week)
+    EXPECT_EQ(Date(c.year, c.month, c.day).IsoWeekNumber(), c.week)
         << c.year << "-" << c.month << "-" << c.day;
   }
 }
 
 TEST(CalendarDates, IsoWeekNumberOverTheRange) {
-  namespace chr = std::chrono;
   // Each Monday starts the next week, back to 1 after the last week of a year.
-  int week = IsoWeekNumber(1904, 1, 4);
+  CivilDate monday = Date(1583, 1, 3);
+  ASSERT_EQ(monday.Weekday(), 1);
+  int week = monday.IsoWeekNumber();
   EXPECT_EQ(week, 1);
-  for (chr::sys_days d{chr::year{1904} / chr::January / 11};
-       d <= chr::sys_days{chr::year{2031} / chr::December / 31}; d += chr::days{7}) {
-    const chr::year_month_day ymd{d};
-    const int next = IsoWeekNumber(static_cast<int>(ymd.year()),
-                                   static_cast<int>(static_cast<unsigned>(ymd.month())),
-                                   static_cast<int>(static_cast<unsigned>(ymd.day())));
-    if (next != week + 1) {
-      ASSERT_EQ(next, 1) << static_cast<int>(ymd.year());
-      ASSERT_TRUE(week == 52 || week == 53);
-      // The first week is the one that holds 4 January: its Monday is 29 December at the
-      // earliest.
-      const int distance = static_cast<int>(
-          (d - chr::sys_days{chr::year_month_day{d + chr::days{7}}.year() / chr::January / 4})
-              .count());
-      ASSERT_TRUE(distance >= -6 && distance <= 0) << distance;
+  int weeks = 0;
+  for (;; ++weeks) {
+    const CivilDate next = monday.AddDays(7);
+    // Past the last Monday the step stops at 31 December 9999.
+    if (next.Weekday() != 1) break;
+    const int nextWeek = next.IsoWeekNumber();
+    if (nextWeek != week + 1) {
+      ASSERT_EQ(nextWeek, 1) << Text(next);
+      ASSERT_TRUE(week == 52 || week == 53) << Text(monday);
+      // The first week is the one that holds 4 January.
+      const CivilDate thursday = next.AddDays(3);
+      ASSERT_TRUE(thursday.Month() == 1 && thursday.Day() >= 1 && thursday.Day() <= 7)
+          << Text(next);
     }
-    week = next;
+    monday = next;
+    week = nextWeek;
   }
+  EXPECT_EQ(monday, Date(9999, 12, 27));
+  EXPECT_GT(weeks, 400000);
+}
+
+TEST(CalendarDates, LocalTimeCrossesInOnePlace) {
+  struct {
+    int year, month, day;
+    CivilDate expected;
+  } cases[] = {
+      {2032, 1, 6, Date(2032, 1, 6)},    {2008, 2, 29, Date(2008, 2, 29)},
+      {2100, 2, 29, Date(2100, 2, 28)},  {1000, 1, 1, Date(1583, 1, 1)},
+      {30000, 5, 5, Date(9999, 5, 5)},   {2008, 0, 0, Date(2008, 1, 1)},
+  };
+  for (const auto& c : cases) {
+    SYSTEMTIME t = testing::At(c.year, c.month, c.day, 13, 14, 15);
+    t.wDayOfWeek = 3;  // never read
+    EXPECT_EQ(LocalDateOf(t), c.expected) << c.year << "-" << c.month << "-" << c.day;
+  }
+  const SYSTEMTIME back = LocalTimeOf(Date(2032, 2, 29), 23, 59, 59);
+  EXPECT_EQ(back.wYear, 2032);
+  EXPECT_EQ(back.wMonth, 2);
+  EXPECT_EQ(back.wDay, 29);
+  EXPECT_EQ(back.wDayOfWeek, 0);
+  EXPECT_EQ(back.wHour, 23);
+  EXPECT_EQ(back.wMinute, 59);
+  EXPECT_EQ(back.wSecond, 59);
+  EXPECT_EQ(LocalDateOf(back), Date(2032, 2, 29));
 }
 
 }  // namespace

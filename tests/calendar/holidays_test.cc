@@ -13,7 +13,11 @@ namespace {
 
 namespace chr = std::chrono;
 
-std::int16_t I16(int value) { return static_cast<std::int16_t>(value); }
+CivilDate Date(int year, int month, int day) {
+  return CivilDate::Of(year, month, day).value_or(CivilDate());
+}
+
+bool Holiday(int year, int month, int day) { return IsHoliday(Date(year, month, day)); }
 
 TEST(CalendarHolidays, EdgeCases) {
   struct {
@@ -23,10 +27,16 @@ TEST(CalendarHolidays, EdgeCases) {
       {2008, 2, 24, 1, "Sunday"},
       {2008, 6, 15, 1, "Sunday in June"},
       {2008, 8, 31, 1, "Sunday in August"},
-      {2008, 2, 30, 1, "rejected date"},
-      {2032, 1, 6, 1, "year past the range"},
-      {1903, 12, 30, 1, "year before the range"},
-      {2008, 13, 1, 1, "month 13"},
+      {2032, 1, 6, 0, "a Tuesday of 2032"},
+      {2032, 1, 1, 1, "New Year's Day 2032"},
+      {2032, 1, 12, 1, "second Monday of January 2032"},
+      {2099, 9, 23, 1, "autumnal equinox 2099, the table's last year"},
+      {2100, 1, 1, 0, "New Year's Day past the table's years"},
+      {2100, 1, 2, 0, "a Saturday past the table's years"},
+      {2100, 1, 3, 1, "a Sunday past the table's years"},
+      {1903, 12, 23, 0, "a Wednesday before the table's years"},
+      {1903, 12, 27, 1, "a Sunday before the table's years"},
+      {1904, 1, 1, 1, "New Year's Day of the table's first year"},
       {2008, 1, 1, 1, "New Year's Day on a Tuesday"},
       {2008, 1, 2, 0, "Wednesday after New Year's Day"},
       {2006, 1, 2, 1, "Monday after a Sunday New Year's Day"},
@@ -61,7 +71,7 @@ TEST(CalendarHolidays, EdgeCases) {
       {2008, 12, 25, 0, "Christmas is not one"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(IsHoliday(I16(c.month), I16(c.day), I16(c.year)), c.expected)
+    EXPECT_EQ(Holiday(c.year, c.month, c.day), c.expected != 0)
         << c.year << "-" << c.month << "-" << c.day << " (" << c.why << ")";
   }
 }
@@ -71,15 +81,17 @@ TEST(CalendarHolidays, EquinoxDays) {
     int year, vernal, autumnal;
   } cases[] = {
       {2008, 20, 23}, {2012, 20, 22}, {1979, 20, 23}, {2007, 21, 23}, {1980, 20, 23},
+      {2032, 20, 22}, {2092, 19, 22}, {2099, 20, 23},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(VernalEquinoxDay(I16(c.year)), c.vernal) << c.year;
-    EXPECT_EQ(AutumnalEquinoxDay(I16(c.year)), c.autumnal) << c.year;
+    EXPECT_EQ(VernalEquinoxDay(c.year), c.vernal) << c.year;
+    EXPECT_EQ(AutumnalEquinoxDay(c.year), c.autumnal) << c.year;
   }
-  for (int year = FirstYear; year <= LastYear; ++year) {
-    const int v = VernalEquinoxDay(I16(year));
-    const int a = AutumnalEquinoxDay(I16(year));
-    EXPECT_TRUE(v == 20 || v == 21) << year << ": " << v;
+  for (int year = kHolidayTableFirstYear; year <= kHolidayTableLastYear; ++year) {
+    const int v = VernalEquinoxDay(year);
+    const int a = AutumnalEquinoxDay(year);
+    // The vernal equinox moves to 19 March in some years after 2031.
+    EXPECT_TRUE(v == 20 || v == 21 || (year > 2031 && v == 19)) << year << ": " << v;
     EXPECT_TRUE(a == 22 || a == 23) << year << ": " << a;
   }
 }
@@ -88,9 +100,9 @@ TEST(CalendarHolidays, FixedDaysInEveryYear) {
   const struct {
     int month, day;
   } fixed[] = {{1, 1}, {2, 11}, {4, 29}, {5, 3}, {5, 4}, {5, 5}, {11, 3}, {11, 23}, {12, 23}};
-  for (int year = FirstYear; year <= LastYear; ++year) {
+  for (int year = kHolidayTableFirstYear; year <= kHolidayTableLastYear; ++year) {
     for (const auto& f : fixed) {
-      EXPECT_EQ(IsHoliday(I16(f.month), I16(f.day), I16(year)), 1)
+      EXPECT_TRUE(Holiday(year, f.month, f.day))
           << year << "-" << f.month << "-" << f.day;
     }
   }
@@ -108,12 +120,12 @@ std::set<chr::sys_days> HolidaysOf(int y) {
   };
   fixedWithSubstitute(chr::January, 1);
   fixedWithSubstitute(chr::February, 11);
-  fixedWithSubstitute(chr::March, static_cast<unsigned>(VernalEquinoxDay(I16(y))));
+  fixedWithSubstitute(chr::March, static_cast<unsigned>(VernalEquinoxDay(y)));
   fixedWithSubstitute(chr::April, 29);
   days.insert(chr::sys_days{year / chr::May / 3});
   days.insert(chr::sys_days{year / chr::May / 4});
   fixedWithSubstitute(chr::May, 5);
-  fixedWithSubstitute(chr::September, static_cast<unsigned>(AutumnalEquinoxDay(I16(y))));
+  fixedWithSubstitute(chr::September, static_cast<unsigned>(AutumnalEquinoxDay(y)));
   fixedWithSubstitute(chr::November, 3);
   fixedWithSubstitute(chr::November, 23);
   fixedWithSubstitute(chr::December, 23);
@@ -129,32 +141,33 @@ std::set<chr::sys_days> HolidaysOf(int y) {
 }
 
 TEST(CalendarHolidays, WholeRangeAgreesWithTheRulesRestated) {
-  for (int y = FirstYear; y <= LastYear; ++y) {
+  for (int y = kHolidayTableFirstYear; y <= kHolidayTableLastYear; ++y) {
     const std::set<chr::sys_days> holidays = HolidaysOf(y);
     for (chr::sys_days d{chr::year{y} / chr::January / 1};
          d <= chr::sys_days{chr::year{y} / chr::December / 31}; d += chr::days{1}) {
       const chr::year_month_day ymd{d};
       const int month = static_cast<int>(static_cast<unsigned>(ymd.month()));
       const int day = static_cast<int>(static_cast<unsigned>(ymd.day()));
-      ASSERT_EQ(IsHoliday(I16(month), I16(day), I16(y)), holidays.count(d) ? 1 : 0)
-          << y << "-" << month << "-" << day;
+      ASSERT_EQ(Holiday(y, month, day), holidays.count(d) != 0) << y << "-" << month << "-" << day;
     }
   }
 }
 
-TEST(CalendarHolidays, EveryRejectedDateCounts) {
-  for (int month : {-1, 0, 13, 100}) {
-    EXPECT_EQ(IsHoliday(I16(month), 10, 2008), 1) << month;
-  }
-  for (int day : {-32768, -1, 0, 32, 32767}) {
-    EXPECT_EQ(IsHoliday(1, I16(day), 2008), 1) << day;
-  }
-  for (int month = 1; month <= 12; ++month) {
-    for (int day = 1; day <= 31; ++day) {
-      EXPECT_EQ(IsHoliday(I16(month), I16(day), 2032), 1) << month << "-" << day;
-      EXPECT_EQ(IsHoliday(I16(month), I16(day), 1903), 1) << month << "-" << day;
+TEST(CalendarHolidays, OutsideTheTablesYearsOnlySundays) {
+  for (int y : {1583, 1900, 1903, 2100, 2101, 2400, 9999}) {
+    for (chr::sys_days d{chr::year{y} / chr::January / 1};
+         d <= chr::sys_days{chr::year{y} / chr::December / 31}; d += chr::days{1}) {
+      const chr::year_month_day ymd{d};
+      const int month = static_cast<int>(static_cast<unsigned>(ymd.month()));
+      const int day = static_cast<int>(static_cast<unsigned>(ymd.day()));
+      ASSERT_EQ(Holiday(y, month, day), chr::weekday{d} == chr::Sunday)
+          << y << "-" << month << "-" << day;
     }
   }
+  EXPECT_FALSE(HolidayTableCovers(1903));
+  EXPECT_TRUE(HolidayTableCovers(1904));
+  EXPECT_TRUE(HolidayTableCovers(2099));
+  EXPECT_FALSE(HolidayTableCovers(2100));
 }
 
 }  // namespace

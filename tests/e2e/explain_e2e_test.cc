@@ -163,8 +163,8 @@ TEST_F(ExplainEndToEnd, EachMistakeGetsItsLine) {
        "<wendalore>\n<Date file=\"d.png\" format=\"d\"><Font font=\"Not Installed Sans\" "
        "size=\"12\"/></Date>\n</wendalore>",
        {"layout.xml"},
-       {"line 2: <Date>: font \"Not Installed Sans\", 12 pixels, drawn with IPAGothic (no face "
-        "of that name is installed)"}},
+       {"line 2: <Date>: font \"Not Installed Sans\", 12 pixels, drawn with IPAGothic, weight 400, "
+        "emboldened to 700 (no face of that name is installed)"}},
       {"an output folder that does not exist",
        "<wendalore>\n<Date file=\"pictures/d.png\" format=\"d\"/>\n</wendalore>",
        {"layout.xml"},

@@ -104,6 +104,30 @@ TEST_F(ImagePngWriterTest, KeyPixelsBecomeTransparentWhiteAndOthersOpaqueTopRowF
   }
 }
 
+TEST_F(ImagePngWriterTest, ASurfaceOfRealAlphaKeepsItsAlphaAndTheKeyPlaysNoPart) {
+  const std::vector<std::vector<std::uint32_t>> rows = {
+      {0x00000000, 0xFF123456, 0x80123456, 0x01FEDCBA},
+      {0xFFFF00FF, 0x00FF00FF, 0x40FF00FF, 0x00123456},
+  };
+  // Pixels nobody covered are transparent white, whatever colour they held.
+  const std::vector<std::vector<int>> expected = {
+      {255, 255, 255, 0}, {0x12, 0x34, 0x56, 255}, {0x12, 0x34, 0x56, 128}, {0xFE, 0xDC, 0xBA, 1},
+      {255, 0, 255, 255}, {255, 255, 255, 0},      {255, 0, 255, 64},       {255, 255, 255, 0},
+  };
+  auto surface = MakeSurface(rows);
+  surface->UseRealAlpha();
+  const std::string path = folder_ / "alpha.png";
+  ASSERT_TRUE(WritePng(*surface, Utf8ToUtf16(path), *registry_));
+  const RgbaImage image = ReadPng(ScratchFolder::Read(path));
+  ASSERT_TRUE(image.ok);
+  ASSERT_EQ(image.width, 4u);
+  ASSERT_EQ(image.height, 2u);
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    const std::uint8_t* px = &image.rgba[i * 4];
+    EXPECT_EQ((std::vector<int>{px[0], px[1], px[2], px[3]}), expected[i]) << "pixel " << i;
+  }
+}
+
 TEST_F(ImagePngWriterTest, TakesTheFirstEncoderWhoseMimeTypeIsExactlyPng) {
   const std::uint32_t png = registry_->GetInstalledEncoders().at(0).codecId;
   ListedEncoderRegistry listed(

@@ -102,6 +102,61 @@ TEST(ElementParserTest, LastFontCountsAndWeightsAreHeavy) {
   }
 }
 
+// Weights by number and name; "normal", "bold", no weight and any other text keep their
+// readings, which layouts rely on.
+TEST(ElementParserTest, WeightsByNumberAndName) {
+  const struct {
+    const char16_t* weight;
+    std::int32_t expected;
+  } cases[] = {
+      {u"thin", 100},     {u"light", 300},     {u"regular", 400}, {u"medium", 500},
+      {u"semibold", 600}, {u"extrabold", 800}, {u"black", 900},   {u"100", 100},
+      {u"400", 400},      {u"450", 450},       {u"900", 900},     {u"normal", 700},
+      {u"bold", 900},     {u"Regular", 700},   {u"99", 700},      {u"950", 700},
+      {u"0400", 700},     {u" 400", 700},      {u"400px", 700},   {u"-400", 700},
+      {u"heavy", 700},    {u"", 700},
+  };
+  for (const auto& c : cases) {
+    const auto spec = Parse({u"Date", {}, {{u"Font", {{u"weight", c.weight}}, {}}}});
+    ASSERT_TRUE(spec && spec->font);
+    EXPECT_EQ(spec->font->weight, c.expected) << Utf16ToUtf8(c.weight);
+  }
+}
+
+// The text style attributes every kind reads, with their defaults when absent.
+TEST(ElementParserTest, TextStyleOfEveryKind) {
+  const struct {
+    std::map<std::u16string, std::u16string> attributes;
+    TextStyle expected;
+  } cases[] = {
+      {{}, {}},
+      {{{u"antialias", u"true"}}, {.antialias = true}},
+      {{{u"antialias", u"TRUE"}}, {.antialias = true}},
+      {{{u"antialias", u"yes"}}, {}},
+      {{{u"antialias", u"false"}}, {}},
+      {{{u"outline", u"RGB(1, 2, 3)"}}, {.outline = RGB(1, 2, 3)}},
+      {{{u"outline", u"RGB(1, 2, 3)"}, {u"outlinewidth", u"3"}},
+       {.outline = RGB(1, 2, 3), .outlinewidth = 3}},
+      {{{u"outlinewidth", u"abc"}}, {.outlinewidth = 0}},
+      {{{u"shadow", u"RGB(0, 0, 0)"}, {u"shadowx", u"-2"}},
+       {.shadow = RGB(0, 0, 0), .shadowx = -2}},
+      {{{u"shadowy", u"4"}}, {.shadowy = 4}},
+  };
+  const auto text = [](const TextStyle& s) {
+    return std::to_string(s.antialias) + " " + (s.outline ? std::to_string(*s.outline) : "-") +
+           " " + std::to_string(s.outlinewidth) + " " +
+           (s.shadow ? std::to_string(*s.shadow) : "-") + " " + std::to_string(s.shadowx) + " " +
+           std::to_string(s.shadowy);
+  };
+  for (const auto& c : cases) {
+    for (const char16_t* kind : {u"CalendarHeader", u"Calendar", u"Date"}) {
+      const auto spec = Parse({kind, c.attributes, {}});
+      ASSERT_TRUE(spec);
+      EXPECT_EQ(text(spec->style), text(c.expected)) << Utf16ToUtf8(kind);
+    }
+  }
+}
+
 TEST(ElementParserTest, FontWithoutFaceLeavesItNull) {
   const auto spec = Parse({u"Date", {}, {{u"Font", {{u"size", u"10"}}, {}}}});
   ASSERT_TRUE(spec && spec->font);
@@ -372,6 +427,9 @@ std::string Describe(const ElementSpec& spec) {
     add(v);
   add(spec.file);
   add(spec.path);
+  add(spec.style.antialias);
+  for (const auto& v : {spec.style.outline, spec.style.shadow}) add(v);
+  for (const auto& v : {spec.style.outlinewidth, spec.style.shadowx, spec.style.shadowy}) add(v);
   if (spec.font) {
     add(spec.font->face);
     add(spec.font->size);
@@ -420,6 +478,7 @@ TEST(ElementParserTest, EveryAttributeOfTheTablesIsRead) {
       case ValueType::kColor:
         return u"RGB(1, 2, 3)";
       case ValueType::kChoice:
+      case ValueType::kWeight:
         return std::u16string(rule.keywords.back().word);
       case ValueType::kText:
       case ValueType::kCalendar:

@@ -116,8 +116,9 @@ TEST_F(LayoutExplainTest, SaysWhichValuesReadOtherwiseThanWritten) {
       "modulo 256: it reads as RGB(44, 0, 0)",
       "line 2: <Date> alignment \"centre\" is not left, center or right: the default placement "
       "is used (did you mean \"center\"?)",
-      "line 3: <Font> in <Date> weight \"Bold\" is not normal or bold: the normal weight is used "
-      "(did you mean \"bold\"? case matters)",
+      "line 3: <Font> in <Date> weight \"Bold\" is not normal, bold, thin, light, regular, "
+      "medium, semibold, extrabold, black or a number from 100 to 900: the normal weight (700) "
+      "is used (did you mean \"bold\"? case matters)",
       "line 2: <Date>: rendered",
       "line 5: <Calendar> sundaycolor \"RGB(1, 2)\" is not written RGB(r, g, b) with three "
       "numbers: it reads as RGB(1, 2, 0)",
@@ -156,6 +157,7 @@ TEST_F(LayoutExplainTest, KnowsEveryNameTheParserReads) {
       case ValueType::kColor:
         return "RGB(1, 2, 3)";
       case ValueType::kChoice:
+      case ValueType::kWeight:
         return Utf16ToUtf8(rule.keywords.front().word);
       case ValueType::kText:
       case ValueType::kCalendar:

@@ -5,6 +5,7 @@
 #include "image/png_writer.h"
 #include "platform/pictures/encoders.h"
 #include "render/calendar_renderer.h"
+#include "render/rule_query.h"
 #include "support/dates.h"
 #include "support/grid_rendering.h"
 #include "support/recording_explain.h"
@@ -20,37 +21,6 @@ std::u16string Wide(const std::string& s) { return std::u16string(s.begin(), s.e
 
 using testing::At;
 
-TEST(AppointmentIconsTest, MonthRestrictionCoversTheShownMonth) {
-  EXPECT_EQ(MonthRestriction(At(2008, 2, 17, 13, 45), 29),
-            u"[Start] >= \"2008/02/01 0:00\" AND [Start] <= \"2008/02/29 23:59\" ");
-  EXPECT_EQ(MonthRestriction(At(2031, 12, 1), 31),
-            u"[Start] >= \"2031/12/01 0:00\" AND [Start] <= \"2031/12/31 23:59\" ");
-  // A month outside the calendar's years has no days: the end date is rejected and left empty.
-  EXPECT_EQ(MonthRestriction(At(2032, 1, 1), 0),
-            u"[Start] >= \"2032/01/01 0:00\" AND [Start] <= \" 23:59\" ");
-}
-
-TEST(AppointmentIconsTest, CategoryClause) {
-  struct {
-    OwnedString category;
-    std::u16string expected;
-  } cases[] = {
-      {std::nullopt, u""},
-      {u"all", u""},
-      {u"All", u"AND [Categories] = \"All\" "},
-      {u"Work", u"AND [Categories] = \"Work\" "},
-      {u"say \"hi\"", u"AND [Categories] = \"say \"\"hi\"\"\" "},
-      // Cut at 63 units like the fixed buffer, never inside a surrogate pair.
-      {std::u16string(60, u'x'), u"AND [Categories] = \"" + std::u16string(43, u'x')},
-      {std::u16string(42, u'x') + u"\U0001F600",
-       u"AND [Categories] = \"" + std::u16string(42, u'x')},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(CategoryClause(c.category), c.expected);
-    EXPECT_LE(CategoryClause(c.category).size(), 63u);
-  }
-}
-
 TEST(AppointmentIconsTest, ContainsText) {
   struct {
     std::u16string text, pattern;
@@ -64,6 +34,29 @@ TEST(AppointmentIconsTest, ContainsText) {
       {u"\u4F1A\u8B70\u5BA4", u"\u8B70", true},
   };
   for (const auto& c : cases) EXPECT_EQ(ContainsText(c.text, c.pattern), c.expected);
+}
+
+TEST(AppointmentIconsTest, MonthQueryCoversTheWholeMonthInEveryYear) {
+  struct {
+    CivilDate shown;
+    int days;
+  } cases[] = {
+      {testing::Day(2008, 2, 17), 29}, {testing::Day(2031, 12, 31), 31},
+      {testing::Day(2032, 1, 1), 31},  {testing::Day(2032, 2, 29), 29},
+      {testing::Day(2100, 2, 5), 28},  {testing::Day(2400, 2, 5), 29},
+      {testing::Day(1583, 1, 5), 31},  {testing::Day(9999, 12, 31), 31},
+  };
+  for (const auto& c : cases) {
+    for (const bool covering : {false, true}) {
+      const AppointmentQuery query = MonthQuery(c.shown, covering);
+      const LocalKey first = MakeLocalKey(c.shown.Year(), c.shown.Month(), 1, 0, 0, 0);
+      EXPECT_EQ(query.from, first) << c.shown.Year() << "-" << c.shown.Month();
+      EXPECT_EQ(query.until, first + c.days * kSecondsPerDay)
+          << c.shown.Year() << "-" << c.shown.Month();
+      EXPECT_EQ(query.covering, covering);
+      EXPECT_FALSE(query.category || query.subject);
+    }
+  }
 }
 
 class IconPassTest : public testing::GridRendering {
@@ -126,9 +119,10 @@ TEST_F(IconPassTest, IconsLandInTheCellsOfTheirDays) {
   // 1 March 2008 is in column 6, row 1: cell (122, 19); centred and moved by (5, -3).
   EXPECT_TRUE(IconAt(*surface, 122 + 8 + 5, 19 + 6 - 3, 0x00FF0000));
   EXPECT_EQ(Count(*surface, 0x00FF0000), 16) << "'Meeting at noon' does not contain 'meeting'";
-  EXPECT_EQ(store_.findRestrictions.at(0),
-            u"[Start] >= \"2008/03/01 0:00\" AND [Start] <= \"2008/03/31 23:59\" AND "
-            u"[Categories] = \"Work\" ");
+  AppointmentQuery expected = DaysQuery(2008, 3, 1, 31, false);
+  expected.category = u"Work";
+  expected.subject = u"meeting";
+  EXPECT_EQ(store_.findQueries.at(0), expected);
 }
 
 TEST_F(IconPassTest, IconsAndTodaysPictureFollowTheColumns) {
@@ -172,7 +166,8 @@ TEST_F(IconPassTest, EveryRuleSearchesAnewAndCategoriesFilter) {
   EXPECT_TRUE(IconAt(*surface, 22 + 8, 99 + 6, 0x00FF0000)) << "the later rule covers the earlier";
   EXPECT_EQ(Count(*surface, 0x000000FF), 0);
   EXPECT_EQ(store_.findCount, 2);
-  EXPECT_EQ(store_.findRestrictions[0].find(u"Categories"), std::u16string::npos);
+  EXPECT_FALSE(store_.findQueries[0].category);
+  EXPECT_EQ(store_.findQueries[1].category, u"All");
 }
 
 TEST_F(IconPassTest, SaysWhatEachRuleMatchedAndWhichPicturesAreMissing) {
@@ -186,7 +181,7 @@ TEST_F(IconPassTest, SaysWhatEachRuleMatchedAndWhichPicturesAreMissing) {
   ASSERT_TRUE(Render(At(2008, 3, 5)));
   const std::string rule1 = "<Icon> 1 category \"Work\", subject \"meeting\"";
   const std::vector<std::string> expected = {
-      "no <Font>: the default font, 16 pixels, drawn with IPAGothic",
+      "no <Font>: the default font, 16 pixels, drawn with IPAGothic, weight 400",
       rule1 + ": image " + folder_.path().string() +
           "/missing.png not drawn: No such file or directory",
       rule1 + ": 2 appointments this month",
@@ -209,9 +204,8 @@ TEST_F(IconPassTest, ShiftedGridSearchesTheShownMonth) {
   spec_.calendar().offset = 1;
   AddRule(u"red.png", std::nullopt, std::nullopt);
   Render(At(2008, 1, 31));
-  ASSERT_EQ(store_.findRestrictions.size(), 1u);
-  EXPECT_EQ(store_.findRestrictions[0],
-            u"[Start] >= \"2008/02/01 0:00\" AND [Start] <= \"2008/02/29 23:59\" ");
+  ASSERT_EQ(store_.findQueries.size(), 1u);
+  EXPECT_EQ(store_.findQueries[0], DaysQuery(2008, 2, 1, 29, false));
 }
 
 TEST_F(IconPassTest, FailuresEndThePassAndTheStoreIsAlwaysClosed) {
@@ -245,6 +239,22 @@ TEST_F(IconPassTest, FailuresEndThePassAndTheStoreIsAlwaysClosed) {
     EXPECT_EQ(store_.calls, c.calls);
     EXPECT_EQ((Count(*surface, 0x00FF0000) + Count(*surface, 0x000000FF)) / 16, c.icons);
   }
+}
+
+TEST_F(IconPassTest, ACategoryTooLongForTheClauseEndsThePass) {
+  store_.appointments = {{u"a", At(2008, 3, 10), {std::u16string(42, u'x')}}};
+  AddRule(u"red.png", std::u16string(41, u'x'), std::nullopt);
+  AddRule(u"red.png", std::u16string(42, u'x'), std::nullopt);
+  AddRule(u"blue.png", std::nullopt, std::nullopt);
+  const auto surface = Render(At(2008, 3, 5));
+  ASSERT_TRUE(surface);
+  EXPECT_EQ(store_.findCount, 1) << "neither the long category nor the rules after it search";
+  EXPECT_EQ(Count(*surface, 0x000000FF), 0);
+  EXPECT_TRUE(explain_.Heard("<Icon> 2 category \"" + std::string(42, 'x') +
+                             "\", subject (any): the calendar cannot be searched, no further "
+                             "icons are drawn"))
+      << explain_.All();
+  EXPECT_EQ(store_.calls.back(), "Logoff");
 }
 
 TEST_F(IconPassTest, StoreIsOpenedOncePerGridAlsoWithoutRules) {

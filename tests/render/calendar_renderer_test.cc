@@ -100,7 +100,7 @@ TEST_F(HolidayCalendarGridTest, DateTakesTheHolidayColourOfItsDay) {
   date.fields = fields;
   for (const auto& [day, colour] : {std::pair{24, kHoliday}, std::pair{20, kNormal}}) {
     SYSTEMTIME now{2008, 3, 0, static_cast<std::uint16_t>(day), 12, 0, 0, 0};
-    const auto surface = RenderDate(date, text_, holidayFiles_, now, explain_);
+    const auto surface = RenderDate(date, text_, holidayFiles_, LocalDateOf(now), explain_);
     ASSERT_TRUE(surface);
     std::set<std::uint32_t> colours;
     for (int y = 0; y < surface->Height(); ++y) {

@@ -10,6 +10,7 @@
 #include "calendar/holidays.h"
 #include "platform/drawing/drawing.h"
 #include "render/holiday_calendars.h"
+#include "support/dates.h"
 #include "support/recording_context.h"
 
 namespace wendalore {
@@ -19,7 +20,7 @@ namespace chr = std::chrono;
 
 using testing::ColorRecordingContext;
 
-std::int16_t I16(int value) { return static_cast<std::int16_t>(value); }
+using testing::Day;
 
 constexpr COLORREF Normal = RGB(1, 2, 3);
 constexpr COLORREF Holiday = RGB(200, 0, 0);
@@ -37,12 +38,17 @@ TEST(DayColor, SelectDayColor) {
       {2008, 2, 24, Holiday, "Sunday"},
       {2008, 2, 11, Holiday, "holiday on a Monday"},
       {2008, 5, 3, Holiday, "holiday on a Saturday"},
-      {2008, 2, 30, Holiday, "rejected date"},
-      {2032, 1, 3, Holiday, "past the range"},
+      {2032, 1, 3, Saturday, "a Saturday of 2032"},
+      {2032, 1, 4, Holiday, "a Sunday of 2032"},
+      {2032, 1, 1, Holiday, "New Year's Day 2032"},
+      {2032, 1, 2, Normal, "a Friday of 2032"},
+      {2100, 1, 1, Normal, "New Year's Day past the holiday table"},
+      {2100, 1, 2, Saturday, "a Saturday of 2100"},
+      {2100, 1, 3, Holiday, "a Sunday of 2100"},
   };
   for (const auto& c : cases) {
     ColorRecordingContext dc;
-    SelectDayColor(dc, colors, I16(c.month), I16(c.day), I16(c.year));
+    SelectDayColor(dc, colors, Day(c.year, c.month, c.day));
     ASSERT_EQ(dc.calls.size(), 1u) << c.why;
     EXPECT_EQ(dc.calls[0], c.expected)
         << c.year << "-" << c.month << "-" << c.day << " (" << c.why << ")";
@@ -57,13 +63,13 @@ TEST(DayColor, SelectDayColorOverAYear) {
     const int month = static_cast<int>(static_cast<unsigned>(ymd.month()));
     const int day = static_cast<int>(static_cast<unsigned>(ymd.day()));
     COLORREF expected = Normal;
-    if (IsHoliday(I16(month), I16(day), 2008)) {
+    if (IsHoliday(Day(2008, month, day))) {
       expected = Holiday;
     } else if (chr::weekday{d} == chr::Saturday) {
       expected = Saturday;
     }
     ColorRecordingContext dc;
-    SelectDayColor(dc, colors, I16(month), I16(day), 2008);
+    SelectDayColor(dc, colors, Day(2008, month, day));
     EXPECT_EQ(dc.current, expected) << month << "-" << day;
   }
 }
@@ -84,25 +90,26 @@ TEST(DayColor, HolidaysOtherThanTheBuiltInTable) {
       {&none, 2008, 3, 20, Normal, "the built-in holiday is not one"},
       {&none, 2008, 3, 23, Holiday, "Sundays stay holidays"},
       {&none, 2008, 3, 22, Saturday, "Saturday"},
-      {&none, 2008, 2, 30, Holiday, "a rejected date counts as a Sunday"},
+      {&none, 2032, 3, 20, Saturday, "2032: the built-in equinox is not one"},
       {&marked, 2008, 3, 3, Holiday, "marked Monday"},
       {&marked, 2008, 3, 8, Holiday, "marked Saturday"},
       {&marked, 2008, 3, 31, Holiday, "marked last day"},
       {&marked, 2008, 3, 20, Normal, "not marked"},
       {&marked, 2008, 3, 15, Saturday, "Saturday not marked"},
-      {&marked, 2008, 3, 0, Holiday, "day 0 is rejected, not a bit"},
+      {&marked, 2032, 3, 3, Holiday, "marked day of 2032"},
+      {&marked, 2032, 3, 4, Normal, "unmarked Thursday of 2032"},
   };
   for (const auto& c : cases) {
     ColorRecordingContext dc;
-    SelectDayColor(dc, colors, *c.holidays, I16(c.month), I16(c.day), I16(c.year));
+    SelectDayColor(dc, colors, *c.holidays, Day(c.year, c.month, c.day));
     ASSERT_EQ(dc.calls.size(), 1u) << c.why;
     EXPECT_EQ(dc.calls[0], c.expected) << c.why;
   }
   // The built-in choice is the table, day for day.
   for (int day = 1; day <= 31; ++day) {
     ColorRecordingContext table, chosen;
-    SelectDayColor(table, colors, 3, I16(day), 2008);
-    SelectDayColor(chosen, colors, MonthHolidays{}, 3, I16(day), 2008);
+    SelectDayColor(table, colors, Day(2008, 3, day));
+    SelectDayColor(chosen, colors, MonthHolidays{}, Day(2008, 3, day));
     EXPECT_EQ(chosen.calls, table.calls) << day;
   }
 }

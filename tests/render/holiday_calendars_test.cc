@@ -15,6 +15,7 @@ namespace wendalore {
 namespace {
 
 using testing::At;
+using testing::Day;
 
 std::uint32_t Days(std::initializer_list<int> days) {
   std::uint32_t bits = 0;
@@ -48,7 +49,7 @@ TEST(HolidayCalendars, MarkedDays) {
     a.start = c.start;
     a.end = c.end;
     a.allDay = c.allDay;
-    EXPECT_EQ(MarkedDays(a, 2027, 3), c.march2027) << c.why;
+    EXPECT_EQ(MarkedDays(a, Day(2027, 3, 17)), c.march2027) << c.why;
   }
 }
 
@@ -76,18 +77,21 @@ class StoreHolidayCalendarsTest : public ::testing::Test {
 
 TEST_F(StoreHolidayCalendarsTest, MarksTheDaysOfTheMonthAndOpensEachPathOnce) {
   std::uint32_t days = 0;
-  ASSERT_TRUE(calendars_.HolidaysIn(u"/a.ics", 2027, 3, &days));
+  ASSERT_TRUE(calendars_.HolidaysIn(u"/a.ics", Day(2027, 3, 1), &days));
   EXPECT_EQ(days, Days({1, 15, 20, 30, 31}));
-  ASSERT_TRUE(calendars_.HolidaysIn(u"/a.ics", 2027, 2, &days));
+  ASSERT_TRUE(calendars_.HolidaysIn(u"/a.ics", Day(2027, 2, 1), &days));
   EXPECT_EQ(days, Days({27, 28}));
-  ASSERT_TRUE(calendars_.HolidaysIn(u"/b", 2027, 4, &days));
+  ASSERT_TRUE(calendars_.HolidaysIn(u"/b", Day(2027, 4, 1), &days));
   EXPECT_EQ(days, 0u);
-  ASSERT_TRUE(calendars_.HolidaysIn(u"/a.ics", 2027, 3, &days));
+  ASSERT_TRUE(calendars_.HolidaysIn(u"/a.ics", Day(2027, 3, 1), &days));
   EXPECT_EQ(opened_, (std::vector<std::u16string>{u"/a.ics", u"/b"}));
   // Every question is a search for what covers the month, in a session of its own.
   const FakeAppointmentStore& a = *stores_.at(u"/a.ics");
-  EXPECT_EQ(a.findRestrictions.at(0),
-            u"[End] >= \"2027/03/01 0:00\" AND [Start] <= \"2027/03/31 23:59\" ");
+  const AppointmentQuery& march = a.findQueries.at(0);
+  EXPECT_TRUE(march.covering);
+  EXPECT_EQ(march.from, MakeLocalKey(2027, 3, 1, 0, 0, 0));
+  EXPECT_EQ(march.until, MakeLocalKey(2027, 4, 1, 0, 0, 0));
+  EXPECT_FALSE(march.category || march.subject);
   EXPECT_EQ(a.logonCount, 3);
   EXPECT_EQ(a.logoffCount, 3);
 }
@@ -95,15 +99,45 @@ TEST_F(StoreHolidayCalendarsTest, MarksTheDaysOfTheMonthAndOpensEachPathOnce) {
 TEST_F(StoreHolidayCalendarsTest, CalendarsThatCannotBeSearchedMarkNothing) {
   for (const char16_t* path : {u"/none", u"/failing", u"/closed"}) {
     std::uint32_t days = 123;
-    EXPECT_FALSE(calendars_.HolidaysIn(path, 2027, 3, &days)) << static_cast<int>(path[1]);
+    EXPECT_FALSE(calendars_.HolidaysIn(path, Day(2027, 3, 1), &days)) << static_cast<int>(path[1]);
     EXPECT_EQ(days, 0u);
-    calendars_.HolidaysIn(path, 2027, 3, &days);  // asked again: not opened again
+    calendars_.HolidaysIn(path, Day(2027, 3, 1), &days);  // asked again: not opened again
   }
   EXPECT_EQ(opened_.size(), 3u);
   EXPECT_EQ(stores_.at(u"/closed")->logoffCount, 2) << "closed after a failed logon too";
-  // A month outside the calendar's years asks nothing.
-  std::uint32_t days = 0;
-  EXPECT_FALSE(calendars_.HolidaysIn(u"/a.ics", 2032, 1, &days));
+}
+
+TEST_F(StoreHolidayCalendarsTest, MonthsPast2031AreSearchedAsAnyOther) {
+  appointments_ = {
+      {u"Leap day", At(2032, 2, 29), {}, At(2032, 3, 1), true},
+      {u"New Year", At(2099, 12, 31), {}, At(2100, 1, 2), true},
+      {u"Not a leap day", At(2100, 2, 28, 9), {}},
+  };
+  struct {
+    CivilDate month;
+    std::uint32_t days;
+    LocalKey from, until;
+  } cases[] = {
+      {Day(2032, 2, 1), Days({29}), MakeLocalKey(2032, 2, 1, 0, 0, 0),
+       MakeLocalKey(2032, 3, 1, 0, 0, 0)},
+      {Day(2100, 1, 1), Days({1}), MakeLocalKey(2100, 1, 1, 0, 0, 0),
+       MakeLocalKey(2100, 2, 1, 0, 0, 0)},
+      {Day(2100, 2, 1), Days({28}), MakeLocalKey(2100, 2, 1, 0, 0, 0),
+       MakeLocalKey(2100, 3, 1, 0, 0, 0)},
+  };
+  char16_t calendar = u'a';
+  for (const auto& c : cases) {
+    std::uint32_t days = 0;
+    // A calendar of its own for each month, so that its first search is the month's.
+    std::u16string path = u"/m";
+    path += calendar++;
+    ASSERT_TRUE(calendars_.HolidaysIn(path, c.month, &days)) << c.month.Year();
+    EXPECT_EQ(days, c.days) << c.month.Year() << "-" << c.month.Month();
+    const AppointmentQuery& query = stores_.at(path)->findQueries.at(0);
+    EXPECT_TRUE(query.covering);
+    EXPECT_EQ(query.from, c.from) << c.month.Year() << "-" << c.month.Month();
+    EXPECT_EQ(query.until, c.until) << c.month.Year() << "-" << c.month.Month();
+  }
 }
 
 TEST(HolidayCalendars, ChooseHolidaysAndSayWhy) {
@@ -172,12 +206,38 @@ TEST(HolidayCalendars, ChooseHolidaysAndSayWhy) {
     calendars.asked.clear();
     testing::RecordingExplain explain;
     const HolidaySource source{c.kind, std::u16string(c.path)};
-    const MonthHolidays chosen = ChooseHolidays(source, 2008, 3, files, explain);
+    const MonthHolidays chosen = ChooseHolidays(source, Day(2008, 3, 10), files, explain);
     EXPECT_EQ(chosen.builtin, c.builtin) << c.path.size();
     EXPECT_EQ(chosen.days, c.days) << c.path.size();
     EXPECT_EQ(calendars.asked, c.asked) << c.path.size();
     EXPECT_EQ(explain.lines, c.said) << c.path.size();
   }
+}
+
+TEST(HolidayCalendars, TheBuiltInTableSaysWhenAMonthIsPastItsYears) {
+  testing::FakeHolidayCalendars calendars;
+  const std::u16string base = u"/base/";
+  const HolidayFiles files{calendars, base};
+  const std::string past = "the built-in holidays cover the years 1904 to 2099: in ";
+  struct {
+    CivilDate month;
+    std::vector<std::string> said;
+  } cases[] = {
+      {Day(2099, 12, 31), {}},
+      {Day(1904, 1, 1), {}},
+      {Day(2032, 3, 1), {}},
+      {Day(2100, 1, 1), {past + "2100-01 only Sundays are holidays"}},
+      {Day(1903, 12, 31), {past + "1903-12 only Sundays are holidays"}},
+      {Day(9999, 12, 31), {past + "9999-12 only Sundays are holidays"}},
+  };
+  for (const auto& c : cases) {
+    testing::RecordingExplain explain;
+    const MonthHolidays chosen =
+        ChooseHolidays(HolidaySource{HolidayKind::kBuiltin, u""}, c.month, files, explain);
+    EXPECT_TRUE(chosen.builtin) << c.month.Year();
+    EXPECT_EQ(explain.lines, c.said) << c.month.Year();
+  }
+  EXPECT_TRUE(calendars.asked.empty());
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 namespace wendalore {
 namespace {
 
-ElementSpec Calendar(FirstWeekday firstday, bool weeknumbers, std::int32_t offset = 0) {
+ElementSpec Calendar(FirstWeekday firstday, bool weeknumbers) {
   ElementSpec spec;
   spec.kind = ElementKind::kCalendar;
   spec.marginx = 3;
@@ -17,18 +17,18 @@ ElementSpec Calendar(FirstWeekday firstday, bool weeknumbers, std::int32_t offse
   fields.rastery = 10;
   fields.firstday = firstday;
   fields.weeknumbers = weeknumbers;
-  fields.offset = offset;
   spec.fields = fields;
   return spec;
 }
 
+CivilDate Date(int year, int month, int day) { return *CivilDate::Of(year, month, day); }
+
 TEST(MonthGridTest, AnswersWhichCellHoldsADate) {
-  // March 2008 begins on a Saturday and has 31 days; February 2008 has 29.
-  const SYSTEMTIME march{2008, 3, 0, 5, 12, 0, 0, 0};
+  // March 2008 begins on a Saturday and has 31 days.
   const struct {
     FirstWeekday firstday;
     bool weeknumbers;
-    std::int16_t day;
+    int day;
     std::int16_t column;
     std::int32_t row;
     std::int32_t left;  // of the day's cell
@@ -41,46 +41,33 @@ TEST(MonthGridTest, AnswersWhichCellHoldsADate) {
       {9, false, 1, 6, 1, 3 + 6 * 20, 6},  // not a weekday: Sunday first
   };
   for (const auto& c : cases) {
-    const MonthGrid grid = GridOf(Calendar(c.firstday, c.weeknumbers), march);
+    // Any day of the month shows the same grid.
+    const MonthGrid grid = GridOf(Calendar(c.firstday, c.weeknumbers), Date(2008, 3, 17));
     const std::string shown = "firstday " + std::to_string(c.firstday) + " weeks " +
                               std::to_string(c.weeknumbers) + " day " + std::to_string(c.day);
     EXPECT_EQ(grid.days, 31) << shown;
-    const MonthGrid::Cell cell = grid.CellOf(c.day);
+    EXPECT_EQ(grid.first, Date(2008, 3, 1)) << shown;
+    const MonthGrid::Cell cell = grid.CellOf(Date(2008, 3, c.day));
     EXPECT_EQ(cell.column, c.column) << shown;
     EXPECT_EQ(cell.row, c.row) << shown;
     EXPECT_EQ(grid.ColumnLeft(cell.column), c.left) << shown;
     EXPECT_EQ(grid.RowTop(cell.row), 2 + c.row * 10) << shown;
     EXPECT_EQ(grid.WeekRows(), c.weekRows) << shown;
-    EXPECT_EQ(grid.DayAt(cell.row, cell.column), c.day) << shown;
-    // A date of the shown month lies where its day does.
-    const MonthGrid::Cell dated = grid.CellOf(3, c.day, 2008);
-    EXPECT_EQ(dated.column, cell.column) << shown;
-    EXPECT_EQ(dated.row, cell.row) << shown;
+    EXPECT_EQ(grid.DateAt(cell.row, cell.column), Date(2008, 3, c.day)) << shown;
     EXPECT_EQ(grid.WeekdayOf(cell.column), (6 + c.day - 1) % 7) << shown;
     EXPECT_EQ(grid.weekColumnLeft, 3) << shown;
   }
 }
 
-TEST(MonthGridTest, ShowsTheMonthMovedByTheOffset) {
-  const struct {
-    std::int32_t offset;
-    std::int16_t year;
-    std::int16_t month;
-    std::int16_t days;
-    std::int16_t firstColumn;  // Sunday first
-  } cases[] = {
-      {0, 2008, 3, 31, 6}, {-1, 2008, 2, 29, 5}, {10, 2009, 1, 31, 4}, {-2000, 0, 0, 0, 0}};
-  for (const auto& c : cases) {
-    const MonthGrid grid = GridOf(Calendar(0, false, c.offset), SYSTEMTIME{2008, 3, 0, 5});
-    const std::string shown = "offset " + std::to_string(c.offset);
-    EXPECT_EQ(grid.days, c.days) << shown;
-    if (c.days == 0) continue;  // outside the date range: no days to place
-    EXPECT_EQ(grid.year, c.year) << shown;
-    EXPECT_EQ(grid.month, c.month) << shown;
-    EXPECT_EQ(grid.firstColumn, c.firstColumn) << shown;
-    // The cells before the 1st and after the last day hold the neighbouring months' days.
-    EXPECT_EQ(grid.DayAt(1, 0), 1 - c.firstColumn) << shown;
-  }
+TEST(MonthGridTest, CellsBeyondTheMonthHoldTheNeighbouringMonthsDays) {
+  const MonthGrid grid = GridOf(Calendar(1, true), Date(2008, 3, 1));
+  // Monday first: 1 March, a Saturday, lies in column 5 of the first week row.
+  EXPECT_EQ(grid.DateAt(1, 0), Date(2008, 2, 25));
+  EXPECT_EQ(grid.DateAt(6, 6), Date(2008, 4, 6));
+  // A date of another month lies where it would in its own month's grid.
+  const MonthGrid::Cell april = grid.CellOf(Date(2008, 4, 1));
+  EXPECT_EQ(april.column, 1);
+  EXPECT_EQ(april.row, 1);
 }
 
 }  // namespace

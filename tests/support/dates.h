@@ -1,8 +1,9 @@
-// Local times for tests.
+// Local times and dates for tests.
 #pragma once
 
 #include <cstdint>
 
+#include "calendar/dates.h"
 #include "platform/types.h"
 
 namespace wendalore::testing {
@@ -19,6 +20,11 @@ inline SYSTEMTIME At(int year, int month, int day, int hour = 0, int minute = 0,
   t.wSecond = static_cast<std::uint16_t>(second);
   t.wMilliseconds = static_cast<std::uint16_t>(milliseconds);
   return t;
+}
+
+// The date of those numbers, which must name a day of the calendar's range.
+inline CivilDate Day(int year, int month, int day) {
+  return CivilDate::Of(year, month, day).value();
 }
 
 }  // namespace wendalore::testing

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "platform/appointments/appointment_restriction.h"
 #include "platform/local_time.h"
 
 namespace wendalore {
@@ -30,32 +29,27 @@ void FakeAppointmentStore::Logoff() {
   ++logoffCount;
 }
 
-HRESULT FakeAppointmentStore::Find(std::u16string_view restriction, Appointment* item,
+HRESULT FakeAppointmentStore::Find(const AppointmentQuery& query, Appointment* item,
                                    bool* found) {
   calls.push_back("Find");
-  findRestrictions.emplace_back(restriction);
+  findQueries.push_back(query);
   const int index = findCount++;
   matches_.clear();
   next_ = 0;
   if (found != nullptr) *found = false;
   if (index == failFindAt) return E_FAIL;
-  if (!applyRestriction) {
+  if (!applyQuery) {
     for (const FakeAppointment& a : appointments) matches_.push_back(&a);
     return Deliver(item, found);
   }
-  AppointmentRestriction parsed;
-  if (!ParseAppointmentRestriction(restriction, &parsed)) return E_FAIL;
   auto key = [](const FakeAppointment* a) { return KeyOf(a->start); };
   for (const FakeAppointment& a : appointments) {
     const LocalKey k = key(&a);
-    if (parsed.covering ? (k >= parsed.until || KeyOf(EndOf(a)) < parsed.from)
-                        : (k < parsed.from || k >= parsed.until)) {
+    if (query.covering ? (k >= query.until || KeyOf(EndOf(a)) < query.from)
+                       : (k < query.from || k >= query.until)) {
       continue;
     }
-    if (parsed.hasCategory && std::find(a.categories.begin(), a.categories.end(),
-                                        parsed.category) == a.categories.end()) {
-      continue;
-    }
+    if (!PassesFilters(query, a.categories, a.subject)) continue;
     matches_.push_back(&a);
   }
   std::stable_sort(
@@ -81,6 +75,9 @@ HRESULT FakeAppointmentStore::Deliver(Appointment* item, bool* found) {
   item->start = a.start;
   item->end = EndOf(a);
   item->allDay = a.allDay;
+  item->location = a.location;
+  item->categories = a.categories;
+  item->calendarName = a.calendarName;
   *found = true;
   return S_OK;
 }

@@ -17,17 +17,18 @@ struct FakeAppointment {
   // Absent: the start, or for an all-day appointment 00:00 of the next day.
   std::optional<SYSTEMTIME> end = std::nullopt;
   bool allDay = false;
+  std::u16string location = {};
+  std::u16string calendarName = {};
 };
 
 class FakeAppointmentStore final : public AppointmentStore {
  public:
-  // What to deliver. With `applyRestriction` (the default) a search reads its restriction as
-  // the real store does: an unreadable one fails, and only appointments inside the bounds (for
-  // an [End] bound: covering them) and, for a category clause, carrying that category are
-  // delivered, in start order. Without it
-  // every search delivers all appointments in list order.
+  // What to deliver. With `applyQuery` (the default) a search reads its query as the real store
+  // does: only appointments inside the window (covering it, for a covering query), carrying the
+  // category and containing the subject are delivered, in start order. Without it every search
+  // delivers all appointments in list order.
   std::vector<FakeAppointment> appointments;
-  bool applyRestriction = true;
+  bool applyQuery = true;
 
   // Failures on demand: Logon returns `logonResult`; the Find call with index `failFindAt` and
   // the FindNext call with index `failFindNextAt` (both counted from 0 over the store's life)
@@ -38,7 +39,7 @@ class FakeAppointmentStore final : public AppointmentStore {
 
   // What happened, in order: "Logon", "Logoff", "Find", "FindNext".
   std::vector<std::string> calls;
-  std::vector<std::u16string> findRestrictions;
+  std::vector<AppointmentQuery> findQueries;
   int logonCount = 0;
   int logoffCount = 0;
   int findCount = 0;
@@ -46,7 +47,7 @@ class FakeAppointmentStore final : public AppointmentStore {
 
   HRESULT Logon() override;
   void Logoff() override;
-  HRESULT Find(std::u16string_view restriction, Appointment* item, bool* found) override;
+  HRESULT Find(const AppointmentQuery& query, Appointment* item, bool* found) override;
   HRESULT FindNext(Appointment* item, bool* found) override;
 
  private:

@@ -18,13 +18,12 @@ class FakeHolidayCalendars final : public HolidayCalendars {
   void Mark(const std::u16string& path, int year, int month, int day) {
     calendars[path][{year, month}] |= std::uint32_t{1} << day;
   }
-  bool HolidaysIn(const std::u16string& path, std::int16_t year, std::int16_t month,
-                  std::uint32_t* days) override {
+  bool HolidaysIn(const std::u16string& path, CivilDate month, std::uint32_t* days) override {
     asked.push_back(path);
     *days = 0;
     const auto calendar = calendars.find(path);
     if (calendar == calendars.end()) return false;
-    const auto found = calendar->second.find({year, month});
+    const auto found = calendar->second.find({month.Year(), month.Month()});
     if (found != calendar->second.end()) *days = found->second;
     return true;
   }

@@ -21,7 +21,9 @@ class ColorRecordingContext final : public DrawingContext {
   }
   COLORREF GetTextColor() const override { return current; }
   void SetBkModeTransparent() override {}
+  void SetTextEffects(const TextEffects&) override {}
   void FillRect(const RECT&, COLORREF) override {}
+  void ClearRect(const RECT&) override {}
   int DrawText(std::u16string_view, RECT*, std::uint32_t) override { return 0; }
   void DrawPicture(const Picture&, int, int) override {}
 

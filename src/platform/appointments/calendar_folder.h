@@ -31,6 +31,8 @@ class CalendarFolder {
   std::unique_ptr<CalendarSource> Open(const std::string& path) const;
   // For explanations: why Read gives nothing for `path`.
   std::string WhyNotRead(const std::string& path) const;
+  // The folder as given; empty for a store of one named file.
+  const std::string& Root() const { return folder_; }
   // Explains what the folder gave: no folder, or how many calendar files it holds.
   void ExplainFolder(std::size_t files, Explain& explain) const;
 

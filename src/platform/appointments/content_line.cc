@@ -90,4 +90,19 @@ std::string_view FindParameter(std::string_view params, std::string_view key) {
   return {};
 }
 
+std::string UnescapeText(std::string_view value) {
+  std::string text;
+  text.reserve(value.size());
+  for (std::size_t i = 0; i < value.size(); ++i) {
+    const char c = value[i];
+    if (c == '\\' && i + 1 < value.size()) {
+      const char e = value[++i];
+      text.push_back(e == 'n' || e == 'N' ? '\n' : e);
+    } else {
+      text.push_back(c);
+    }
+  }
+  return text;
+}
+
 }  // namespace wendalore

@@ -33,6 +33,9 @@ bool SplitContentLine(std::string_view line, std::string_view* name, std::string
 // The value of parameter `key` (case-insensitive) in `params`, unquoted; empty when absent.
 std::string_view FindParameter(std::string_view params, std::string_view key);
 
+// A TEXT value with its escapes undone (\, \; \\ \n).
+std::string UnescapeText(std::string_view value);
+
 // ASCII letters compared without regard to case, everything else exactly.
 inline bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;

@@ -31,8 +31,8 @@ void AddCategories(std::string_view value, std::vector<std::u16string>* out) {
 
 // Names of the properties given to libical; the rest of an event never is.
 bool IsLibicalProperty(std::string_view name) {
-  static constexpr std::string_view kNames[] = {"DTSTART", "DTEND",  "DURATION",
-                                                "RDATE",   "EXDATE", "RECURRENCE-ID"};
+  static constexpr std::string_view kNames[] = {"DTSTART", "DTEND",         "DURATION", "RDATE",
+                                                "EXDATE",  "RECURRENCE-ID", "LOCATION"};
   for (const std::string_view n : kNames) {
     if (EqualsIgnoreCase(name, n)) return true;
   }
@@ -161,6 +161,20 @@ bool PropertyTime(CalendarZones& zones, icalproperty* property, const icaltimety
   return TimeToKey(t, zone, key);
 }
 
+// A time that names an occurrence of a series (EXDATE, RECURRENCE-ID): a UTC time names an
+// occurrence of a floating series by its wall-clock value, as written, whatever the program's
+// zone.
+bool OccurrenceTime(CalendarZones& zones, icalproperty* property, const icaltimetype& t,
+                    const Zone* seriesZone, const Zone& fallback, LocalKey* key) {
+  if (seriesZone != nullptr && seriesZone->kind == TimeKind::kFloating && !t.is_date && icaltime_is_utc(t) &&
+      icalproperty_get_first_parameter(property, ICAL_TZID_PARAMETER) == nullptr) {
+    if (!IsCalendarTime(t)) return false;
+    *key = MakeLocalKey(t.year, t.month, t.day, t.hour, t.minute, t.second);
+    return true;
+  }
+  return PropertyTime(zones, property, t, fallback, key);
+}
+
 // The date a value names as a date of an all-day series: a DATE itself, a time with a TZID or
 // a floating one the date as written, a UTC time its date in the calendar's own zone (Outlook
 // writes the start of the day in its zone). Never the program's zone.
@@ -213,11 +227,12 @@ void ReadLength(icalcomponent* c, CalendarZones& zones, ParsedEvent* event) {
   if (end > event->startKey) event->length = end - event->startKey;
 }
 
-void ReadRecurrenceId(icalcomponent* c, CalendarZones& zones, ParsedEvent* event) {
+void ReadRecurrenceId(icalcomponent* c, CalendarZones& zones, const Zone* seriesZone,
+                      ParsedEvent* event) {
   icalproperty* property = icalcomponent_get_first_property(c, ICAL_RECURRENCEID_PROPERTY);
   if (property == nullptr) return;
   const icaltimetype rid = icalproperty_get_recurrenceid(property);
-  if (!PropertyTime(zones, property, rid, event->zone, &event->recurrenceIdKey) ||
+  if (!OccurrenceTime(zones, property, rid, seriesZone, event->zone, &event->recurrenceIdKey) ||
       !DateNamed(rid, zones, &event->recurrenceIdDay)) {
     return;
   }
@@ -288,7 +303,7 @@ void ReadDates(icalcomponent* c, CalendarZones& zones, ParsedEvent* event) {
       continue;
     }
     LocalKey key = 0;
-    if (!PropertyTime(zones, p, t, event->zone, &key)) continue;
+    if (!OccurrenceTime(zones, p, t, &event->zone, event->zone, &key)) continue;
     if (t.is_date) {
       event->exdateDays.push_back(DayOf(key));
     } else {
@@ -299,8 +314,8 @@ void ReadDates(icalcomponent* c, CalendarZones& zones, ParsedEvent* event) {
 
 }  // namespace
 
-ParsedEvent ParseEvent(std::string_view block, bool isChange, CalendarZones& zones,
-                       WalkBudget budget) {
+ParsedEvent ParseEvent(std::string_view block, bool isChange, const Zone* seriesZone,
+                       CalendarZones& zones, WalkBudget budget) {
   ParsedEvent event;
   EventProperties selected = SelectProperties(block);
   event.categories = std::move(selected.categories);
@@ -317,7 +332,10 @@ ParsedEvent ParseEvent(std::string_view block, bool isChange, CalendarZones& zon
   } else if (const char* summary = icalcomponent_get_summary(c)) {
     event.subject = Utf8ToUtf16(summary);
   }
-  ReadRecurrenceId(c, zones, &event);
+  if (const char* location = icalcomponent_get_location(c)) {
+    event.location = Utf8ToUtf16(location);
+  }
+  ReadRecurrenceId(c, zones, seriesZone, &event);
   if (!isChange) {
     ReadRules(selected.rules, zones, budget, &event);
     ReadDates(c, zones, &event);

@@ -1,5 +1,5 @@
 // One event's block read with libical into what searches need of it: its start and zone, its
-// length, subject, categories, status, and for a series its rules and dates.
+// length, subject, location, categories, status, and for a series its rules and dates.
 #pragma once
 
 #include <cstdint>
@@ -19,6 +19,7 @@ struct ParsedEvent {
   bool usable = false;  // false: no readable start, or not an event at all
   bool cancelled = false;
   std::u16string subject;
+  std::u16string location;
   std::vector<std::u16string> categories;
   Zone zone;
   bool isDate = false;
@@ -41,9 +42,10 @@ struct ParsedEvent {
 };
 
 // Parses the event whose lines are `block` (BEGIN:VEVENT to END:VEVENT), with the zones of its
-// file. A change of one occurrence (`isChange`) is read without rules and dates. Walking a rule
-// with COUNT to its end is paid from `budget`.
-ParsedEvent ParseEvent(std::string_view block, bool isChange, CalendarZones& zones,
-                       WalkBudget budget);
+// file. A change of one occurrence (`isChange`) is read without rules and dates; `seriesZone`,
+// the zone of the series it changes when known, names the occurrence. Walking a rule with
+// COUNT to its end is paid from `budget`.
+ParsedEvent ParseEvent(std::string_view block, bool isChange, const Zone* seriesZone,
+                       CalendarZones& zones, WalkBudget budget);
 
 }  // namespace wendalore

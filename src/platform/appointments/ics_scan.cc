@@ -161,7 +161,10 @@ class CalendarScanner {
       } else if (owner_ == Owner::kZone) {
         ZoneProperty(name, value);
       } else if (owner_ == Owner::kNone) {
-        if (result_.calendarZone.empty()) result_.calendarZone.assign(value);  // X-WR-TIMEZONE
+        // X-WR-TIMEZONE or X-WR-CALNAME: the first of each counts.
+        std::string& kept = EqualsIgnoreCase(name, "X-WR-CALNAME") ? result_.calendarName
+                                                                   : result_.calendarZone;
+        if (kept.empty()) kept.assign(value);
       } else if (owner_ == Owner::kEvent && open_.size() == ownerDepth_) {
         EventProperty(name, params, value);
       }
@@ -184,7 +187,7 @@ class CalendarScanner {
                           HasName(line, "TZOFFSETFROM"));
     }
     if (owner_ == Owner::kNone && foreignDepth_ == 0 && open_.size() == 1) {
-      return c == 'X' && HasName(line, "X-WR-TIMEZONE");
+      return c == 'X' && (HasName(line, "X-WR-TIMEZONE") || HasName(line, "X-WR-CALNAME"));
     }
     if (owner_ == Owner::kEvent && open_.size() == ownerDepth_) {
       return (c == 'D' &&
@@ -233,7 +236,8 @@ class CalendarScanner {
 
   void ZoneProperty(std::string_view name, std::string_view value) {
     if (open_.size() == ownerDepth_ && EqualsIgnoreCase(name, "TZID")) {
-      zone_.tzid.assign(value);
+      // Matched with the unescaped TZID parameters of the events.
+      zone_.tzid = UnescapeText(value);
     } else if (EqualsIgnoreCase(name, "TZOFFSETTO") || EqualsIgnoreCase(name, "TZOFFSETFROM")) {
       result_.largestOffsetSeconds = std::max(result_.largestOffsetSeconds, OffsetMagnitude(value));
     }

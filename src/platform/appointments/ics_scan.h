@@ -62,6 +62,7 @@ struct ScannedCalendar {
   std::vector<ScannedEvent> events;
   std::vector<ScannedZone> zones;
   std::string calendarZone;               // the calendar's X-WR-TIMEZONE
+  std::string calendarName;               // its X-WR-CALNAME, as written
   std::int64_t largestOffsetSeconds = 0;  // the largest TZOFFSETFROM/TZOFFSETTO magnitude
   TextBlocks uids;                        // the events' UIDs
 };

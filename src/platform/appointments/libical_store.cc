@@ -10,10 +10,11 @@
 #include <utility>
 #include <vector>
 
-#include "platform/appointments/appointment_restriction.h"
 #include "platform/appointments/calendar_folder.h"
+#include "platform/appointments/content_line.h"
 #include "platform/appointments/occurrence_index.h"
 #include "platform/local_time.h"
+#include "platform/text.h"
 
 namespace wendalore {
 namespace {
@@ -27,20 +28,19 @@ class LibicalAppointmentStore final : public AppointmentStore {
   HRESULT Logon() override { return S_OK; }
   void Logoff() override {}
 
-  HRESULT Find(std::u16string_view restriction, Appointment* item, bool* found) override {
+  HRESULT Find(const AppointmentQuery& query, Appointment* item, bool* found) override {
     results_.clear();
     next_ = 0;
     if (item == nullptr || found == nullptr) return E_FAIL;
     *found = false;
-    AppointmentRestriction parsed;
-    if (!ParseAppointmentRestriction(restriction, &parsed)) return E_FAIL;
     Load();
-    if (parsed.from < parsed.until || parsed.covering) {
+    if (query.from < query.until || query.covering) {
       const std::vector<Occurrence>& occurrences =
-          parsed.covering ? index_->OccurrencesCovering(parsed.from, parsed.until)
-                          : index_->OccurrencesIn(parsed.from, parsed.until);
+          query.covering ? index_->OccurrencesCovering(query.from, query.until)
+                         : index_->OccurrencesIn(query.from, query.until);
       for (const Occurrence& o : occurrences) {
-        if (!parsed.hasCategory || HasCategory(o.content, parsed.category)) results_.push_back(o);
+        const ParsedEvent& event = index_->Event(o.content);
+        if (PassesFilters(query, event.categories, event.subject)) results_.push_back(o);
       }
     }
     return FindNext(item, found);
@@ -58,6 +58,10 @@ class LibicalAppointmentStore final : public AppointmentStore {
     item->end = SystemTimeFromLocalKey(
         std::min(SaturatingAdd(o.key, event.length), MakeLocalKey(30827, 12, 31, 23, 59, 59)));
     item->allDay = event.isDate;
+    item->location = event.location;
+    item->categories = event.categories;
+    const std::uint32_t file = index_->FileOf(o.content);
+    item->calendarName = file < names_.size() ? names_[file] : std::u16string();
     *found = true;
     return S_OK;
   }
@@ -66,6 +70,7 @@ class LibicalAppointmentStore final : public AppointmentStore {
   // A load that runs out of memory beyond one file leaves no index: the next search loads again.
   void Load() {
     if (index_) return;
+    names_.clear();
     icalerror_set_errors_are_fatal(0);
     auto index = std::make_unique<OccurrenceIndex>();
     if (!path_.empty()) {
@@ -91,7 +96,13 @@ class LibicalAppointmentStore final : public AppointmentStore {
         }
         return;
       }
+      const std::size_t before = index.FileCount();
       reading = index.AddFile(std::move(source));
+      if (index.FileCount() > before) {
+        names_.resize(index.FileCount());
+        const std::string& own = index.CalendarNameOf(static_cast<std::uint32_t>(before));
+        names_[before] = own.empty() ? Utf8ToUtf16(NameFromPath(path)) : UnescapedText(own);
+      }
     } catch (const std::bad_alloc&) {
     }
     if (!explain_.Listening()) return;
@@ -117,15 +128,45 @@ class LibicalAppointmentStore final : public AppointmentStore {
     }
   }
 
-  bool HasCategory(std::uint32_t event, const std::u16string& category) {
-    const std::vector<std::u16string>& categories = index_->Event(event).categories;
-    return std::find(categories.begin(), categories.end(), category) != categories.end();
+  // A calendar without a name of its own is named after where it lies: a file in a subfolder
+  // of the Calendar folder after the first subfolder on its way (one folder per calendar, as
+  // synchronising tools keep them), any other after its own name without ".ics".
+  std::string NameFromPath(const std::string& path) const {
+    std::string_view rest = path;
+    if (path_.empty() && rest.size() > folder_.Root().size() &&
+        rest.substr(0, folder_.Root().size()) == folder_.Root() &&
+        rest[folder_.Root().size()] == '/') {
+      rest.remove_prefix(folder_.Root().size() + 1);
+      const std::size_t slash = rest.find('/');
+      if (slash != std::string_view::npos) return std::string(rest.substr(0, slash));
+    }
+    const std::size_t slash = rest.rfind('/');
+    if (slash != std::string_view::npos) rest.remove_prefix(slash + 1);
+    if (rest.size() > 4 && EqualsIgnoreCase(rest.substr(rest.size() - 4), ".ics")) {
+      rest.remove_suffix(4);
+    }
+    return std::string(rest);
+  }
+
+  // A TEXT value with its escapes undone and a line break read as a space.
+  static std::u16string UnescapedText(std::string_view value) {
+    std::string text;
+    for (std::size_t i = 0; i < value.size(); ++i) {
+      char c = value[i];
+      if (c == '\\' && i + 1 < value.size()) {
+        c = value[++i];
+        if (c == 'n' || c == 'N') c = ' ';
+      }
+      text.push_back(c);
+    }
+    return Utf8ToUtf16(text);
   }
 
   CalendarFolder folder_;
   std::string path_;
   Explain& explain_;
   std::unique_ptr<OccurrenceIndex> index_;
+  std::vector<std::u16string> names_;  // the calendars' names, by the index's file numbers
   std::vector<Occurrence> results_;
   std::size_t next_ = 0;
 };

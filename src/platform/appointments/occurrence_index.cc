@@ -7,6 +7,7 @@
 #include <new>
 #include <random>
 #include <string_view>
+#include <unordered_map>
 
 namespace wendalore {
 namespace {
@@ -197,11 +198,41 @@ void OccurrenceIndex::Finish() {
 }
 
 // Within one file, the events of one UID are one series and the changes of its occurrences.
-// Of several versions of the series the one with the highest SEQUENCE counts (the last of
-// equals); so does one change per occurrence.
+// Of several versions of the series those with the highest SEQUENCE count, each distinct one
+// (some tools give every event one UID), an exact copy once; of the changes of one occurrence
+// the one with the highest SEQUENCE (the last of equals).
 void OccurrenceIndex::LinkVersions(std::uint32_t fileIndex, std::uint32_t firstEvent) {
-  const std::vector<ScannedEvent>& scanned = files_[fileIndex]->scan.events;
+  CalendarFile& file = *files_[fileIndex];
+  const std::vector<ScannedEvent>& scanned = file.scan.events;
   UidTable masters(scanned, firstEvent, uidSeed_);
+  // The other live versions of equal SEQUENCE of a UID, linked from the one its slot holds;
+  // made only when a UID comes twice.
+  std::vector<std::uint32_t> siblings;
+  // Those versions by UID and span, to find an exact copy among many.
+  std::unordered_multimap<std::uint64_t, std::uint32_t> versions;
+  std::vector<bool> listed;
+  auto versionKey = [&](std::uint32_t id, std::uint64_t uidHash) {
+    const ScannedEvent& x = scanned[id - firstEvent];
+    return Mix(uidHash ^ Mix(static_cast<std::uint64_t>(x.first) ^
+                             Mix(static_cast<std::uint64_t>(x.last) ^ (x.end - x.begin))));
+  };
+  auto list = [&](std::uint32_t id, std::uint64_t uidHash) {
+    if (listed[id - firstEvent]) return;
+    listed[id - firstEvent] = true;
+    versions.emplace(versionKey(id, uidHash), id);
+  };
+  std::string scratchA;
+  std::string scratchB;
+  auto sameText = [&](std::uint32_t a, std::uint32_t b) {
+    const ScannedEvent& x = scanned[a - firstEvent];
+    const ScannedEvent& y = scanned[b - firstEvent];
+    if (x.end - x.begin != y.end - y.begin || x.first != y.first || x.last != y.last) return false;
+    const std::string_view textA = file.source->Part(x.begin, x.end, &scratchA);
+    return textA == file.source->Part(y.begin, y.end, &scratchB);
+  };
+  auto next = [&](std::uint32_t id) {
+    return siblings.empty() ? kNoEvent : siblings[id - firstEvent];
+  };
   std::map<std::pair<std::string_view, WallSeconds>, std::uint32_t> changes;
   // The table is far larger than the caches: its slots are fetched some events ahead.
   constexpr std::uint32_t kAhead = 16;
@@ -219,17 +250,57 @@ void OccurrenceIndex::LinkVersions(std::uint32_t fileIndex, std::uint32_t firstE
     }
     if (s.uid.empty()) continue;
     const std::uint32_t id = firstEvent + i;
-    std::uint32_t& slot = s.hasRecurrenceId
-                              ? changes.try_emplace({s.uid, s.recurrenceId}, kNoEvent).first->second
-                              : masters.Slot(i, hash);
-    if (slot != kNoEvent) {
-      if (scanned[slot - firstEvent].sequence > s.sequence) {
-        events_[id].live = false;
-        continue;
+    if (s.hasRecurrenceId) {
+      std::uint32_t& slot = changes.try_emplace({s.uid, s.recurrenceId}, kNoEvent).first->second;
+      if (slot != kNoEvent) {
+        if (scanned[slot - firstEvent].sequence > s.sequence) {
+          events_[id].live = false;
+          continue;
+        }
+        events_[slot].live = false;
       }
-      events_[slot].live = false;
+      slot = id;
+      continue;
     }
-    slot = id;
+    std::uint32_t& slot = masters.Slot(i, hash);
+    if (slot == kNoEvent) {
+      slot = id;
+      continue;
+    }
+    const std::int64_t held = scanned[slot - firstEvent].sequence;
+    if (held > s.sequence) {
+      events_[id].live = false;
+      continue;
+    }
+    if (held < s.sequence) {
+      for (std::uint32_t old = slot; old != kNoEvent; old = next(old)) events_[old].live = false;
+      slot = id;
+      continue;
+    }
+    if (siblings.empty()) {
+      siblings.assign(scanned.size(), kNoEvent);
+      listed.assign(scanned.size(), false);
+    }
+    list(slot, hash);
+    bool copy = false;
+    const auto [from, to] = versions.equal_range(versionKey(id, hash));
+    for (auto it = from; it != to && !copy; ++it) {
+      copy = events_[it->second].live && sameText(it->second, id);
+    }
+    if (copy) {
+      events_[id].live = false;
+      continue;
+    }
+    list(id, hash);
+    // The slot holds a series in preference to a single event: the changes of the UID are
+    // its occurrences'.
+    if (scanned[slot - firstEvent].recurring && !s.recurring) {
+      siblings[i] = next(slot);
+      siblings[slot - firstEvent] = id;
+    } else {
+      siblings[i] = slot;
+      slot = id;
+    }
   }
   for (const auto& [key, id] : changes) {
     const std::uint32_t master = masters.Find(key.first);
@@ -312,11 +383,17 @@ const ParsedEvent& OccurrenceIndex::Event(std::uint32_t id) {
   std::unique_ptr<ParsedEvent>& slot = parsed_[id];
   if (!slot) {
     EventEntry& entry = events_[id];
+    // A change names its occurrence on the clock of its series.
+    const Zone* seriesZone = nullptr;
+    if (entry.isChange && entry.master != kNoEvent) {
+      const ParsedEvent& series = Event(entry.master);
+      if (series.usable) seriesZone = &series.zone;
+    }
     CalendarFile& file = *files_[entry.file];
     const ScannedEvent& scanned = file.scan.events[entry.index];
     const std::string_view block = file.source->Part(scanned.begin, scanned.end, &scratch_);
-    slot = std::make_unique<ParsedEvent>(
-        ParseEvent(block, entry.isChange, file.zones, WalkBudget(&entry.walkLeft, &walkLeft_)));
+    slot = std::make_unique<ParsedEvent>(ParseEvent(block, entry.isChange, seriesZone, file.zones,
+                                                    WalkBudget(&entry.walkLeft, &walkLeft_)));
   }
   return *slot;
 }

@@ -51,6 +51,14 @@ class OccurrenceIndex {
   // The event an occurrence's content comes from.
   const ParsedEvent& Event(std::uint32_t id);
 
+  // The files that added events, numbered from 0 in the order they were added; the one event
+  // `id` came from, and a file's X-WR-CALNAME as written (empty without one).
+  std::size_t FileCount() const { return files_.size(); }
+  std::uint32_t FileOf(std::uint32_t id) const { return events_[id].file; }
+  const std::string& CalendarNameOf(std::uint32_t file) const {
+    return files_[file]->scan.calendarName;
+  }
+
   // What libical's walks may still cost the run, in candidate times.
   std::int64_t walkCandidatesLeft() const { return walkLeft_; }
 

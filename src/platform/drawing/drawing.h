@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -34,6 +35,25 @@ constexpr std::uint8_t DEFAULT_CHARSET = 1;
 // The face of a fresh context's font, which fontconfig resolves to the Japanese gothic face.
 constexpr std::u16string_view kDefaultFaceName = u"\uFF2D\uFF33 \u30B4\u30B7\u30C3\u30AF";
 
+// How a context draws text. The default is the one-bit drawing of a keyed surface: every pixel
+// is untouched or exactly a colour. With `antialias` glyphs are drawn with their grey coverage
+// as alpha, over a surface of real alpha (Surface::UseRealAlpha). A halo of `outline` around the
+// glyphs, `outlineWidth` pixels wide, and a drop shadow of `shadow` beneath them, moved by
+// (`shadowX`, `shadowY`), are drawn in either mode; a line's measured extent grows by what they
+// need and the text sits inside it.
+struct TextEffects {
+  bool antialias = false;
+  std::optional<COLORREF> outline;
+  int outlineWidth = 1;
+  std::optional<COLORREF> shadow;
+  int shadowX = 1;
+  int shadowY = 1;
+};
+
+// Widest halo and farthest shadow drawn, in pixels; larger values are held at these.
+constexpr int kMaxOutlineWidth = 16;
+constexpr int kMaxShadowOffset = 64;
+
 // A font made by Graphics::CreateFontIndirect. Owned by its maker's caller; it must outlive
 // every context it is selected into.
 class Font {
@@ -64,20 +84,27 @@ class DrawingContext {
   virtual COLORREF GetTextColor() const = 0;
   // Transparent: text is drawn without filling behind it.
   virtual void SetBkModeTransparent() = 0;
-  // Every pixel of `rect` (clipped to the surface) becomes `color`.
+  // How text drawn and measured afterwards is drawn; a fresh context has the default effects.
+  virtual void SetTextEffects(const TextEffects& effects) = 0;
+  // Every pixel of `rect` (clipped to the surface) becomes `color`, opaque.
   virtual void FillRect(const RECT& rect, COLORREF color) = 0;
+  // Every pixel of `rect` (clipped to the surface) becomes background: kTransparentKey on a
+  // keyed surface, fully transparent on one of real alpha.
+  virtual void ClearRect(const RECT& rect) = 0;
   // A single line of text, up to its first NUL, with the DT_ flags used by the system. Its
   // extent is the sum of its advances wide and the font's ascent plus descent high. With
   // DT_CALCRECT nothing is drawn and rect->right, rect->bottom become left + width and
   // top + height of the text. Otherwise the text is placed in *rect by the alignment flags
   // (centred: (rect size - text size) / 2, truncated, from the left or top) with its baseline
   // the ascent below the placed top, and clipped to the rectangle and the surface. Every pixel
-  // drawn is exactly the text colour. Returns the text height.
+  // drawn is exactly the text colour. Returns the text height. Text effects (SetTextEffects)
+  // change this as they say.
   virtual int DrawText(std::u16string_view text, RECT* rect, std::uint32_t flags) = 0;
   // Draws `picture` at its own size with its top-left corner at (x, y), clipped to the surface.
   // Over a pixel that still holds kTransparentKey a picture pixel of alpha 128 or more is copied
   // opaque and a more transparent one is left out; over any other pixel it is blended by its
-  // alpha.
+  // alpha. On a surface of real alpha the picture is composited over what is there by its alpha,
+  // the key playing no part.
   virtual void DrawPicture(const Picture& picture, int x, int y) = 0;
 };
 
@@ -97,6 +124,9 @@ class Graphics {
   // The family name of the installed face `font` draws with first (null: a fresh context's
   // default font), for explanations; empty when there is none.
   virtual std::string FaceFamily(const Font* font) = 0;
+  // The same face by its full name with the weight drawn ("DejaVu Sans Bold, weight 700", and
+  // ", emboldened to 900" when the weight asked for is made up); empty when there is none.
+  virtual std::string FaceDescription(const Font* font) = 0;
 };
 
 // The real set: raster contexts over surfaces, faces found by fontconfig, shaped by HarfBuzz and

@@ -26,6 +26,11 @@ struct FaceChoice {
   int index = 0;
   int weight = 400;  // OpenType weight of the face itself
   std::string family;
+  std::string fullName;  // "DejaVu Sans Bold"; the family when the face names none
+  // The hinting fontconfig's configuration gives, for glyphs drawn with grey coverage.
+  bool hinting = true;
+  int hintStyle = FC_HINT_FULL;
+  bool autohint = false;
   CharSetPtr charset;
 };
 

@@ -47,6 +47,12 @@ const std::vector<FaceChoice>& FontCatalog::Faces(const std::string& family, int
   FcPatternAddString(pattern.get(), FC_LANG, Chars("ja"));
   if (!FcConfigSubstitute(config_.get(), pattern.get(), FcMatchPattern)) return faces;
   FcDefaultSubstitute(pattern.get());
+  FcBool hinting = FcTrue;
+  FcBool autohint = FcFalse;
+  int hintStyle = FC_HINT_FULL;
+  FcPatternGetBool(pattern.get(), FC_HINTING, 0, &hinting);
+  FcPatternGetBool(pattern.get(), FC_AUTOHINT, 0, &autohint);
+  FcPatternGetInteger(pattern.get(), FC_HINT_STYLE, 0, &hintStyle);
 
   FcResult result = FcResultNoMatch;
   // Untrimmed: dropping the faces that add no character would merge the character sets of all
@@ -72,6 +78,15 @@ const std::vector<FaceChoice>& FontCatalog::Faces(const std::string& family, int
     if (FcPatternGetString(font, FC_FAMILY, 0, &name) == FcResultMatch && name) {
       face.family = reinterpret_cast<const char*>(name);
     }
+    FcChar8* fullName = nullptr;
+    if (FcPatternGetString(font, FC_FULLNAME, 0, &fullName) == FcResultMatch && fullName) {
+      face.fullName = reinterpret_cast<const char*>(fullName);
+    } else {
+      face.fullName = face.family;
+    }
+    face.hinting = hinting != FcFalse;
+    face.autohint = autohint != FcFalse;
+    face.hintStyle = hintStyle;
     face.charset.reset(FcCharSetCopy(charset));
     faces.push_back(std::move(face));
   }

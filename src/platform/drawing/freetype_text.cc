@@ -76,6 +76,47 @@ std::vector<std::uint32_t> CodePoints(std::u16string_view text) {
   return points;
 }
 
+// The load flags of grey glyphs for a face's hinting as fontconfig gives it.
+FT_Int32 GreyLoadFlags(const FaceChoice& choice) {
+  if (!choice.hinting || choice.hintStyle == FC_HINT_NONE) return FT_LOAD_NO_HINTING;
+  FT_Int32 flags =
+      choice.hintStyle == FC_HINT_SLIGHT ? FT_LOAD_TARGET_LIGHT : FT_LOAD_TARGET_NORMAL;
+  if (choice.autohint) flags |= FT_LOAD_FORCE_AUTOHINT;
+  return flags;
+}
+
+// Copies a FreeType bitmap into a grey picture; a one-bit bitmap gives coverage 0 or 255.
+bool ToGreyImage(const FT_GlyphSlot slot, GlyphImage* image) {
+  const FT_Bitmap& bitmap = slot->bitmap;
+  if (bitmap.pixel_mode != FT_PIXEL_MODE_MONO && bitmap.pixel_mode != FT_PIXEL_MODE_GRAY) {
+    return false;
+  }
+  image->left = slot->bitmap_left;
+  image->top = slot->bitmap_top;
+  image->width = static_cast<int>(bitmap.width);
+  image->rows = static_cast<int>(bitmap.rows);
+  image->pitch = image->width;
+  image->grey = true;
+  image->bits.assign(static_cast<std::size_t>(image->pitch) * image->rows, 0);
+  const int sourcePitch = bitmap.pitch < 0 ? -bitmap.pitch : bitmap.pitch;
+  // Grey levels beyond 255 are not made by FreeType's grey renderer; scaled in case.
+  const unsigned levels = bitmap.num_grays > 1 ? bitmap.num_grays - 1 : 255;
+  for (int y = 0; y < image->rows; ++y) {
+    const unsigned char* row =
+        bitmap.buffer +
+        static_cast<std::ptrdiff_t>(bitmap.pitch < 0 ? image->rows - 1 - y : y) * sourcePitch;
+    std::uint8_t* out = image->bits.data() + static_cast<std::size_t>(y) * image->pitch;
+    for (int x = 0; x < image->width; ++x) {
+      if (bitmap.pixel_mode == FT_PIXEL_MODE_MONO) {
+        out[x] = (row[x / 8] >> (7 - x % 8)) & 1 ? 255 : 0;
+      } else {
+        out[x] = static_cast<std::uint8_t>(std::min(255u, row[x] * 255u / levels));
+      }
+    }
+  }
+  return true;
+}
+
 // Copies a FreeType bitmap into a one-bit picture; grey levels of half or more count as set.
 bool ToImage(const FT_GlyphSlot slot, GlyphImage* image) {
   const FT_Bitmap& bitmap = slot->bitmap;
@@ -126,7 +167,9 @@ struct SizedFace {
   int strength = 0;  // emboldening, 1/64 pixel, added to each advance
   int ascent = 0;
   int descent = 0;
+  FT_Int32 greyLoadFlags = FT_LOAD_TARGET_NORMAL;
   std::unordered_map<std::uint32_t, GlyphImage> images;
+  std::unordered_map<std::uint32_t, GlyphImage> greyImages;
 };
 
 // A family, weight and height: its faces best first, opened as characters need them.
@@ -185,8 +228,10 @@ bool TextEngine::Ready() {
   return r.library && r.catalog && r.buffer;
 }
 
-SizedFace* TextEngine::OpenSized(const std::string& file, int index, int height, int strength) {
+SizedFace* TextEngine::OpenSized(const FaceChoice& choice, int height, int strength) {
   Resources& r = *resources_;
+  const std::string& file = choice.file;
+  const int index = choice.index;
   auto key = std::make_tuple(file, index, height, strength);
   auto found = r.sized.find(key);
   if (found != r.sized.end()) return found->second.get();
@@ -207,6 +252,7 @@ SizedFace* TextEngine::OpenSized(const std::string& file, int index, int height,
   sized->face = face;
   sized->open = &open;
   sized->strength = strength;
+  sized->greyLoadFlags = GreyLoadFlags(choice);
   if (FT_New_Size(face, &sized->size) != 0) {
     sized->size = nullptr;
     return nullptr;
@@ -238,7 +284,7 @@ SizedFace* TextEngine::FaceAt(FontInstance& instance, std::size_t index) {
     if (missing >= 150) {
       strength = std::max(1, (instance.height * missing + 3600) / 7200) * 64;
     }
-    instance.sized[index] = OpenSized(choice.file, choice.index, instance.height, strength);
+    instance.sized[index] = OpenSized(choice, instance.height, strength);
   }
   return instance.sized[index];
 }
@@ -355,31 +401,35 @@ void TextEngine::Layout(const Font* font, std::u16string_view text, TextLine* li
   line->width = std::max<std::int64_t>(0, (pen + 32) >> 6);
 }
 
-const GlyphImage* TextEngine::Image(const PlacedGlyph& glyph) {
+const GlyphImage* TextEngine::Image(const PlacedGlyph& glyph, bool grey) {
   SizedFace* face = glyph.face;
   if (!face) return nullptr;
-  auto found = face->images.find(glyph.glyph);
-  if (found != face->images.end()) {
+  std::unordered_map<std::uint32_t, GlyphImage>& images = grey ? face->greyImages : face->images;
+  auto found = images.find(glyph.glyph);
+  if (found != images.end()) {
     return found->second.width > 0 && found->second.rows > 0 ? &found->second : nullptr;
   }
   FT_Activate_Size(face->size);
   // Embedded bitmaps cannot be emboldened; the outline can.
-  const FT_Int32 flags = kLoadFlags | (face->strength > 0 ? FT_LOAD_NO_BITMAP : 0);
+  const FT_Int32 flags =
+      (grey ? face->greyLoadFlags : kLoadFlags) | (face->strength > 0 ? FT_LOAD_NO_BITMAP : 0);
   if (FT_Load_Glyph(face->face, glyph.glyph, flags) != 0) return nullptr;
   FT_GlyphSlot slot = face->face->glyph;
   if (slot->format == FT_GLYPH_FORMAT_OUTLINE) {
     if (face->strength > 0) FT_Outline_EmboldenXY(&slot->outline, face->strength, face->strength);
-    if (FT_Render_Glyph(slot, FT_RENDER_MODE_MONO) != 0) return nullptr;
+    if (FT_Render_Glyph(slot, grey ? FT_RENDER_MODE_NORMAL : FT_RENDER_MODE_MONO) != 0) {
+      return nullptr;
+    }
   } else if (slot->format != FT_GLYPH_FORMAT_BITMAP) {
     return nullptr;
   }
   Resources& r = *resources_;
   GlyphImage image;
-  if (!ToImage(slot, &image)) return nullptr;
+  if (!(grey ? ToGreyImage(slot, &image) : ToImage(slot, &image))) return nullptr;
   const bool empty = image.width <= 0 || image.rows <= 0;
   if (r.cachedBytes + image.bits.size() <= kMaxCachedGlyphBytes) {
     r.cachedBytes += image.bits.size();
-    const GlyphImage& kept = face->images.emplace(glyph.glyph, std::move(image)).first->second;
+    const GlyphImage& kept = images.emplace(glyph.glyph, std::move(image)).first->second;
     return empty ? nullptr : &kept;
   }
   r.scratch = std::move(image);
@@ -390,6 +440,29 @@ std::string TextEngine::FamilyName(const Font& font) {
   const auto* own = dynamic_cast<const EngineFont*>(&font);
   if (!own || !own->Instance()->hasPrimary) return {};
   return (*own->Instance()->faces)[own->Instance()->primary].family;
+}
+
+namespace {
+
+std::string DescribeInstance(const FontInstance& instance) {
+  if (!instance.hasPrimary) return {};
+  const FaceChoice& choice = (*instance.faces)[instance.primary];
+  std::string text = choice.fullName + ", weight " + std::to_string(choice.weight);
+  const SizedFace* sized = instance.sized[instance.primary];
+  if (sized && sized->strength > 0) text += ", emboldened to " + std::to_string(instance.weight);
+  return text;
+}
+
+}  // namespace
+
+std::string TextEngine::Description(const Font& font) {
+  const auto* own = dynamic_cast<const EngineFont*>(&font);
+  return own ? DescribeInstance(*own->Instance()) : std::string();
+}
+
+std::string TextEngine::DefaultDescription() {
+  if (!Ready()) return {};
+  return DescribeInstance(*DefaultInstance());
 }
 
 std::string TextEngine::DefaultFamilyName() {

@@ -1,6 +1,9 @@
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <new>
 #include <utility>
+#include <vector>
 
 #include "platform/drawing/drawing.h"
 #include "platform/drawing/freetype_text.h"
@@ -37,6 +40,75 @@ std::uint32_t Blend(std::uint32_t source, std::uint32_t destination, std::uint32
   return result;
 }
 
+// `color` (0x00RRGGBB) with coverage `alpha` composited over the straight-alpha pixel `under`.
+std::uint32_t Over(std::uint32_t under, std::uint32_t color, std::uint32_t alpha) {
+  if (alpha == 0) return under;
+  const std::uint32_t underAlpha = under >> 24;
+  // Over nothing, or covering it whole, the colour is exactly the one drawn.
+  if (alpha == 255 || underAlpha == 0) return (alpha << 24) | (color & 0x00FFFFFF);
+  const std::uint32_t kept = underAlpha * (255 - alpha);  // what shows of `under`, times 255
+  const std::uint32_t total = alpha * 255 + kept;         // the result's alpha, times 255
+  std::uint32_t result = ((total + 127) / 255) << 24;
+  for (int shift = 0; shift <= 16; shift += 8) {
+    const std::uint32_t s = (color >> shift) & 255;
+    const std::uint32_t d = (under >> shift) & 255;
+    result |= ((s * alpha * 255 + d * kept + total / 2) / total) << shift;
+  }
+  return result;
+}
+
+// What text effects add around a line's extent, in pixels.
+struct EffectMargins {
+  int left = 0;
+  int top = 0;
+  int right = 0;
+  int bottom = 0;
+};
+
+int OutlineReach(const TextEffects& effects) {
+  return effects.outline ? std::clamp(effects.outlineWidth, 0, kMaxOutlineWidth) : 0;
+}
+
+EffectMargins MarginsOf(const TextEffects& effects) {
+  const int outline = OutlineReach(effects);
+  EffectMargins m{outline, outline, outline, outline};
+  if (effects.shadow) {
+    const int dx = std::clamp(effects.shadowX, -kMaxShadowOffset, kMaxShadowOffset);
+    const int dy = std::clamp(effects.shadowY, -kMaxShadowOffset, kMaxShadowOffset);
+    (dx < 0 ? m.left : m.right) += dx < 0 ? -dx : dx;
+    (dy < 0 ? m.top : m.bottom) += dy < 0 ? -dy : dy;
+  }
+  return m;
+}
+
+// One neighbour of a halo's disc, `distance` pixels from its centre.
+struct DiscPoint {
+  int dx = 0;
+  int dy = 0;
+  double distance = 0;
+};
+
+// The pixels at most radius + 1 from a pixel.
+std::vector<DiscPoint> Disc(int radius) {
+  std::vector<DiscPoint> disc;
+  for (int dy = -radius - 1; dy <= radius + 1; ++dy) {
+    for (int dx = -radius - 1; dx <= radius + 1; ++dx) {
+      const double distance = std::sqrt(static_cast<double>(dx * dx + dy * dy));
+      if (distance <= radius + 1.0) disc.push_back({dx, dy, distance});
+    }
+  }
+  return disc;
+}
+
+// How much of the pixel `distance` away a halo of `radius` covers around a glyph pixel of
+// `coverage`. One-bit: whole up to radius + 1/2. Grey: the coverage read as how far the glyph's
+// edge reaches into its pixel, so that the halo is `radius` wide beyond that edge, smoothly.
+std::uint32_t HaloCoverage(int radius, double distance, std::uint32_t coverage, bool grey) {
+  if (!grey) return coverage >= 128 && distance <= radius + 0.5 ? 255 : 0;
+  const double reach = std::clamp(radius + coverage / 255.0 - distance, 0.0, 1.0);
+  return static_cast<std::uint32_t>(reach * 255 + 0.5);
+}
+
 class RasterContext final : public DrawingContext {
  public:
   explicit RasterContext(TextEngine& engine) : engine_(engine) {}
@@ -47,23 +119,33 @@ class RasterContext final : public DrawingContext {
   COLORREF GetTextColor() const override { return textColor_; }
   // Text never fills behind itself, so there is no other mode to leave.
   void SetBkModeTransparent() override {}
+  void SetTextEffects(const TextEffects& effects) override {
+    effects_ = effects;
+    margins_ = MarginsOf(effects);
+    plain_ = !effects.antialias && !effects.outline && !effects.shadow;
+    shadowX_ =
+        effects.shadow ? std::clamp(effects.shadowX, -kMaxShadowOffset, kMaxShadowOffset) : 0;
+    shadowY_ =
+        effects.shadow ? std::clamp(effects.shadowY, -kMaxShadowOffset, kMaxShadowOffset) : 0;
+  }
 
   void FillRect(const RECT& rect, COLORREF color) override {
     if (!surface_) return;
-    const Box box = ClipToSurface(rect, *surface_);
-    if (box.Empty()) return;
-    const std::uint32_t pixel = PixelOf(color);
-    for (std::int64_t y = box.top; y < box.bottom; ++y) {
-      std::uint32_t* row = &surface_->At(0, static_cast<int>(y));
-      std::fill(row + box.left, row + box.right, pixel);
-    }
+    Fill(rect, PixelOf(color) | (surface_->HasRealAlpha() ? 0xFF000000u : 0u));
+  }
+
+  void ClearRect(const RECT& rect) override {
+    if (!surface_) return;
+    Fill(rect, surface_->HasRealAlpha() ? 0u : kKeyPixel);
   }
 
   int DrawText(std::u16string_view text, RECT* rect, std::uint32_t flags) override {
     if (!rect) return 0;
     engine_.Layout(font_, text, &line_);
-    const std::int64_t width = line_.width;
-    const std::int64_t height = static_cast<std::int64_t>(line_.ascent) + line_.descent;
+    // The halo and the shadow widen the line's box; the text sits inside it.
+    const std::int64_t width = line_.width + margins_.left + margins_.right;
+    const std::int64_t height =
+        static_cast<std::int64_t>(line_.ascent) + line_.descent + margins_.top + margins_.bottom;
     if (flags & DT_CALCRECT) {
       rect->right = Saturate32(rect->left + width);
       rect->bottom = Saturate32(rect->top + height);
@@ -83,7 +165,12 @@ class RasterContext final : public DrawingContext {
     } else if (flags & DT_BOTTOM) {
       y = rect->bottom - height;
     }
-    DrawLine(ClipToSurface(*rect, *surface_), x, y + line_.ascent);
+    const Box clip = ClipToSurface(*rect, *surface_);
+    if (plain_) {
+      DrawLine(clip, x, y + line_.ascent);
+    } else {
+      DrawLineWithEffects(clip, x + margins_.left, y + margins_.top + line_.ascent);
+    }
     return static_cast<int>(height);
   }
 
@@ -103,7 +190,9 @@ class RasterContext final : public DrawingContext {
       for (std::int64_t px = box.left; px < box.right; ++px) {
         const std::uint32_t pixel = source[px - x];
         const std::uint32_t alpha = pixel >> 24;
-        if (row[px] == kKeyPixel) {
+        if (surface_->HasRealAlpha()) {
+          row[px] = Over(row[px], pixel, alpha);
+        } else if (row[px] == kKeyPixel) {
           if (alpha >= 128) row[px] = pixel & 0x00FFFFFF;
         } else {
           row[px] = Blend(pixel, row[px], alpha);
@@ -113,6 +202,16 @@ class RasterContext final : public DrawingContext {
   }
 
  private:
+  // Every pixel of `rect` inside the surface becomes `pixel`.
+  void Fill(const RECT& rect, std::uint32_t pixel) {
+    const Box box = ClipToSurface(rect, *surface_);
+    if (box.Empty()) return;
+    for (std::int64_t y = box.top; y < box.bottom; ++y) {
+      std::uint32_t* row = &surface_->At(0, static_cast<int>(y));
+      std::fill(row + box.left, row + box.right, pixel);
+    }
+  }
+
   // Sets every pixel of the laid-out line that falls inside `clip`, the line's origin at
   // (originX, baseline).
   void DrawLine(const Box& clip, std::int64_t originX, std::int64_t baseline) {
@@ -140,7 +239,158 @@ class RasterContext final : public DrawingContext {
     }
   }
 
+  // The grey coverage of the laid-out line's glyphs inside `box`, a byte a pixel, rows top first
+  // (one-bit glyphs give 0 or 255); the same for the halo around them when there is one.
+  struct LineMasks {
+    Box box;
+    std::vector<std::uint8_t> text;
+    std::vector<std::uint8_t> halo;
+    std::size_t At(std::int64_t x, std::int64_t y) const {
+      return static_cast<std::size_t>((y - box.top) * (box.right - box.left) + (x - box.left));
+    }
+    bool Contains(std::int64_t x, std::int64_t y) const {
+      return x >= box.left && x < box.right && y >= box.top && y < box.bottom;
+    }
+  };
+
+  // The pixel box of the glyphs of the line drawn at (originX, baseline), within reach of `clip`.
+  Box InkBox(const Box& clip, std::int64_t originX, std::int64_t baseline) {
+    Box ink;
+    bool any = false;
+    const std::int64_t reach = 4 * static_cast<std::int64_t>(kMaxFontHeight);
+    for (const PlacedGlyph& glyph : line_.glyphs) {
+      const std::int64_t penX = originX + ((glyph.x + 32) >> 6);
+      if (penX > clip.right + reach || penX < clip.left - reach) continue;
+      const GlyphImage* image = engine_.Image(glyph, effects_.antialias);
+      if (!image) continue;
+      const std::int64_t left = penX + image->left;
+      const std::int64_t top = baseline - ((glyph.y + 32) >> 6) - image->top;
+      const Box box{left, top, left + image->width, top + image->rows};
+      if (!any) {
+        ink = box;
+        any = true;
+      } else {
+        ink = {std::min(ink.left, box.left), std::min(ink.top, box.top),
+               std::max(ink.right, box.right), std::max(ink.bottom, box.bottom)};
+      }
+    }
+    return ink;
+  }
+
+  // False when the masks' memory cannot be had.
+  bool MakeMasks(const Box& clip, std::int64_t originX, std::int64_t baseline, LineMasks* masks) {
+    const Box ink = InkBox(clip, originX, baseline);
+    if (ink.Empty()) return false;
+    // Kept: the ink with its halo, as far as it can show inside the clip box directly or
+    // through the shadow cast from it.
+    const int outline = OutlineReach(effects_);
+    const std::int64_t reachX = outline + std::abs(shadowX_);
+    const std::int64_t reachY = outline + std::abs(shadowY_);
+    Box& box = masks->box;
+    box = {std::max(ink.left - outline, clip.left - reachX),
+           std::max(ink.top - outline, clip.top - reachY),
+           std::min(ink.right + outline, clip.right + reachX),
+           std::min(ink.bottom + outline, clip.bottom + reachY)};
+    if (box.Empty()) return false;
+    const std::size_t size =
+        static_cast<std::size_t>((box.right - box.left) * (box.bottom - box.top));
+    try {
+      masks->text.assign(size, 0);
+      if (effects_.outline) masks->halo.assign(size, 0);
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
+    const std::int64_t reach = 4 * static_cast<std::int64_t>(kMaxFontHeight);
+    for (const PlacedGlyph& glyph : line_.glyphs) {
+      const std::int64_t penX = originX + ((glyph.x + 32) >> 6);
+      if (penX > clip.right + reach || penX < clip.left - reach) continue;
+      const GlyphImage* image = engine_.Image(glyph, effects_.antialias);
+      if (!image) continue;
+      const std::int64_t left = penX + image->left;
+      const std::int64_t top = baseline - ((glyph.y + 32) >> 6) - image->top;
+      const std::int64_t fromX = std::max(box.left, left);
+      const std::int64_t toX = std::min(box.right, left + image->width);
+      const std::int64_t fromY = std::max(box.top, top);
+      const std::int64_t toY = std::min(box.bottom, top + image->rows);
+      for (std::int64_t py = fromY; py < toY; ++py) {
+        for (std::int64_t px = fromX; px < toX; ++px) {
+          std::uint8_t& cell = masks->text[masks->At(px, py)];
+          cell = std::max(cell,
+                          image->Coverage(static_cast<int>(px - left), static_cast<int>(py - top)));
+        }
+      }
+    }
+    if (effects_.outline && outline > 0) {
+      const std::vector<DiscPoint> disc = Disc(outline);
+      for (std::int64_t py = box.top; py < box.bottom; ++py) {
+        for (std::int64_t px = box.left; px < box.right; ++px) {
+          const std::uint32_t coverage = masks->text[masks->At(px, py)];
+          if (coverage == 0) continue;
+          for (const DiscPoint& point : disc) {
+            const std::int64_t hx = px + point.dx;
+            const std::int64_t hy = py + point.dy;
+            if (!masks->Contains(hx, hy)) continue;
+            std::uint8_t& cell = masks->halo[masks->At(hx, hy)];
+            cell = std::max(cell, static_cast<std::uint8_t>(HaloCoverage(
+                                      outline, point.distance, coverage, effects_.antialias)));
+          }
+        }
+      }
+    }
+    return true;
+  }
+
+  // Puts `color` at coverage `alpha`: composited over a surface of real alpha, and on a keyed
+  // surface exactly the colour where the coverage is half or more.
+  void Put(std::uint32_t& pixel, std::uint32_t color, std::uint32_t alpha) const {
+    if (surface_->HasRealAlpha()) {
+      pixel = Over(pixel, color, alpha);
+    } else if (alpha >= 128) {
+      pixel = color;
+    }
+  }
+
+  // The line with the effects: its shadow, cast by the text and its halo, then the halo, then
+  // the text, each inside `clip`; the line's origin at (originX, baseline).
+  void DrawLineWithEffects(const Box& clip, std::int64_t originX, std::int64_t baseline) {
+    if (clip.Empty()) return;
+    LineMasks masks;
+    if (!MakeMasks(clip, originX, baseline, &masks)) return;
+    // The masks' box and the shadow cast from it.
+    const Box& box = masks.box;
+    const Box draw{std::max(clip.left, std::min(box.left, box.left + shadowX_)),
+                   std::max(clip.top, std::min(box.top, box.top + shadowY_)),
+                   std::min(clip.right, std::max(box.right, box.right + shadowX_)),
+                   std::min(clip.bottom, std::max(box.bottom, box.bottom + shadowY_))};
+    const std::uint32_t textPixel = PixelOf(textColor_);
+    const std::uint32_t haloPixel = effects_.outline ? PixelOf(*effects_.outline) : 0;
+    const std::uint32_t shadowPixel = effects_.shadow ? PixelOf(*effects_.shadow) : 0;
+    const bool grey = effects_.antialias;
+    for (std::int64_t py = draw.top; py < draw.bottom; ++py) {
+      std::uint32_t* row = &surface_->At(0, static_cast<int>(py));
+      for (std::int64_t px = draw.left; px < draw.right; ++px) {
+        std::uint32_t& pixel = row[px];
+        if (effects_.shadow && masks.Contains(px - shadowX_, py - shadowY_)) {
+          const std::size_t from = masks.At(px - shadowX_, py - shadowY_);
+          std::uint32_t cast = masks.text[from];
+          if (!grey && cast < 128) cast = 0;
+          if (effects_.outline) cast = std::max<std::uint32_t>(cast, masks.halo[from]);
+          Put(pixel, shadowPixel, cast);
+        }
+        if (!masks.Contains(px, py)) continue;
+        const std::size_t at = masks.At(px, py);
+        if (effects_.outline) Put(pixel, haloPixel, masks.halo[at]);
+        Put(pixel, textPixel, masks.text[at]);
+      }
+    }
+  }
+
   TextEngine& engine_;
+  TextEffects effects_;
+  EffectMargins margins_;
+  bool plain_ = true;
+  int shadowX_ = 0;
+  int shadowY_ = 0;
   Font* font_ = nullptr;
   Surface* surface_ = nullptr;
   COLORREF textColor_ = RGB(0, 0, 0);
@@ -157,6 +407,9 @@ class RasterGraphics final : public Graphics {
   }
   std::string FaceFamily(const Font* font) override {
     return font ? TextEngine::FamilyName(*font) : engine_.DefaultFamilyName();
+  }
+  std::string FaceDescription(const Font* font) override {
+    return font ? TextEngine::Description(*font) : engine_.DefaultDescription();
   }
 
  private:

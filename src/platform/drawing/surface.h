@@ -55,6 +55,11 @@ class Surface {
   // The creation header, as the surface was made.
   const BitmapInfoHeader& Header() const { return header_; }
 
+  // Whether the top byte of each pixel is its alpha (straight, 0 transparent, 255 opaque), as
+  // text drawn with anti-aliasing needs, instead of 0 beside a colour key. Set before drawing.
+  bool HasRealAlpha() const { return realAlpha_; }
+  void UseRealAlpha() { realAlpha_ = true; }
+
   // Pixel memory: Height() rows of Width() words, the first row in memory is the bottom row.
   std::uint32_t* Bits() { return pixels_.data(); }
   const std::uint32_t* Bits() const { return pixels_.data(); }
@@ -70,6 +75,7 @@ class Surface {
  private:
   Surface(int width, int height);
   BitmapInfoHeader header_;
+  bool realAlpha_ = false;
   std::vector<std::uint32_t> pixels_;
 };
 

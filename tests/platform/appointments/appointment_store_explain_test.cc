@@ -28,12 +28,9 @@ std::vector<std::string> Explained(const std::string& folder) {
       CreateCalendarFolderStore(*files, folder, explain);
   Appointment item;
   bool found = false;
-  EXPECT_EQ(store->Find(u"[Start] >= \"2008/03/01 0:00\" AND [Start] <= \"2008/03/31 23:59\" ",
-                        &item, &found),
-            S_OK);
+  EXPECT_EQ(store->Find(DaysQuery(2008, 3, 1, 31, false), &item, &found), S_OK);
   // The folder is read once, whatever the searches after.
-  store->Find(u"[Start] >= \"2008/04/01 0:00\" AND [Start] <= \"2008/04/30 23:59\" ", &item,
-              &found);
+  store->Find(DaysQuery(2008, 4, 1, 30, false), &item, &found);
   return explain.lines;
 }
 

@@ -27,7 +27,7 @@ class FakeAppointmentStoreTest : public ::testing::Test {
     };
   }
   FakeAppointmentStore store_;
-  const std::u16string february_ = Restriction("2008/02/01 0:00", "2008/02/29 23:59");
+  const AppointmentQuery february_ = Restriction("2008/02/01 0:00", "2008/02/29 23:59");
 };
 
 TEST_F(FakeAppointmentStoreTest, DeliversTheRestrictedAppointmentsInStartOrder) {
@@ -36,10 +36,13 @@ TEST_F(FakeAppointmentStoreTest, DeliversTheRestrictedAppointmentsInStartOrder) 
                                       "2008-02-29 23:59 Late"}));
   EXPECT_EQ(Search(store_, Restriction("2008/02/01 0:00", "2008/02/29 23:59", "All")).found,
             std::vector<std::string>{"2008-02-04 09:00 Weekly meeting"});
-  EXPECT_EQ(Search(store_, u"[Start] >= nonsense").hr, E_FAIL);
+  AppointmentQuery meetings = february_;
+  meetings.subject = u"meeting";
+  EXPECT_EQ(Search(store_, meetings).found,
+            std::vector<std::string>{"2008-02-04 09:00 Weekly meeting"});
 
-  store_.applyRestriction = false;
-  EXPECT_EQ(Search(store_, u"anything").found.size(), 4u);
+  store_.applyQuery = false;
+  EXPECT_EQ(Search(store_, AppointmentQuery{}).found.size(), 4u);
 }
 
 TEST_F(FakeAppointmentStoreTest, CoveringSearchesTakeEndsIntoAccount) {
@@ -70,8 +73,8 @@ TEST_F(FakeAppointmentStoreTest, RecordsEveryCall) {
   EXPECT_EQ(store_.logoffCount, 1);
   EXPECT_EQ(store_.findCount, 2);
   EXPECT_EQ(store_.findNextCount, 3 + 1);
-  EXPECT_EQ(store_.findRestrictions,
-            (std::vector<std::u16string>{
+  EXPECT_EQ(store_.findQueries,
+            (std::vector<AppointmentQuery>{
                 february_, Restriction("2008/03/01 0:00", "2008/03/31 23:59", "Work")}));
   EXPECT_EQ(store_.calls, (std::vector<std::string>{"Logon", "Find", "FindNext", "FindNext",
                                                     "FindNext", "Find", "FindNext", "Logoff"}));

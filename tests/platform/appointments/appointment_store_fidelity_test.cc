@@ -296,5 +296,92 @@ TEST(AppointmentStoreFidelityTest, BareEventsAreReadAsACalendar) {
   ExpectMonths(cases);
 }
 
+// Exchange escapes the TZID of its VTIMEZONE as TEXT (\, \; \\) and quotes the parameter that
+// names it: the zone is the one of that name, not a floating time.
+TEST(AppointmentStoreFidelityTest, EscapedTzidsNameTheirZones) {
+  const MonthCase cases[] = {
+      {"tzid-escaped.ics", "comma", 2004, 10, {"2004-10-12 05:30 comma"}, {"UTC"}},
+      {"tzid-escaped.ics", "comma", 2004, 10, {"2004-10-12 07:30 comma"}, {"Europe/Berlin"}},
+      {"tzid-escaped.ics", "comma", 2004, 10, {"2004-10-12 01:30 comma"}, {"America/New_York"}},
+      {"tzid-escaped.ics", "comma", 2004, 10, {"2004-10-12 14:30 comma"}, {"Asia/Tokyo"}},
+      {"tzid-escaped.ics", "comma", 2004, 10, {"2004-10-12 18:30 comma"}, {"Pacific/Auckland"}},
+      {"tzid-escaped.ics", "semicolon", 2004, 10, {"2004-10-19 22:00 semicolon"}, {"UTC"}},
+      {"tzid-escaped.ics",
+       "semicolon",
+       2004,
+       10,
+       {"2004-10-20 00:00 semicolon"},
+       {"Europe/Berlin"}},
+      {"tzid-escaped.ics",
+       "semicolon",
+       2004,
+       10,
+       {"2004-10-19 18:00 semicolon"},
+       {"America/New_York"}},
+      {"tzid-escaped.ics", "semicolon", 2004, 10, {"2004-10-20 07:00 semicolon"}, {"Asia/Tokyo"}},
+  };
+  ExpectMonths(cases);
+}
+
+// An EXDATE or RECURRENCE-ID in UTC of a floating series names the occurrence of that
+// wall-clock time, in every zone of the program; of a zoned series the instant.
+TEST(AppointmentStoreFidelityTest, UtcExceptionsOfAFloatingSeriesNameItsWallClock) {
+  const std::vector<std::string> zones = {"UTC",           "America/New_York", "Asia/Tokyo",
+                                          "Europe/Berlin", "Pacific/Auckland", "Europe/London"};
+  const MonthCase cases[] = {
+      {"floating-utc-exceptions.ics",
+       "EXDATE",
+       1996,
+       4,
+       {"1996-04-01 01:00 daily", "1996-04-05 01:00 daily", "1996-04-06 01:00 daily",
+        "1996-04-07 01:00 daily", "1996-04-08 01:00 daily", "1996-04-09 01:00 daily",
+        "1996-04-10 01:00 daily"},
+       zones},
+      {"floating-utc-exceptions.ics",
+       "RECURRENCE-ID",
+       1996,
+       4,
+       {"1996-04-01 09:00 weekly", "1996-04-09 15:00 moved", "1996-04-15 09:00 weekly"},
+       zones},
+      {"floating-utc-exceptions.ics",
+       "zoned",
+       1996,
+       4,
+       {"1996-04-01 08:00 zoned", "1996-04-03 08:00 zoned"},
+       {"UTC"}},
+      {"floating-utc-exceptions.ics",
+       "zoned",
+       1996,
+       4,
+       {"1996-04-01 03:00 zoned", "1996-04-03 03:00 zoned"},
+       {"America/New_York"}},
+      {"floating-utc-exceptions.ics",
+       "zoned",
+       1996,
+       4,
+       {"1996-04-01 20:00 zoned", "1996-04-03 20:00 zoned"},
+       {"Pacific/Auckland"}},
+  };
+  ExpectMonths(cases);
+}
+
+// Some generators give every event one UID: each distinct event of the highest SEQUENCE counts,
+// an exact copy once; a higher SEQUENCE still replaces every lower one and a RECURRENCE-ID its
+// occurrence.
+TEST(AppointmentStoreFidelityTest, DistinctEventsSharingAUidAreEachKept) {
+  const MonthCase cases[] = {
+      {"shared-uid.ics", "distinct", 2017, 3, {"2017-03-25 00:00 spring"}},
+      {"shared-uid.ics", "distinct", 2017, 6, {"2017-06-24 00:00 midsummer"}},
+      {"shared-uid.ics", "sequence", 2017, 3, {"2017-03-14 00:00 second version"}},
+      {"shared-uid.ics",
+       "mixed",
+       2017,
+       6,
+       {"2017-06-05 00:00 weekly", "2017-06-07 00:00 single", "2017-06-13 00:00 moved",
+        "2017-06-19 00:00 weekly"}},
+  };
+  ExpectMonths(cases);
+}
+
 }  // namespace
 }  // namespace wendalore

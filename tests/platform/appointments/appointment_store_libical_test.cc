@@ -191,23 +191,10 @@ TEST_F(AppointmentStoreTest, MonthSearchesFindWhatTheSeriesHasThere) {
   }
 }
 
-TEST_F(AppointmentStoreTest, UnreadableRestrictionsFailTheSearch) {
+TEST_F(AppointmentStoreTest, SearchesWithoutRoomForTheResultFail) {
   auto store = StoreWith({"bounds.ics"});
   Appointment item;
   bool found = true;
-  const std::u16string bad[] = {
-      u"",
-      u"[Start] >= \"2008/02/01 0:00\" AND [Start] <= \"2008/02/29 23:59\"",
-      u"[Start] >= \" 0:00\" AND [Start] <= \" 23:59\" ",
-      u"[Start] >= \"2008/02/01 0:00\" AND [Start] <= \"2008/02/29 23:59\" AND [Categories] = \"Wo",
-  };
-  for (const auto& text : bad) {
-    found = true;
-    EXPECT_EQ(store->Find(text, &item, &found), E_FAIL) << Utf16ToUtf8(text);
-    EXPECT_FALSE(found);
-    EXPECT_EQ(store->FindNext(&item, &found), S_OK);
-    EXPECT_FALSE(found);
-  }
   EXPECT_EQ(store->Find(Restriction("2008/02/01 0:00", "2008/02/29 23:59"), nullptr, &found),
             E_FAIL);
   EXPECT_EQ(store->Find(Restriction("2008/02/01 0:00", "2008/02/29 23:59"), &item, nullptr),

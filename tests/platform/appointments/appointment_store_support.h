@@ -1,7 +1,8 @@
-// Helpers shared by the appointment store tests: a fixed process time zone and searches written
-// as the month grid writes them.
+// Helpers shared by the appointment store tests: a fixed process time zone and searches of
+// windows written as minutes.
 #pragma once
 
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -9,6 +10,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "platform/appointments/appointments.h"
 #include "platform/appointments/libical_store.h"
@@ -54,24 +57,32 @@ inline std::filesystem::path FixturePath(const std::string& name) {
   return std::filesystem::path(WENDALORE_SOURCE_DIR "/tests/data/ics") / name;
 }
 
-// "[Start] >= "from" AND [Start] <= "to" " with an optional category clause.
-inline std::u16string Restriction(const std::string& from, const std::string& to,
-                                  const std::optional<std::string>& category = std::nullopt) {
-  std::string text = "[Start] >= \"" + from + "\" AND [Start] <= \"" + to + "\" ";
-  if (category) {
-    std::string doubled;
-    for (const char c : *category) {
-      doubled += c;
-      if (c == '"') doubled += '"';
-    }
-    text += "AND [Categories] = \"" + doubled + "\" ";
+// "yyyy/MM/dd H:mm" as a local key; a text of another form fails the test and gives 0.
+inline LocalKey Minute(const std::string& text) {
+  int year = 0, month = 0, day = 0, hour = 0, minute = 0;
+  if (std::sscanf(text.c_str(), "%d/%d/%d %d:%d", &year, &month, &day, &hour, &minute) != 5) {
+    ADD_FAILURE() << "not a minute: " << text;
+    return 0;
   }
-  return Utf8ToUtf16(text);
+  return MakeLocalKey(year, month, day, hour, minute, 0);
 }
 
-// "[End] >= "from" AND [Start] <= "to" ": what covers the window.
-inline std::u16string Covering(const std::string& from, const std::string& to) {
-  return Utf8ToUtf16("[End] >= \"" + from + "\" AND [Start] <= \"" + to + "\" ");
+// The appointments that start from minute `from` to minute `to`, both whole, optionally of a
+// category.
+inline AppointmentQuery Restriction(const std::string& from, const std::string& to,
+                                    const std::optional<std::string>& category = std::nullopt) {
+  AppointmentQuery query;
+  query.from = Minute(from);
+  query.until = Minute(to) + 60;
+  if (category) query.category = Utf8ToUtf16(*category);
+  return query;
+}
+
+// What covers the minutes from `from` to `to`.
+inline AppointmentQuery Covering(const std::string& from, const std::string& to) {
+  AppointmentQuery query = Restriction(from, to);
+  query.covering = true;
+  return query;
 }
 
 // "yyyy-mm-dd hh:mm to yyyy-mm-dd hh:mm subject", with " (all day)" for all-day ones.
@@ -101,11 +112,11 @@ struct SearchResult {
   }
 };
 
-inline SearchResult Search(AppointmentStore& store, std::u16string_view restriction) {
+inline SearchResult Search(AppointmentStore& store, const AppointmentQuery& query) {
   SearchResult result;
   Appointment item;
   bool found = false;
-  result.hr = store.Find(restriction, &item, &found);
+  result.hr = store.Find(query, &item, &found);
   for (int guard = 0; SUCCEEDED(result.hr) && found && guard < 1'000'000; ++guard) {
     result.found.push_back(Describe(item));
     result.items.push_back(item);

@@ -26,7 +26,7 @@ void ReadBothWays(const std::string& properties, Check check) {
       "BEGIN:VEVENT\r\nDTSTART:20240101T100000\r\n" + properties + "END:VEVENT\r\n";
   std::int64_t series = kSeriesWalkCandidates;
   std::int64_t run = kRunWalkCandidates;
-  const ParsedEvent event = ParseEvent(block, false, zones, WalkBudget(&series, &run));
+  const ParsedEvent event = ParseEvent(block, false, nullptr, zones, WalkBudget(&series, &run));
   if (!event.usable) return;
   const ComponentPtr component = ParseComponent(block);
   ASSERT_TRUE(component);
