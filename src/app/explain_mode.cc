@@ -9,21 +9,23 @@ ExplainMode ReadExplainMode(Environment& environment) {
   return ExplainMode::kSilent;
 }
 
-std::unique_ptr<File> NoWriteFileSystem::Open(const std::string& path, FileOpenMode mode) {
-  if (mode != FileOpenMode::kReadExisting) return nullptr;
+ErrorOr<std::unique_ptr<File>> NoWriteFileSystem::Open(const std::string& path, FileOpenMode mode) {
+  if (mode != FileOpenMode::kReadExisting) return Refused(path);
   return ForwardingFileSystem::Open(path, mode);
 }
 
-bool NoWriteFileSystem::WriteAtomically(const std::string&, std::string_view) { return false; }
-
-bool NoWriteFileSystem::WriteAtomicallyUnsynced(const std::string&, std::string_view) {
-  return false;
+Status NoWriteFileSystem::WriteAtomically(const std::string& path, std::string_view) {
+  return Refused(path);
 }
 
-std::string NoWriteFileSystem::WhyNotWritable(const std::string& path) {
-  const std::string obstacle = ForwardingFileSystem::WhyNotWritable(path);
-  if (!obstacle.empty()) return obstacle;
-  return "WENDALORE_LOG=check writes nothing (it would be written)";
+Status NoWriteFileSystem::WriteAtomicallyUnsynced(const std::string& path, std::string_view) {
+  return Refused(path);
+}
+
+Status NoWriteFileSystem::Refused(const std::string& path) {
+  const Status obstacle = ForwardingFileSystem::CheckWritable(path);
+  if (!obstacle.ok()) return obstacle;
+  return Status::Error("WENDALORE_LOG=check writes nothing (it would be written)");
 }
 
 }  // namespace wendalore

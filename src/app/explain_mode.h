@@ -32,15 +32,17 @@ class StderrExplain final : public Explain {
   const SettledProcess& process_;
 };
 
-// Reads through `target` and writes nothing: every write fails, and says why.
+// Reads through `target` and writes nothing: every write fails, with what would stand against
+// it, or else that none is made.
 class NoWriteFileSystem final : public ForwardingFileSystem {
  public:
   explicit NoWriteFileSystem(FileSystem& target) : ForwardingFileSystem(target) {}
-  std::unique_ptr<File> Open(const std::string& path, FileOpenMode mode) override;
-  bool WriteAtomically(const std::string& path, std::string_view bytes) override;
-  bool WriteAtomicallyUnsynced(const std::string& path, std::string_view bytes) override;
-  // What would stand against the write, or else that none is made.
-  std::string WhyNotWritable(const std::string& path) override;
+  ErrorOr<std::unique_ptr<File>> Open(const std::string& path, FileOpenMode mode) override;
+  Status WriteAtomically(const std::string& path, std::string_view bytes) override;
+  Status WriteAtomicallyUnsynced(const std::string& path, std::string_view bytes) override;
+
+ private:
+  Status Refused(const std::string& path);
 };
 
 }  // namespace wendalore

@@ -38,10 +38,8 @@ PictureCount ProcessLayoutFile(const std::u16string& layoutPath,
                 " characters; no picture is made");
     return count;
   }
-  if (!document->Load(resolved)) {
-    if (explain.Listening()) {
-      explain.Say(shown + ": " + document->WhyNotLoaded() + "; no picture is made");
-    }
+  if (const Status loaded = document->Load(resolved); !loaded.ok()) {
+    explain.Say(shown + ": " + loaded.reason() + "; no picture is made");
     return count;
   }
   explain.Say(shown);

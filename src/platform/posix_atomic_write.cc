@@ -159,6 +159,21 @@ bool LinkTemporary(int fd, const std::string& folder, const std::string& target,
   return false;
 }
 
+// Why no file could be made in `folder`, from the error of the attempt.
+std::string FolderReason(const std::string& folder, int error) {
+  switch (error) {
+    case ENOENT:
+      return "the folder " + folder + " does not exist";
+    case ENOTDIR:
+      return folder + " is not a folder";
+    case EACCES:
+    case EPERM:
+      return "no permission to write in the folder " + folder;
+    default:
+      return "the folder " + folder + ": " + std::strerror(error);
+  }
+}
+
 }  // namespace
 
 std::string TemporaryName(std::string_view target, std::string_view suffix) {
@@ -179,11 +194,11 @@ bool IsTemporaryName(std::string_view name, std::string_view target) {
   return name.substr(prefix).find_first_not_of(kSuffixCharacters) == std::string_view::npos;
 }
 
-bool WriteFileAtomically(const std::string& path, std::string_view bytes, bool waitForDisk) {
-  if (path.empty() || path.back() == '/') return false;
+Status WriteFileAtomically(const std::string& path, std::string_view bytes, bool waitForDisk) {
+  if (path.empty() || path.back() == '/') return Status::Error("no file name");
   Destination destination;
   std::string whyNot;
-  if (!ResolveDestination(path, &destination, &whyNot)) return false;
+  if (!ResolveDestination(path, &destination, &whyNot)) return Status::Error(whyNot);
   const std::string folder = FolderOf(destination.path);
   const std::string target = NameOf(destination.path);
   RemoveStaleTemporaries(folder, target);
@@ -193,42 +208,48 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes, bool w
   const mode_t mode = destination.exists ? (destination.status.st_mode & 0777) : (0666 & ~mask);
   std::string name;
   FileDescriptor fd(OpenTemporary(folder, target, 0600, &name));
-  if (fd.get() < 0) return false;
+  if (fd.get() < 0) return Status::Error(FolderReason(folder, errno));
   if (destination.exists) {
     // Only a privileged process may give the file away; otherwise it stays the writer's.
     (void)!::fchown(fd.get(), destination.status.st_uid, destination.status.st_gid);
   }
-  bool ok = ::fchmod(fd.get(), mode) == 0;
-  ok = ok && WriteAll(fd.get(), bytes);
-  ok = ok && (!waitForDisk || ::fsync(fd.get()) == 0);
-  if (ok && name.empty()) ok = LinkTemporary(fd.get(), folder, target, &name);
-  ok = fd.Close() && ok;
-  ok = ok && ::rename(name.c_str(), destination.path.c_str()) == 0;
+  int error = 0;
+  const auto step = [&error](bool done) {
+    if (!done && error == 0) error = errno != 0 ? errno : EIO;
+    return done;
+  };
+  bool ok = step(::fchmod(fd.get(), mode) == 0);
+  ok = ok && step(WriteAll(fd.get(), bytes));
+  ok = ok && (!waitForDisk || step(::fsync(fd.get()) == 0));
+  if (ok && name.empty()) ok = step(LinkTemporary(fd.get(), folder, target, &name));
+  ok = step(fd.Close()) && ok;
+  ok = ok && step(::rename(name.c_str(), destination.path.c_str()) == 0);
   if (!ok && !name.empty()) ::unlink(name.c_str());
-  return ok;
+  if (ok) return Status::Ok();
+  if (error == ENAMETOOLONG) {
+    const long nameMax = ::pathconf(folder.c_str(), _PC_NAME_MAX);
+    if (nameMax > 0 && target.size() > static_cast<std::size_t>(nameMax)) {
+      return Status::Error("the file name is longer than " + std::to_string(nameMax) + " bytes");
+    }
+  }
+  return Status::Error(std::strerror(error));
 }
 
-std::string WhyFileNotWritable(const std::string& path) {
-  if (path.empty() || path.back() == '/') return "no file name";
+Status CheckFileWritable(const std::string& path) {
+  if (path.empty() || path.back() == '/') return Status::Error("no file name");
   Destination destination;
   std::string whyNot;
-  if (!ResolveDestination(path, &destination, &whyNot)) return whyNot;
+  if (!ResolveDestination(path, &destination, &whyNot)) return Status::Error(whyNot);
   const std::string folder = FolderOf(destination.path);
   struct stat status {};
-  if (::stat(folder.c_str(), &status) != 0) {
-    if (errno == ENOENT) return "the folder " + folder + " does not exist";
-    return "the folder " + folder + ": " + std::strerror(errno);
-  }
-  if (!S_ISDIR(status.st_mode)) return folder + " is not a folder";
-  if (::access(folder.c_str(), W_OK) != 0) {
-    if (errno == EACCES) return "no permission to write in the folder " + folder;
-    return "the folder " + folder + ": " + std::strerror(errno);
-  }
+  if (::stat(folder.c_str(), &status) != 0) return Status::Error(FolderReason(folder, errno));
+  if (!S_ISDIR(status.st_mode)) return Status::Error(folder + " is not a folder");
+  if (::access(folder.c_str(), W_OK) != 0) return Status::Error(FolderReason(folder, errno));
   const long nameMax = ::pathconf(folder.c_str(), _PC_NAME_MAX);
   if (nameMax > 0 && NameOf(destination.path).size() > static_cast<std::size_t>(nameMax)) {
-    return "the file name is longer than " + std::to_string(nameMax) + " bytes";
+    return Status::Error("the file name is longer than " + std::to_string(nameMax) + " bytes");
   }
-  return {};
+  return Status::Ok();
 }
 
 }  // namespace wendalore

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/status.h"
+
 namespace wendalore {
 
 // Writes `bytes` to an unnamed temporary file beside the file `path` names and renames it over
@@ -13,13 +15,15 @@ namespace wendalore {
 // nothing is written. The replaced file's permission bits (and owner, when the process may set
 // it) are kept. A kill can leave a temporary file only in the instant between naming and
 // renaming; such files, of one fixed pattern, are removed by later writes once a minute old.
-// Without `waitForDisk` the rename does not wait for the bytes to reach the disk.
-bool WriteFileAtomically(const std::string& path, std::string_view bytes, bool waitForDisk = true);
+// Without `waitForDisk` the rename does not wait for the bytes to reach the disk. A failure says
+// what stood against the write in the user's words (a link not followed, not a regular file,
+// the folder missing or not writable, the name too long, the disk full).
+Status WriteFileAtomically(const std::string& path, std::string_view bytes,
+                           bool waitForDisk = true);
 
-// Why WriteFileAtomically would write nothing at `path`, looked at afresh, in the user's words
-// (a link not followed, not a regular file, the folder missing or not writable, the name too
-// long); empty when nothing stands against it.
-std::string WhyFileNotWritable(const std::string& path);
+// What a write at `path` would meet, looked at without writing, for the checking run that
+// writes nothing: the same reasons, or success when nothing stands against it.
+Status CheckFileWritable(const std::string& path);
 
 // The pattern's hidden name for a temporary file of `target` (a file name without folder):
 // ".<target>.wendalore-" followed by `suffix`.

@@ -105,8 +105,8 @@ FileKind KindOf(const struct stat& info) {
 
 class PosixFileSystem final : public FileSystem {
  public:
-  std::unique_ptr<File> Open(const std::string& path, FileOpenMode mode) override {
-    if (path.empty()) return nullptr;
+  ErrorOr<std::unique_ptr<File>> Open(const std::string& path, FileOpenMode mode) override {
+    if (path.empty()) return Status::Error("no file name");
     int flags = O_CLOEXEC;
     switch (mode) {
       case FileOpenMode::kReadExisting:
@@ -121,35 +121,37 @@ class PosixFileSystem final : public FileSystem {
         break;
     }
     FileDescriptor fd(::open(path.c_str(), flags, 0666));
-    if (fd.get() < 0) return nullptr;
+    if (fd.get() < 0) return Status::Error(SystemReason(errno));
     struct stat st {};
+    if (::fstat(fd.get(), &st) != 0) return Status::Error(SystemReason(errno));
     // Only regular files are read: a FIFO, device or folder is treated as missing.
-    const bool usable =
-        ::fstat(fd.get(), &st) == 0 &&
-        (mode == FileOpenMode::kReadExisting ? S_ISREG(st.st_mode) : !S_ISDIR(st.st_mode));
-    if (!usable || (mode == FileOpenMode::kReadExisting &&
-                    ::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK) != 0)) {
-      return nullptr;
+    if (mode == FileOpenMode::kReadExisting ? !S_ISREG(st.st_mode) : S_ISDIR(st.st_mode)) {
+      return Status::Error(NotRegular(st));
     }
-    return std::make_unique<PosixFile>(fd.Release());
+    if (mode == FileOpenMode::kReadExisting &&
+        ::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK) != 0) {
+      return Status::Error(SystemReason(errno));
+    }
+    return std::unique_ptr<File>(std::make_unique<PosixFile>(fd.Release()));
   }
 
-  bool WriteAtomically(const std::string& path, std::string_view bytes) override {
+  Status WriteAtomically(const std::string& path, std::string_view bytes) override {
     return WriteFileAtomically(path, bytes, true);
   }
-  bool WriteAtomicallyUnsynced(const std::string& path, std::string_view bytes) override {
+  Status WriteAtomicallyUnsynced(const std::string& path, std::string_view bytes) override {
     return WriteFileAtomically(path, bytes, false);
   }
 
-  bool ReadWhole(const std::string& path, std::size_t maxBytes, FileBytes* bytes) override {
-    if (path.empty()) return false;
+  Status ReadWhole(const std::string& path, std::size_t maxBytes, FileBytes* bytes) override {
+    if (path.empty()) return Status::Error("no file name");
     // Non-blocking for the open, so that a FIFO cannot stall the run; it is no regular file.
     FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-    if (fd.get() < 0) return false;
+    if (fd.get() < 0) return Status::Error(SystemReason(errno));
     struct stat info {};
-    if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0 ||
-        static_cast<std::uint64_t>(info.st_size) > maxBytes) {
-      return false;
+    if (::fstat(fd.get(), &info) != 0) return Status::Error(SystemReason(errno));
+    if (!S_ISREG(info.st_mode)) return Status::Error(NotRegular(info));
+    if (info.st_size < 0 || static_cast<std::uint64_t>(info.st_size) > maxBytes) {
+      return Status::TooLarge("larger than " + SizeText(maxBytes));
     }
     const auto size = static_cast<std::size_t>(info.st_size);
     try {
@@ -159,18 +161,18 @@ class PosixFileSystem final : public FileSystem {
       while (filled < size) {
         const ssize_t n = ::read(fd.get(), data + filled, size - filled);
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return false;
+        if (n < 0) return Status::Error(SystemReason(errno));
         if (n == 0) break;
         filled += static_cast<std::size_t>(n);
       }
       *bytes = FileBytes(std::move(memory), std::string_view(data, filled));
-      return true;
+      return Status::Ok();
     } catch (const std::bad_alloc&) {
-      return false;
+      return Status::Error("the memory to read it could not be had");
     }
   }
 
-  FileStatus Status(const std::string& path) override {
+  FileStatus StatusOf(const std::string& path) override {
     FileStatus status;
     struct stat info {};
     if (path.empty() || ::stat(path.c_str(), &info) != 0) return status;
@@ -196,20 +198,7 @@ class PosixFileSystem final : public FileSystem {
     return true;
   }
 
-  std::string WhyNotReadable(const std::string& path, std::size_t maxBytes) override {
-    if (path.empty()) return "no file name";
-    const FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-    if (fd.get() < 0) return SystemReason(errno);
-    struct stat info {};
-    if (::fstat(fd.get(), &info) != 0) return SystemReason(errno);
-    if (!S_ISREG(info.st_mode)) return NotRegular(info);
-    if (static_cast<std::uint64_t>(info.st_size) > maxBytes) {
-      return "larger than " + SizeText(maxBytes);
-    }
-    return {};
-  }
-
-  std::string WhyNotWritable(const std::string& path) override { return WhyFileNotWritable(path); }
+  Status CheckWritable(const std::string& path) override { return CheckFileWritable(path); }
 };
 
 }  // namespace

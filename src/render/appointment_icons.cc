@@ -1,5 +1,7 @@
 #include "render/appointment_icons.h"
 
+#include <optional>
+
 #include "platform/int32.h"
 #include "platform/text.h"
 #include "render/rule_query.h"
@@ -54,30 +56,18 @@ void DrawAppointmentIcons(DrawingContext& dc, const std::vector<IconRule>& icons
       return;
     }
     int matched = 0;
-    bool pictureExplained = false;
-    // Every appointment of the rule shows the same picture: it is looked up once.
-    std::shared_ptr<const Picture> picture;
-    bool pictureLoaded = false;
+    // Every appointment of the rule shows the same picture: it is looked up, and explained, once.
+    std::optional<ErrorOr<PictureLoader::Loaded>> picture;
     while (found) {
       ++matched;
       const MonthGrid::Cell cell = grid.CellOf(LocalDateOf(item.start));
-      if (!pictureLoaded) {
-        pictureLoaded = true;
-        picture = LoadPictureFile(pictures, *rule.image);
+      if (!picture) {
+        picture.emplace(LoadPictureFile(pictures, *rule.image));
+        ExplainPicture(pictures, label + ": image", *rule.image, *picture, explain);
       }
-      const bool drawn = picture != nullptr;
-      if (drawn) {
+      if (picture->ok()) {
         DrawPictureCentred(dc, grid.ColumnLeft(cell.column), grid.RowTop(cell.row), grid.rasterx,
-                           grid.rastery, rule.centerx, rule.centery, *picture);
-      }
-      // Said once a rule: every appointment shows the same picture.
-      if (!pictureExplained) {
-        pictureExplained = true;
-        if (drawn) {
-          ExplainPictureNotKept(pictures, label + ": image", *rule.image, explain);
-        } else {
-          ExplainPictureNotDrawn(pictures, label + ": image", *rule.image, explain);
-        }
+                           grid.rastery, rule.centerx, rule.centery, *picture->value().picture);
       }
       if (FAILED(store.FindNext(&item, &found))) {
         explain.Say(label + ": the calendar cannot be searched, no further icons are drawn");

@@ -120,12 +120,8 @@ void DrawDays(DrawingContext& dc, const MonthGrid& grid, const CalendarFields& f
     dc.DrawText(NumberText(date.Day()), &numberRect, DT_SINGLELINE | DT_RIGHT);
 
     if (isToday && fields.todayimage) {
-      if (DrawPictureCentred(pictures, dc, cellLeft, cellTop, grid.rasterx, grid.rastery, 0, 0,
-                             *fields.todayimage)) {
-        ExplainPictureNotKept(pictures, "todayimage", *fields.todayimage, explain);
-      } else {
-        ExplainPictureNotDrawn(pictures, "todayimage", *fields.todayimage, explain);
-      }
+      DrawPictureCentred(pictures, dc, cellLeft, cellTop, grid.rasterx, grid.rastery, 0, 0,
+                         *fields.todayimage, "todayimage", explain);
     }
   }
 }

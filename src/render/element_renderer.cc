@@ -58,14 +58,13 @@ bool ElementRenderer::RenderElement(const ElementSpec& spec, const SYSTEMTIME& n
                 std::to_string(kPathCapacity - 1) + " characters");
     return false;
   }
-  std::string whyNot;
-  if (WritePng(*surface, output.path, encoders_, explain.Listening() ? &whyNot : nullptr)) {
-    const char* format = EndsWithPng(path) ? "" : " (as PNG, whatever the name ends with)";
-    explain.Say(size + " written to " + path + format);
-    return true;
+  if (const Status written = WritePng(*surface, output.path, encoders_); !written.ok()) {
+    explain.Say(size + " for " + path + ": not written, " + written.reason());
+    return false;
   }
-  explain.Say(size + " for " + path + ": not written, " + whyNot);
-  return false;
+  const char* format = EndsWithPng(path) ? "" : " (as PNG, whatever the name ends with)";
+  explain.Say(size + " written to " + path + format);
+  return true;
 }
 
 OutputPath OutputPathOf(const ElementSpec& spec, const std::u16string& baseDirectory) {

@@ -124,10 +124,13 @@ std::u16string ResolvePictureName(const std::u16string& baseDirectory, const std
   return FitsPathBuffer(full) ? full : std::u16string();
 }
 
-std::shared_ptr<const Picture> LoadPictureFile(const PictureFiles& pictures,
+ErrorOr<PictureLoader::Loaded> LoadPictureFile(const PictureFiles& pictures,
                                                const std::u16string& name) {
   const std::u16string full = ResolvePictureName(pictures.baseDirectory, name);
-  if (full.empty()) return nullptr;
+  if (full.empty()) {
+    return Status::Error("its path is longer than " + std::to_string(kPathCapacity - 1) +
+                         " characters");
+  }
   return pictures.loader.Load(full);
 }
 
@@ -138,35 +141,29 @@ void DrawPictureCentred(DrawingContext& dc, std::int32_t left, std::int32_t top,
                  Wrap32(top + (std::int64_t{height} - picture.Height()) / 2 + dy));
 }
 
-bool DrawPictureCentred(const PictureFiles& pictures, DrawingContext& dc, std::int32_t left,
+void DrawPictureCentred(const PictureFiles& pictures, DrawingContext& dc, std::int32_t left,
                         std::int32_t top, std::int32_t width, std::int32_t height, std::int32_t dx,
-                        std::int32_t dy, const std::u16string& name) {
-  const std::shared_ptr<const Picture> picture = LoadPictureFile(pictures, name);
-  if (!picture) return false;
-  DrawPictureCentred(dc, left, top, width, height, dx, dy, *picture);
-  return true;
+                        std::int32_t dy, const std::u16string& name, std::string_view what,
+                        Explain& explain) {
+  const ErrorOr<PictureLoader::Loaded> loaded = LoadPictureFile(pictures, name);
+  if (loaded.ok())
+    DrawPictureCentred(dc, left, top, width, height, dx, dy, *loaded.value().picture);
+  ExplainPicture(pictures, what, name, loaded, explain);
 }
 
-void ExplainPictureNotDrawn(const PictureFiles& pictures, std::string_view what,
-                            const std::u16string& name, Explain& explain) {
+void ExplainPicture(const PictureFiles& pictures, std::string_view what, const std::u16string& name,
+                    const ErrorOr<PictureLoader::Loaded>& loaded, Explain& explain) {
   if (!explain.Listening()) return;
   const std::u16string full = ResolvePictureName(pictures.baseDirectory, name);
-  if (full.empty()) {
-    explain.Say(std::string(what) + " " + Quoted(name) + " not drawn: its path is longer than " +
-                std::to_string(kPathCapacity - 1) + " characters");
+  if (!loaded.ok()) {
+    const std::string shown = full.empty() ? Quoted(name) : Utf16ToUtf8(full);
+    explain.Say(std::string(what) + " " + shown + " not drawn: " + loaded.reason());
     return;
   }
-  explain.Say(std::string(what) + " " + Utf16ToUtf8(full) +
-              " not drawn: " + pictures.loader.WhyNotLoaded(full));
-}
-
-void ExplainPictureNotKept(const PictureFiles& pictures, std::string_view what,
-                           const std::u16string& name, Explain& explain) {
-  if (!explain.Listening()) return;
-  const std::u16string full = ResolvePictureName(pictures.baseDirectory, name);
-  const std::string why = full.empty() ? std::string() : pictures.loader.WhyNotKept(full);
-  if (!why.empty())
-    explain.Say(std::string(what) + " " + Utf16ToUtf8(full) + " is drawn but " + why);
+  if (!loaded.value().notKept.empty()) {
+    explain.Say(std::string(what) + " " + Utf16ToUtf8(full) + " is drawn but " +
+                loaded.value().notKept);
+  }
 }
 
 void ExplainSurfaceRefused(std::int32_t width, std::int32_t height, Explain& explain) {

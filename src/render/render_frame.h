@@ -45,24 +45,22 @@ RECT CellRect(const RECT& base, std::int32_t dx, std::int32_t dy, std::int32_t w
 // A picture name resolved against the base directory; empty when the result would not fit.
 std::u16string ResolvePictureName(const std::u16string& baseDirectory, const std::u16string& name);
 // Draws the picture `name` at its own size centred on a cell of `width` x `height` whose top-left
-// corner is (left, top), moved by (dx, dy). Nothing, and false, when the picture cannot be
-// loaded.
-bool DrawPictureCentred(const PictureFiles& pictures, DrawingContext& dc, std::int32_t left,
+// corner is (left, top), moved by (dx, dy), and explains it as ExplainPicture does; nothing is
+// drawn when the picture cannot be loaded.
+void DrawPictureCentred(const PictureFiles& pictures, DrawingContext& dc, std::int32_t left,
                         std::int32_t top, std::int32_t width, std::int32_t height, std::int32_t dx,
-                        std::int32_t dy, const std::u16string& name);
-// The same in two steps, for a picture drawn many times: null when it cannot be had.
-std::shared_ptr<const Picture> LoadPictureFile(const PictureFiles& pictures,
+                        std::int32_t dy, const std::u16string& name, std::string_view what,
+                        Explain& explain);
+// The picture `name` resolved against the base directory, or why there is none.
+ErrorOr<PictureLoader::Loaded> LoadPictureFile(const PictureFiles& pictures,
                                                const std::u16string& name);
 void DrawPictureCentred(DrawingContext& dc, std::int32_t left, std::int32_t top, std::int32_t width,
                         std::int32_t height, std::int32_t dx, std::int32_t dy,
                         const Picture& picture);
-
-// Explanations the renderers share. `what` names the picture ("todayimage") or the colour.
-void ExplainPictureNotDrawn(const PictureFiles& pictures, std::string_view what,
-                            const std::u16string& name, Explain& explain);
-// Says so when a picture drawn was not kept for the rest of the run.
-void ExplainPictureNotKept(const PictureFiles& pictures, std::string_view what,
-                           const std::u16string& name, Explain& explain);
+// Says why the picture `name` (`what` names it: "todayimage") was not drawn, or that it is drawn
+// but not kept for the rest of the run.
+void ExplainPicture(const PictureFiles& pictures, std::string_view what, const std::u16string& name,
+                    const ErrorOr<PictureLoader::Loaded>& loaded, Explain& explain);
 void ExplainSurfaceRefused(std::int32_t width, std::int32_t height, Explain& explain);
 // Says so when text is to be drawn in the transparent key, where it cannot show (it does in a
 // picture of real alpha, which `style` asks for with antialias).

@@ -25,10 +25,10 @@ TEST(AtomicWrite, ReplacesARegularFileKeepingItsPermissions) {
   ScratchFolder folder;
   const std::string target = folder.Write("out.png", "old");
   ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
-  EXPECT_TRUE(WriteFileAtomically(target, "new"));
+  EXPECT_TRUE(WriteFileAtomically(target, "new").ok());
   EXPECT_EQ(ScratchFolder::Read(target), "new");
   EXPECT_EQ(ModeOf(target) & 07777, 0640u);
-  EXPECT_TRUE(WriteFileAtomically(folder / "fresh.png", "made"));
+  EXPECT_TRUE(WriteFileAtomically(folder / "fresh.png", "made").ok());
   EXPECT_EQ(folder.Entries(), (std::vector<std::string>{"fresh.png", "out.png"}));
 }
 
@@ -38,7 +38,7 @@ TEST(AtomicWrite, WritesThroughSafeLinksToTheirFinalTarget) {
   ASSERT_EQ(::chmod(wallpaper.c_str(), 0604), 0);
   fs::create_symlink("pictures/wallpaper.png", folder / "middle.png");
   fs::create_symlink(folder / "middle.png", folder / "month.png");
-  EXPECT_TRUE(WriteFileAtomically(folder / "month.png", "new"));
+  EXPECT_TRUE(WriteFileAtomically(folder / "month.png", "new").ok());
   EXPECT_TRUE(fs::is_symlink(folder / "month.png"));
   EXPECT_TRUE(fs::is_symlink(folder / "middle.png"));
   EXPECT_EQ(ScratchFolder::Read(wallpaper), "new");
@@ -57,7 +57,7 @@ TEST(AtomicWrite, LeavesAloneWhatIsNotARegularFileOrALinkToOne) {
   const auto before = folder.Entries();
   for (const char* name :
        {"fifo.png", "dir.png", "dangling.png", "to-fifo.png", "loop-a.png", "missing/x.png"}) {
-    EXPECT_FALSE(WriteFileAtomically(folder / name, "png")) << name;
+    EXPECT_FALSE(WriteFileAtomically(folder / name, "png").ok()) << name;
   }
   EXPECT_EQ(folder.Entries(), before);
   EXPECT_TRUE(S_ISFIFO(ModeOf(folder / "fifo.png")));
@@ -75,11 +75,11 @@ TEST(AtomicWrite, FollowsNoOtherUsersLinkInAFolderOthersMayWrite) {
   const std::string link = shared + "/month.png";
   fs::create_symlink(victim, link);
   ASSERT_EQ(::lchown(link.c_str(), 65534, 65534), 0);
-  EXPECT_FALSE(WriteFileAtomically(link, "new"));
+  EXPECT_FALSE(WriteFileAtomically(link, "new").ok());
   EXPECT_EQ(ScratchFolder::Read(victim), "keep");
   // The same link in a folder only its owner may write is followed.
   ASSERT_EQ(::chmod(shared.c_str(), 0755), 0);
-  EXPECT_TRUE(WriteFileAtomically(link, "new"));
+  EXPECT_TRUE(WriteFileAtomically(link, "new").ok());
   EXPECT_EQ(ScratchFolder::Read(victim), "new");
 }
 
@@ -94,7 +94,7 @@ TEST(AtomicWrite, RemovesTemporaryFilesThatKilledRunsLeft) {
     const timespec times[2] = {{old, 0}, {old, 0}};
     ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
   }
-  EXPECT_TRUE(WriteFileAtomically(folder / "out.png", "new"));
+  EXPECT_TRUE(WriteFileAtomically(folder / "out.png", "new").ok());
   EXPECT_FALSE(fs::exists(stale));
   EXPECT_TRUE(fs::exists(fresh)) << "a run still writing";
   EXPECT_TRUE(fs::exists(other)) << "another output's, removed when that one is written";

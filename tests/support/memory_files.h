@@ -32,30 +32,33 @@ class MemoryFileSystem final : public FileSystem {
 
   // A file opened for reading goes on giving what it held when opened, as one replaced by an
   // atomic write does; a file opened for writing writes into `files` as it goes.
-  std::unique_ptr<File> Open(const std::string& path, FileOpenMode mode) override {
+  ErrorOr<std::unique_ptr<File>> Open(const std::string& path, FileOpenMode mode) override {
     if (mode == FileOpenMode::kReadExisting) {
       const auto found = files.find(path);
-      if (found == files.end()) return nullptr;
-      return std::make_unique<SourceFile>(found->second);
+      if (found == files.end()) return Status::Error(MissingReason(path));
+      return std::unique_ptr<File>(std::make_unique<SourceFile>(found->second));
     }
-    if (path.empty() || path.back() == '/' || folders.count(path) != 0) return nullptr;
+    if (const Status obstacle = CheckWritable(path); !obstacle.ok()) return obstacle;
     std::string& content = files[path];
     if (mode == FileOpenMode::kCreateTruncate) content.clear();
-    return std::make_unique<SinkFile>(content);
+    return std::unique_ptr<File>(std::make_unique<SinkFile>(content));
   }
-  bool WriteAtomically(const std::string& path, std::string_view bytes) override {
+  Status WriteAtomically(const std::string& path, std::string_view bytes) override {
     return Replace(path, bytes, false);
   }
-  bool WriteAtomicallyUnsynced(const std::string& path, std::string_view bytes) override {
+  Status WriteAtomicallyUnsynced(const std::string& path, std::string_view bytes) override {
     return Replace(path, bytes, true);
   }
-  bool ReadWhole(const std::string& path, std::size_t maxBytes, FileBytes* bytes) override {
+  Status ReadWhole(const std::string& path, std::size_t maxBytes, FileBytes* bytes) override {
     const auto found = files.find(path);
-    if (found == files.end() || found->second.size() > maxBytes) return false;
+    if (found == files.end()) return Status::Error(MissingReason(path));
+    if (found->second.size() > maxBytes) {
+      return Status::TooLarge("larger than " + std::to_string(maxBytes) + " bytes");
+    }
     *bytes = FileBytes(found->second);
-    return true;
+    return Status::Ok();
   }
-  FileStatus Status(const std::string& path) override {
+  FileStatus StatusOf(const std::string& path) override {
     FileStatus status;
     if (const auto file = files.find(path); file != files.end()) {
       status.kind = FileKind::kRegular;
@@ -78,25 +81,22 @@ class MemoryFileSystem final : public FileSystem {
     names->assign(all.begin(), all.begin() + std::min(maxNames, all.size()));
     return true;
   }
-  std::string WhyNotReadable(const std::string& path, std::size_t maxBytes) override {
-    const auto found = files.find(path);
-    if (found == files.end()) {
-      return folders.count(path) != 0 ? "it is a folder" : "No such file or directory";
-    }
-    return found->second.size() > maxBytes ? "larger than " + std::to_string(maxBytes) + " bytes"
-                                           : "";
-  }
-  std::string WhyNotWritable(const std::string& path) override {
-    return path.empty() || path.back() == '/' ? "no file name" : "";
+  Status CheckWritable(const std::string& path) override {
+    if (path.empty() || path.back() == '/') return Status::Error("no file name");
+    if (folders.count(path) != 0) return Status::Error("it is a folder");
+    return Status::Ok();
   }
 
  private:
-  bool Replace(const std::string& path, std::string_view bytes, bool withoutSync) {
-    if (path.empty() || path.back() == '/' || folders.count(path) != 0) return false;
+  std::string MissingReason(const std::string& path) const {
+    return folders.count(path) != 0 ? "it is a folder" : "No such file or directory";
+  }
+  Status Replace(const std::string& path, std::string_view bytes, bool withoutSync) {
+    if (const Status obstacle = CheckWritable(path); !obstacle.ok()) return obstacle;
     written[path] = std::string(bytes);
     files[path] = std::string(bytes);
     unsynced[path] = withoutSync;
-    return true;
+    return Status::Ok();
   }
 
   class SourceFile final : public File {

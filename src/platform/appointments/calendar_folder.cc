@@ -37,7 +37,7 @@ void WalkFolder(const std::string& folder, int depth, Walk* walk) {
   std::vector<std::string> subfolders;
   for (const std::string& name : names) {
     std::string path = folder + '/' + name;
-    const FileStatus status = walk->files.Status(path);
+    const FileStatus status = walk->files.StatusOf(path);
     if (status.kind == FileKind::kFolder) {
       if (depth < kMaxDepth && walk->folders.insert(status.identity).second) {
         subfolders.push_back(std::move(path));
@@ -54,7 +54,7 @@ void WalkFolder(const std::string& folder, int depth, Walk* walk) {
 std::vector<std::string> CalendarFolder::ListFiles() const {
   std::vector<std::string> result;
   if (folder_.empty()) return result;
-  const FileStatus root = files_.Status(folder_);
+  const FileStatus root = files_.StatusOf(folder_);
   if (root.kind != FileKind::kFolder) return result;
   Walk walk(files_);
   walk.folders.insert(root.identity);
@@ -69,17 +69,12 @@ std::vector<std::string> CalendarFolder::ListFiles() const {
   return result;
 }
 
-bool CalendarFolder::Read(const std::string& path, FileBytes* content) const {
+Status CalendarFolder::Read(const std::string& path, FileBytes* content) const {
   return files_.ReadWhole(path, kMaxCalendarFileBytes, content);
 }
 
-std::unique_ptr<CalendarSource> CalendarFolder::Open(const std::string& path) const {
+ErrorOr<std::unique_ptr<CalendarSource>> CalendarFolder::Open(const std::string& path) const {
   return CalendarSource::Open(files_, path, kMaxCalendarFileBytes);
-}
-
-std::string CalendarFolder::WhyNotRead(const std::string& path) const {
-  const std::string why = files_.WhyNotReadable(path, kMaxCalendarFileBytes);
-  return why.empty() ? "it could not be read" : why;
 }
 
 void CalendarFolder::ExplainFolder(std::size_t files, Explain& explain) const {
@@ -88,7 +83,7 @@ void CalendarFolder::ExplainFolder(std::size_t files, Explain& explain) const {
     explain.Say("calendar: the program's own folder is not known, so there are no appointments");
     return;
   }
-  const FileStatus status = files_.Status(folder_);
+  const FileStatus status = files_.StatusOf(folder_);
   if (status.kind != FileKind::kFolder) {
     explain.Say("calendar folder " + folder_ + ": " +
                 (status.kind == FileKind::kMissing ? "not there" : "not a folder") +

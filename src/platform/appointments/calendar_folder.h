@@ -25,12 +25,10 @@ class CalendarFolder {
   // links) is listed once, loops of links end, and the walk is bounded in depth and in entries.
   // Empty when there is no folder.
   std::vector<std::string> ListFiles() const;
-  // The whole content of a regular file of at most kMaxCalendarFileBytes; false otherwise.
-  bool Read(const std::string& path, FileBytes* content) const;
+  // The whole content of a regular file of at most kMaxCalendarFileBytes, or why not.
+  Status Read(const std::string& path, FileBytes* content) const;
   // The same file as a calendar source: kept whole when small, read in chunks when large.
-  std::unique_ptr<CalendarSource> Open(const std::string& path) const;
-  // For explanations: why Read gives nothing for `path`.
-  std::string WhyNotRead(const std::string& path) const;
+  ErrorOr<std::unique_ptr<CalendarSource>> Open(const std::string& path) const;
   // The folder as given; empty for a store of one named file.
   const std::string& Root() const { return folder_; }
   // Explains what the folder gave: no folder, or how many calendar files it holds.

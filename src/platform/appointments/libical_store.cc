@@ -89,13 +89,12 @@ class LibicalAppointmentStore final : public AppointmentStore {
   void ReadFile(const std::string& path, OccurrenceIndex& index) {
     std::optional<OccurrenceIndex::FileReading> reading;
     try {
-      std::unique_ptr<CalendarSource> source = folder_.Open(path);
-      if (!source) {
-        if (explain_.Listening()) {
-          explain_.Say("calendar " + path + " skipped: " + folder_.WhyNotRead(path));
-        }
+      ErrorOr<std::unique_ptr<CalendarSource>> opened = folder_.Open(path);
+      if (!opened.ok()) {
+        explain_.Say("calendar " + path + " skipped: " + opened.reason());
         return;
       }
+      std::unique_ptr<CalendarSource> source = opened.release_value();
       const std::size_t before = index.FileCount();
       reading = index.AddFile(std::move(source));
       if (index.FileCount() > before) {
@@ -183,7 +182,7 @@ std::unique_ptr<AppointmentStore> CreateCalendarFolderStore(FileSystem& files,
 std::unique_ptr<AppointmentStore> CreateNamedCalendarStore(FileSystem& files,
                                                            const std::string& pathUtf8,
                                                            Explain& explain) {
-  switch (files.Status(pathUtf8).kind) {
+  switch (files.StatusOf(pathUtf8).kind) {
     case FileKind::kRegular:
       return std::make_unique<LibicalAppointmentStore>(CalendarFolder(files, std::string()),
                                                        pathUtf8, explain);
