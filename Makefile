@@ -4,7 +4,8 @@
 #   make test             build everything twice (normal, sanitizer) and run the whole suite in both
 #   make bench            time whole runs of the program
 #   make install          install build/ into PREFIX (default /usr/local; PREFIX=~/.local for yourself)
-#   make uninstall        remove what the last install put there, keeping your settings and calendar
+#   make uninstall        remove what the last install put there (a DESTDIR stage too), keeping
+#                         your settings, calendar and any installed file you changed
 JOBS ?= $(shell nproc)
 BUILD ?= build
 ASAN_BUILD ?= build-asan
@@ -20,46 +21,52 @@ setup:
 	@bash scripts/setup.sh
 
 configure: setup
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@cmake -S . -B "$(BUILD)" -DCMAKE_BUILD_TYPE=Release >/dev/null
 
 configure-asan: setup
-	@cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DWENDALORE_SANITIZE=ON >/dev/null
+	@cmake -S . -B "$(ASAN_BUILD)" -DCMAKE_BUILD_TYPE=Debug -DWENDALORE_SANITIZE=ON >/dev/null
 
 build: configure
-	@cmake --build $(BUILD) -j $(JOBS) --target wendalore
+	@cmake --build "$(BUILD)" -j $(JOBS) --target wendalore
 
 demo: build
-	@bash scripts/demo.sh $(BUILD)
+	@bash scripts/demo.sh "$(BUILD)"
 
 test-normal: configure
 	@echo "== Normal build ($(BUILD)/): building the program and the tests"
-	@cmake --build $(BUILD) -j $(JOBS)
+	@cmake --build "$(BUILD)" -j $(JOBS)
 	@echo "== Normal build ($(BUILD)/): running the tests"
-	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	@cd "$(BUILD)" && ctest --output-on-failure -j $(JOBS)
 
 test-asan: configure-asan
 	@echo "== Sanitizer build, address and undefined behaviour ($(ASAN_BUILD)/): building the program and the tests"
-	@cmake --build $(ASAN_BUILD) -j $(JOBS)
+	@cmake --build "$(ASAN_BUILD)" -j $(JOBS)
 	@echo "== Sanitizer build, address and undefined behaviour ($(ASAN_BUILD)/): running the tests"
-	@cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS)
+	@cd "$(ASAN_BUILD)" && ctest --output-on-failure -j $(JOBS)
 
 test: test-normal test-asan
 
 bench: configure
-	@cmake --build $(BUILD) -j $(JOBS) --target benchmarks
-	@bash scripts/bench.sh $(BUILD)
+	@cmake --build "$(BUILD)" -j $(JOBS) --target benchmarks
+	@bash scripts/bench.sh "$(BUILD)"
 
 readme-pictures: build
-	@bash scripts/readme_pictures.sh $(BUILD)
+	@bash scripts/readme_pictures.sh "$(BUILD)"
 
 # Installing does not reconfigure or rebuild an existing build, so that `sudo make install`
-# leaves no files of root's in build/.
+# leaves no files of root's in build/ beyond the record of what was installed. PREFIX and
+# DESTDIR may hold spaces.
 install:
-	@[ -x $(BUILD)/wendalore ] || $(MAKE) build
-	@cmake --install $(BUILD) --prefix $(PREFIX)
+	@[ -x "$(BUILD)/wendalore" ] || $(MAKE) build
+	@cmake --install "$(BUILD)" --prefix "$(PREFIX)"
 
+# Removes what the last install from $(BUILD)/ put in place, where it went (DESTDIR included).
 uninstall:
-	@cmake -P $(BUILD)/uninstall.cmake
+	@if [ ! -f "$(BUILD)/uninstall.cmake" ]; then \
+	  echo "make uninstall: nothing to uninstall: $(BUILD)/ holds no build, and so no record of an install (make install keeps one there)" >&2; \
+	  exit 1; \
+	fi
+	@cmake -P "$(BUILD)/uninstall.cmake"
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf "$(BUILD)" "$(ASAN_BUILD)"

@@ -138,7 +138,8 @@ std::size_t MonthRun(const std::string& folder) {
   queries[2].category = u"Birthday";
   const std::unique_ptr<wendalore::FileSystem> files = wendalore::CreatePosixFileSystem();
   wendalore::SilentExplain silent;
-  auto store = wendalore::CreateCalendarFolderStore(*files, folder, silent);
+  const std::unique_ptr<wendalore::LocalZone> zone = wendalore::CreateProcessZone();
+  auto store = wendalore::CreateCalendarFolderStore(*files, folder, *zone, silent);
   std::size_t matches = 0;
   if (store->Logon() == wendalore::S_OK) {
     for (const auto& query : queries) {

@@ -15,6 +15,7 @@
 #include "platform/appointments/appointments.h"
 #include "platform/appointments/libical_store.h"
 #include "platform/text.h"
+#include "support/fake_services.h"
 #include "support/recording_explain.h"
 
 using namespace wendalore;
@@ -162,7 +163,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Scratch().Write("Calendar/fuzz.ics", input);
   static const std::unique_ptr<FileSystem> disk = CreatePosixFileSystem();
   testing::RecordingExplain explain;
-  const std::unique_ptr<AppointmentStore> store = CreateCalendarFolderStore(*disk, folder, explain);
+  const std::unique_ptr<AppointmentStore> store = CreateCalendarFolderStore(*disk, folder, testing::ProcessZone(), explain);
   if (!store || store->Logon() != S_OK) std::abort();
   for (int i = 0; i < searches; ++i) Search(*store, queries[i]);
   store->Logoff();

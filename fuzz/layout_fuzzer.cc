@@ -75,6 +75,10 @@ void KeepFast(ElementSpec& spec) {
       measuredW += calendar->rasterx;
       if (givenW != 0) givenW += calendar->rasterx;
     }
+  } else if (const AgendaFields* agenda = std::get_if<AgendaFields>(&spec.fields)) {
+    // At most as wide as an agenda grows by itself, `lines` lines of under three font heights.
+    measuredW = 1024;
+    measuredH = AgendaLines(*agenda) * 3 * fontSize;
   } else {
     // A line of at most 63 characters, each far narrower than three font heights.
     measuredW = 63 * 3 * fontSize;
@@ -164,13 +168,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Explanations are asked for, so that their paths are walked too.
   testing::RecordingExplain explain;
   const std::unique_ptr<AppointmentStore> store =
-      CreateCalendarFolderStore(*disk, Scratch().Directory() + "Calendar", explain);
+      CreateCalendarFolderStore(*disk, Scratch().Directory() + "Calendar", testing::ProcessZone(), explain);
   if (!pictures || !store) std::abort();
 
   const std::u16string baseDirectory = Utf8ToUtf16(Scratch().Directory());
   TextColors colors{RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255)};
-  StoreHolidayCalendars holidays([&explain](const std::u16string& path) {
-    return CreateNamedCalendarStore(*disk, Utf16ToUtf8(path), explain);
+  StoreHolidayCalendars holidays(*disk, [&explain](const std::u16string& path) {
+    return CreateNamedCalendarStore(*disk, Utf16ToUtf8(path), testing::ProcessZone(), explain);
   });
   ElementRenderer renderer(TextServices{*graphics, Names(), colors}, *pictures, *store, holidays,
                            *encoders);

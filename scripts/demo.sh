@@ -15,7 +15,9 @@ for example in "$root"/examples/*/; do
   mkdir -p "$dir"
   cp -r "$example/." "$dir/"
   cp -r "$root/examples/images" "$dir/images"
-  cp -r "$root/examples/Calendar" "$dir/Calendar"
+  # Merged with a Calendar folder the example brings of its own.
+  mkdir -p "$dir/Calendar"
+  cp -r "$root/examples/Calendar/." "$dir/Calendar/"
   cp "$root/$build/wendalore" "$dir/wendalore"
   (cd "$dir" && ./wendalore layout.xml)
 done

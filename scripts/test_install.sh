@@ -7,11 +7,13 @@ build=$(cd "$1" && pwd)
 shift
 root=$(cd "$(dirname "$0")/.." && pwd)
 scratch=$(mktemp -d)
-# The installs below must not take the place of the build tree's record of a real install.
-manifest="$build/install_manifest.txt"
-[ -e "$manifest" ] && cp -p "$manifest" "$scratch/manifest.saved"
+# The installs below must not take the place of the build tree's records of a real install.
+records=("$build/install_manifest.txt" "$build/install_record.txt")
+for r in "${records[@]}"; do [ -e "$r" ] && cp -p "$r" "$scratch/$(basename "$r").saved"; done
 restore() {
-  if [ -e "$scratch/manifest.saved" ]; then cp -p "$scratch/manifest.saved" "$manifest"; else rm -f "$manifest"; fi
+  for r in "${records[@]}"; do
+    if [ -e "$scratch/$(basename "$r").saved" ]; then cp -p "$scratch/$(basename "$r").saved" "$r"; else rm -f "$r"; fi
+  done
   rm -rf "$scratch"
 }
 trap restore EXIT
@@ -122,6 +124,60 @@ case_uninstall() {
   left=$(cd "$p" && find . ! -type d | sort | tr '\n' ' ')
   check "uninstall left: $left" test "$left" = "./lib/wendalore/Calendar/mine.ics ./lib/wendalore/Wendalore.ini "
   check "the uninstall says it kept the settings" grep -q "Keeping your settings" <<<"$out"
+
+  # An installed file changed since is kept, and said so; a second uninstall finds nothing.
+  p=$scratch/edited
+  install_to "$p" >/dev/null
+  echo '<!-- mine -->' >>"$p/share/wendalore/examples/english/layout.xml"
+  out=$(uninstall)
+  left=$(cd "$p" && find . ! -type d | sort | tr '\n' ' ')
+  check "uninstall left: $left" test "$left" = "./share/wendalore/examples/english/layout.xml "
+  check "the uninstall says it kept the example" \
+    grep -q "Keeping: $p/share/wendalore/examples/english/layout.xml (changed since it was installed)" <<<"$out"
+  out=$(uninstall)
+  check "a second uninstall: $out" grep -q "Nothing to uninstall" <<<"$out"
+}
+
+# A staged install (DESTDIR, relative or absolute) is uninstalled from the stage; a live
+# installation of the same PREFIX is left whole.
+case_staged() {
+  local live=$scratch/live
+  install_to "$live" >/dev/null
+  local before
+  before=$(cd "$live" && find . | sort)
+  local stage
+  for stage in "$scratch/staged-absolute" "staged-relative"; do
+    (cd "$scratch" && DESTDIR=$stage install_to "$live" >/dev/null)
+    local staged=$stage
+    [ "${stage#/}" = "$stage" ] && staged=$scratch/$stage
+    check "staged program" test -x "$staged$live/lib/wendalore/wendalore"
+    (cd / && uninstall >/dev/null)
+    local left
+    left=$(cd "$staged" && find . ! -type d)
+    check "files left in the stage $stage: $left" test -z "$left"
+    check "live installation untouched after uninstalling $stage" test "$(cd "$live" && find . | sort)" = "$before"
+  done
+  check "live program still there" test -x "$live/lib/wendalore/wendalore"
+}
+
+# PREFIX and DESTDIR with spaces, through the Makefile; uninstalling without a build tree says
+# so plainly.
+case_make() {
+  local p="$scratch/with space/x y"
+  make -s -C "$root" install BUILD="$build" PREFIX="$p" >/dev/null
+  check "installed under a prefix with spaces" test -x "$p/lib/wendalore/wendalore"
+  check "settings under a prefix with spaces" test -f "$p/lib/wendalore/Wendalore.ini"
+  make -s -C "$root" uninstall BUILD="$build" >/dev/null
+  check "uninstalled from a prefix with spaces" test ! -e "$p/lib/wendalore"
+  (cd "$scratch" && DESTDIR="$scratch/a stage" make -s -C "$root" install BUILD="$build" PREFIX="/opt/x y" >/dev/null)
+  check "staged with spaces" test -x "$scratch/a stage/opt/x y/lib/wendalore/wendalore"
+  make -s -C "$root" uninstall BUILD="$build" >/dev/null
+  check "unstaged with spaces" test ! -e "$scratch/a stage/opt/x y/lib/wendalore"
+  local out status=0
+  out=$(make -s -C "$root" uninstall BUILD="$scratch/no build" 2>&1) || status=$?
+  check "uninstall without a build tree fails" test "$status" != 0
+  check "and says why: $out" grep -q "nothing to uninstall: $scratch/no build/ holds no build" <<<"$out"
+  check "no raw CMake error: $out" test -z "$(grep -i "cmake error" <<<"$out")"
 }
 
 # The build tree is an installation too: a build copies the settings and the sample calendar
@@ -144,7 +200,7 @@ case_build_tree() {
 }
 
 cases=("$@")
-[ ${#cases[@]} -gt 0 ] || cases=(runs examples reinstall uninstall build_tree)
+[ ${#cases[@]} -gt 0 ] || cases=(runs examples reinstall uninstall staged make build_tree)
 for c in "${cases[@]}"; do
   before=$failures
   "case_$c"

@@ -15,6 +15,7 @@
 #include "platform/environment.h"
 #include "platform/explain.h"
 #include "platform/files.h"
+#include "platform/local_time.h"
 #include "platform/pictures/encoders.h"
 #include "platform/pictures/pictures.h"
 #include "platform/process.h"
@@ -98,30 +99,35 @@ void Run(int argc, char** argv, wendalore::ProgramFile& program) {
   NoWriteFileSystem readOnly(*disk);
   FileSystem& files = mode == ExplainMode::kCheck ? static_cast<FileSystem&>(readOnly) : *disk;
 
-  const std::unique_ptr<Clock> clock = CreateSystemClock();
+  // Today and the appointments' starts are read in the process's time zone.
+  const std::unique_ptr<LocalZone> zone = CreateProcessZone();
+  const std::unique_ptr<Clock> clock = CreateSystemClock(*zone);
   const std::unique_ptr<XmlParser> xml = CreateXmlParser(files);
   const std::unique_ptr<Graphics> graphics = CreateGraphics();
   const std::unique_ptr<PictureLoader> pictures = CreatePictureLoader(files);
   const std::unique_ptr<ImageEncoderRegistry> encoders = CreateEncoderRegistry(files);
   if (!graphics || !pictures || !encoders) return;
   // The user's calendar: the .ics files in the Calendar folder beside the program, read at the
-  // first search.
+  // first search. It and every holiday calendar share the run's limits.
+  CalendarRunLimits calendarLimits;
   std::u16string programDirectory;
   GetModuleDirectory(program, &programDirectory);
   const std::unique_ptr<AppointmentStore> store = CreateCalendarFolderStore(
       files, programDirectory.empty() ? std::string() : Utf16ToUtf8(programDirectory) + "Calendar",
-      explain);
+      *zone, explain, &calendarLimits);
   if (!store) return;
 
-  // The calendars that holidays attributes name, each read at its first use.
-  StoreHolidayCalendars holidays([&files, &explain](const std::u16string& path) {
-    return CreateNamedCalendarStore(files, Utf16ToUtf8(path), explain);
+  // The calendars that holidays attributes name, each file or folder read at its first use.
+  StoreHolidayCalendars holidays(
+      files, [&files, &zone, &explain, &calendarLimits](const std::u16string& path) {
+        return CreateNamedCalendarStore(files, Utf16ToUtf8(path), *zone, explain, &calendarLimits);
   });
 
   RunPaths paths;
   Vocabulary vocabulary;
-  ElementRenderer render(TextServices{*graphics, vocabulary.names, vocabulary.colors}, *pictures,
-                         *store, holidays, *encoders);
+  ElementRenderer render(
+      TextServices{*graphics, vocabulary.names, vocabulary.colors, &vocabulary.agenda}, *pictures,
+      *store, holidays, *encoders);
   RunServices services{program, files, *xml, *clock, render, vocabulary, explain};
   wmain(argc, wideArgv.data(), paths, services);
 }

@@ -58,6 +58,7 @@ PictureCount RunLayout(int argc, const char16_t* const* argv, RunPaths& paths,
     return {};
   }
   LoadVocabulary(settings, services.vocabulary.names, services.vocabulary.colors, explain);
+  LoadAgendaWords(settings, services.vocabulary.agenda);
 
   if (paths.layoutPath[0] == u'/') {
     // An absolute layout path too long for the base directory is treated as missing.

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -27,11 +28,21 @@ struct TextColors {
   COLORREF saturdayColor = 0;
 };
 
+// The words of the [Agenda] settings section: headings for today and tomorrow in place of the
+// date pattern (when the key is there), and the AM/PM texts of time patterns.
+struct AgendaWords {
+  std::optional<std::u16string> today;
+  std::optional<std::u16string> tomorrow;
+  std::u16string am = u"AM";
+  std::u16string pm = u"PM";
+};
+
 // The names and colours of one run: filled at start-up, the colours changed by every Calendar
 // and Date element and never restored, so they carry from one element to the next.
 struct Vocabulary {
   NameTables names;
   TextColors colors;
+  AgendaWords agenda;
 };
 
 // Scans a colour text as "RGB(%d, %d, %d)" would under swscanf; components not read count 0.
@@ -49,6 +60,8 @@ void LoadVocabulary(const SettingsStore& store, NameTables& names, TextColors& c
                     Explain& explain);
 // As above, explaining nothing.
 void LoadVocabulary(const SettingsStore& store, NameTables& names, TextColors& colors);
+// The [Agenda] words; an absent key keeps its default.
+void LoadAgendaWords(const SettingsStore& store, AgendaWords& words);
 
 void MergeElementColors(TextColors& colors, const OptionalColor& color,
                         const OptionalColor& saturdaycolor, const OptionalColor& sundaycolor);

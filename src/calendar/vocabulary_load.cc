@@ -63,11 +63,12 @@ void FetchNames(const SettingsStore& store, const char* section, const char* con
   }
 }
 
-constexpr std::u16string_view kSections[] = {u"ShortName", u"LongName", u"Text"};
+constexpr std::u16string_view kSections[] = {u"ShortName", u"LongName", u"Text", u"Agenda"};
 constexpr std::u16string_view kNameKeys[] = {u"Sun", u"Mon", u"Tue", u"Wed", u"Thu", u"Fri", u"Sat",
                                              u"Jan", u"Feb", u"Mar", u"Apr", u"May", u"Jun", u"Jul",
                                              u"Aug", u"Sep", u"Oct", u"Nov", u"Dec"};
 constexpr std::u16string_view kTextKeys[] = {u"Color"};
+constexpr std::u16string_view kAgendaKeys[] = {u"Today", u"Tomorrow", u"AM", u"PM"};
 
 // Sections and keys of the settings that no name or colour is read from: a misspelt one leaves
 // the built-in name in place.
@@ -86,8 +87,9 @@ void ExplainUnreadKeys(const SettingsStore& store, Explain& explain) {
       continue;
     }
     const std::span<const std::u16string_view> keys =
-        section == u"Text" ? std::span<const std::u16string_view>(kTextKeys)
-                           : std::span<const std::u16string_view>(kNameKeys);
+        section == u"Text"     ? std::span<const std::u16string_view>(kTextKeys)
+        : section == u"Agenda" ? std::span<const std::u16string_view>(kAgendaKeys)
+                               : std::span<const std::u16string_view>(kNameKeys);
     if (std::find(keys.begin(), keys.end(), key) == keys.end()) {
       explain.Say(shown + " " + Quoted(key) + " is not read" + DidYouMean(key, keys, "\"", "\""));
     }
@@ -114,6 +116,20 @@ void LoadVocabulary(const SettingsStore& store, NameTables& names, TextColors& c
                   problem);
     }
   }
+}
+
+void LoadAgendaWords(const SettingsStore& store, AgendaWords& words) {
+  const auto fetch = [&store](const char* key) -> std::optional<std::u16string> {
+    if (store.Find("Agenda", key) < 0) return std::nullopt;
+    char16_t buffer[FetchSize] = {};
+    store.GetStringW("Agenda", key, buffer, FetchSize, u"");
+    buffer[FetchSize - 1] = u'\0';
+    return std::u16string(buffer);
+  };
+  if (auto text = fetch("Today")) words.today = std::move(*text);
+  if (auto text = fetch("Tomorrow")) words.tomorrow = std::move(*text);
+  if (auto text = fetch("AM")) words.am = std::move(*text);
+  if (auto text = fetch("PM")) words.pm = std::move(*text);
 }
 
 void LoadVocabulary(const SettingsStore& store, NameTables& names, TextColors& colors) {

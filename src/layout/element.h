@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -12,7 +13,7 @@
 
 namespace wendalore {
 
-enum class ElementKind { kCalendarHeader, kCalendar, kDate };
+enum class ElementKind { kCalendarHeader, kCalendar, kDate, kAgenda };
 
 // Placement along one axis; kNone when the attribute is absent or names no placement.
 enum class HorizontalAlign : std::int32_t { kNone, kLeft, kCenter, kRight };
@@ -23,6 +24,15 @@ enum class VerticalAlign : std::int32_t { kNone, kTop, kCenter, kBottom };
 constexpr OptionalColor kRecordColor = RGB(0, 0, 0);
 
 using OwnedString = std::optional<std::u16string>;
+
+// What an Agenda shows when its attributes do not say (or give 0 or less); `days` and `lines`
+// are held to the largest.
+constexpr std::int32_t kAgendaDefaultDays = 7;
+constexpr std::int32_t kAgendaMaxDays = 366;
+constexpr std::int32_t kAgendaDefaultLines = 8;
+constexpr std::int32_t kAgendaMaxLines = 200;
+constexpr std::u16string_view kAgendaDefaultFormat = u"dddd d MMMM";
+constexpr std::u16string_view kAgendaDefaultTimeFormat = u"HH:mm";
 
 struct FontSpec {
   OwnedString face;  // null: the default face
@@ -36,6 +46,9 @@ struct IconRule {
   OwnedString subject;
   OwnedString category;
   OwnedString image;
+  // multiday="every": every day of the shown month an appointment covers gets the picture,
+  // not only its start day.
+  bool everyDay = false;
 };
 
 // How an element's text is drawn when it is to be composited rather than keyed: with grey
@@ -97,6 +110,36 @@ struct DateFields {
   HolidaySource holidays;
 };
 
+// The list of what comes next: the occurrences of `days` calendar days from now, in at most
+// `lines` lines.
+struct AgendaFields {
+  std::int32_t days = 0;   // 0 or less: kAgendaDefaultDays
+  std::int32_t lines = 0;  // 0 or less: kAgendaDefaultLines
+  OwnedString format;      // the heading's date pattern; null: kAgendaDefaultFormat
+  OwnedString timeformat;  // null: kAgendaDefaultTimeFormat
+  OwnedString allday;      // the time column of all-day lines; null: empty
+  bool showLocation = false;      // location="show"
+  bool showCalendarName = false;  // calendarname="show"
+  OwnedString more;
+  OwnedString empty;
+  OwnedString category;
+  OwnedString subject;
+  OptionalColor color = kRecordColor;
+  OptionalColor saturdaycolor = kRecordColor;
+  OptionalColor sundaycolor = kRecordColor;
+  OptionalColor todaycolor = kRecordColor;
+  HolidaySource holidays;
+};
+
+// The days and lines an Agenda shows, its defaults and bounds applied.
+inline std::int32_t AgendaDays(const AgendaFields& f) {
+  return f.days <= 0 ? kAgendaDefaultDays : (f.days > kAgendaMaxDays ? kAgendaMaxDays : f.days);
+}
+inline std::int32_t AgendaLines(const AgendaFields& f) {
+  return f.lines <= 0 ? kAgendaDefaultLines
+                      : (f.lines > kAgendaMaxLines ? kAgendaMaxLines : f.lines);
+}
+
 // A new record has every field zero: integers 0, strings null, no placement, colours
 // kRecordColor.
 struct ElementSpec {
@@ -110,8 +153,8 @@ struct ElementSpec {
   std::int32_t marginx = 0;
   std::int32_t marginy = 0;
   TextStyle style;
-  std::variant<HeaderFields, CalendarFields, DateFields> fields;
-  std::vector<IconRule> icons;   // Icon children in document order; Calendar records only
+  std::variant<HeaderFields, CalendarFields, DateFields, AgendaFields> fields;
+  std::vector<IconRule> icons;   // Icon children in document order; Calendar and Agenda records
   std::optional<FontSpec> font;  // the last Font child
 
   HeaderFields& header() { return std::get<HeaderFields>(fields); }
@@ -120,6 +163,8 @@ struct ElementSpec {
   const CalendarFields& calendar() const { return std::get<CalendarFields>(fields); }
   DateFields& date() { return std::get<DateFields>(fields); }
   const DateFields& date() const { return std::get<DateFields>(fields); }
+  AgendaFields& agenda() { return std::get<AgendaFields>(fields); }
+  const AgendaFields& agenda() const { return std::get<AgendaFields>(fields); }
 };
 
 }  // namespace wendalore

@@ -226,10 +226,40 @@ constexpr AttributeRule kFontAttributes[] = {
      .read = &ReadWeight<&FontSpec::weight>},
 };
 
+constexpr Keyword kMultidayWords[] = {{u"first", 0}, {u"every", 1}};
+
 constexpr AttributeRule kIconAttributes[] = {
-    Number<&IconRule::centerx>(u"centerx"), Number<&IconRule::centery>(u"centery"),
-    Text<&IconRule::image>(u"image"),       Text<&IconRule::category>(u"category"),
+    Number<&IconRule::centerx>(u"centerx"),
+    Number<&IconRule::centery>(u"centery"),
+    Text<&IconRule::image>(u"image"),
+    Text<&IconRule::category>(u"category"),
     Text<&IconRule::subject>(u"subject"),
+    Choice<&IconRule::everyDay>(u"multiday", {.keywords = kMultidayWords,
+                                              .anyCase = true,
+                                              .otherwise = "only the start day is marked"}),
+};
+
+constexpr Keyword kShowWords[] = {{u"hide", 0}, {u"show", 1}};
+constexpr ChoiceOptions kShow{
+    .keywords = kShowWords, .anyCase = true, .otherwise = "it is not shown"};
+
+constexpr AttributeRule kAgendaAttributes[] = {
+    Number<&AgendaFields::days>(u"days"),
+    Number<&AgendaFields::lines>(u"lines"),
+    Text<&AgendaFields::format>(u"format"),
+    Text<&AgendaFields::timeformat>(u"timeformat"),
+    Text<&AgendaFields::allday>(u"allday"),
+    Choice<&AgendaFields::showLocation>(u"location", kShow),
+    Choice<&AgendaFields::showCalendarName>(u"calendarname", kShow),
+    Text<&AgendaFields::more>(u"more"),
+    Text<&AgendaFields::empty>(u"empty"),
+    Text<&AgendaFields::category>(u"category"),
+    Text<&AgendaFields::subject>(u"subject"),
+    Color<&AgendaFields::color>(u"color"),
+    Color<&AgendaFields::saturdaycolor>(u"saturdaycolor"),
+    Color<&AgendaFields::sundaycolor>(u"sundaycolor"),
+    Color<&AgendaFields::todaycolor>(u"todaycolor"),
+    Calendar<&AgendaFields::holidays>(u"holidays"),
 };
 
 // The placement of the day numbers in their cells.
@@ -258,8 +288,9 @@ bool BeginDay(ElementSpec&) { return true; }
 
 constexpr ChildRule kFont{u"Font", kFontAttributes, &BeginFont};
 constexpr ChildRule kLineChildren[] = {kFont};
-constexpr ChildRule kCalendarChildren[] = {
-    kFont, {u"Icon", kIconAttributes, &BeginIcon}, {u"Date", kDayAttributes, &BeginDay}};
+constexpr ChildRule kIcon{u"Icon", kIconAttributes, &BeginIcon};
+constexpr ChildRule kCalendarChildren[] = {kFont, kIcon, {u"Date", kDayAttributes, &BeginDay}};
+constexpr ChildRule kAgendaChildren[] = {kFont, kIcon};
 
 template <typename Fields>
 void BeginFields(ElementSpec& spec) {
@@ -272,6 +303,8 @@ constexpr ElementKindRule kElementKinds[] = {
     {ElementKind::kCalendar, u"Calendar", kCalendarAttributes, kCalendarChildren,
      &BeginFields<CalendarFields>},
     {ElementKind::kDate, u"Date", kDateAttributes, kLineChildren, &BeginFields<DateFields>},
+    {ElementKind::kAgenda, u"Agenda", kAgendaAttributes, kAgendaChildren,
+     &BeginFields<AgendaFields>},
 };
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "platform/explain.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 #include "platform/text.h"
@@ -32,6 +33,60 @@ std::size_t Distance(std::u16string_view a, std::u16string_view b) {
     }
   }
   return at(n, m);
+}
+
+// The character UTF-8 encodes at the start of `text`, its length in *length; 0 there when the
+// bytes are no well-formed UTF-8 (overlong, a surrogate, beyond U+10FFFF, cut short).
+char32_t DecodeUtf8(std::string_view text, std::size_t* length) {
+  *length = 0;
+  const auto at = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+  const unsigned char lead = at(0);
+  if (lead < 0x80) {
+    *length = 1;
+    return lead;
+  }
+  std::size_t size;
+  char32_t c;
+  char32_t lowest;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    size = 2, c = lead & 0x1F, lowest = 0x80;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    size = 3, c = lead & 0x0F, lowest = 0x800;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    size = 4, c = lead & 0x07, lowest = 0x10000;
+  } else {
+    return 0;
+  }
+  if (text.size() < size) return 0;
+  for (std::size_t k = 1; k < size; ++k) {
+    if ((at(k) & 0xC0) != 0x80) return 0;
+    c = c << 6 | (at(k) & 0x3F);
+  }
+  if (c < lowest || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return 0;
+  *length = size;
+  return c;
+}
+
+// Characters a terminal would act on or not show: the C1 controls, the format characters
+// (bidirectional overrides and isolates, zero-width characters, tags ...), the line and
+// paragraph separators and the noncharacters.
+bool IsHiddenCharacter(char32_t c) {
+  static constexpr struct {
+    char32_t first;
+    char32_t last;
+  } kRanges[] = {
+      {0x0080, 0x009F},   {0x00AD, 0x00AD},   {0x0600, 0x0605},   {0x061C, 0x061C},
+      {0x06DD, 0x06DD},   {0x070F, 0x070F},   {0x0890, 0x0891},   {0x08E2, 0x08E2},
+      {0x180E, 0x180E},   {0x200B, 0x200F},   {0x2028, 0x202E},   {0x2060, 0x206F},
+      {0xFDD0, 0xFDEF},   {0xFEFF, 0xFEFF},   {0xFFF9, 0xFFFB},   {0x110BD, 0x110BD},
+      {0x110CD, 0x110CD}, {0x13430, 0x1343F}, {0x1BCA0, 0x1BCA3}, {0x1D173, 0x1D17A},
+      {0xE0001, 0xE0001}, {0xE0020, 0xE007F},
+  };
+  if ((c & 0xFFFE) == 0xFFFE) return true;  // U+FFFE, U+FFFF and their kin in every plane
+  for (const auto& range : kRanges) {
+    if (c >= range.first && c <= range.last) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -82,20 +137,38 @@ std::string Quoted(std::string_view utf8) { return Quoted(Utf8ToUtf16(utf8)); }
 
 std::string ExplainLine(std::string_view line) {
   static constexpr char kHex[] = "0123456789abcdef";
+  const auto hex = [](std::string& out, std::uint32_t value, int digits) {
+    for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4) out += kHex[value >> shift & 15];
+  };
   std::string out = "wendalore: ";
-  for (const char c : line) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte == '\n') {
-      out += "\\n";
-    } else if (byte == '\t') {
-      out += "\\t";
-    } else if (byte < 0x20 || byte == 0x7F) {
+  std::size_t i = 0;
+  while (i < line.size()) {
+    const auto byte = static_cast<unsigned char>(line[i]);
+    std::size_t length = 0;
+    const char32_t c = DecodeUtf8(line.substr(i), &length);
+    if (length == 0) {
+      // Not UTF-8: the byte itself, which no character's escape can be mistaken for.
       out += "\\x";
-      out += kHex[byte >> 4];
-      out += kHex[byte & 15];
-    } else {
-      out += c;
+      hex(out, byte, 2);
+      ++i;
+      continue;
     }
+    if (c == '\\') {
+      out += "\\\\";
+    } else if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\t') {
+      out += "\\t";
+    } else if (c < 0x20 || c == 0x7F) {
+      out += "\\x";
+      hex(out, c, 2);
+    } else if (IsHiddenCharacter(c)) {
+      out += c > 0xFFFF ? "\\U" : "\\u";
+      hex(out, c, c > 0xFFFF ? 8 : 4);
+    } else {
+      out.append(line.substr(i, length));
+    }
+    i += length;
   }
   out += '\n';
   return out;

@@ -63,8 +63,12 @@ std::u16string_view NearestName(std::u16string_view name,
 std::string DidYouMean(std::u16string_view name, std::span<const std::u16string_view> known,
                        std::string_view open, std::string_view close);
 
-// `line` as it goes out: "wendalore: ", the line with control characters written as \n, \t or
-// \xHH so that one decision stays one line, and a line end.
+// `line` as it goes out: "wendalore: ", the line, and a line end. So that one decision stays one
+// line and nothing in it can steer the terminal or hide what it says, every character that is
+// not plainly shown is written visibly and unambiguously: a line end and a tab as \n and \t,
+// another control below U+0080 as \xHH, a byte that is no UTF-8 as \xHH (80 to ff), a C1
+// control, format character (such as the bidirectional override U+202E), line or paragraph
+// separator or noncharacter as \uHHHH or \UHHHHHHHH, and a backslash as \\.
 std::string ExplainLine(std::string_view line);
 
 }  // namespace wendalore

@@ -129,6 +129,12 @@ class FileSystem {
   // writes nothing and says what each write would have met. Success when nothing stands
   // against it.
   virtual Status CheckWritable(const std::string& path) = 0;
+  // For explanations, looked at afresh: the file a write at `path` replaces when links lead
+  // there from `path`; empty when `path` names that file itself or nothing would be written.
+  virtual std::string WriteTarget(const std::string& path) {
+    (void)path;
+    return {};
+  }
 };
 
 // The POSIX file system of the machine.
@@ -156,6 +162,7 @@ class ForwardingFileSystem : public FileSystem {
     return target_.ListFolder(path, maxNames, names);
   }
   Status CheckWritable(const std::string& path) override { return target_.CheckWritable(path); }
+  std::string WriteTarget(const std::string& path) override { return target_.WriteTarget(path); }
 
  private:
   FileSystem& target_;

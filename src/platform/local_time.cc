@@ -40,17 +40,27 @@ LocalKey MakeLocalKey(std::int64_t year, int month, int day, int hour, int minut
   return DaysFromCivil(year, month, day) * kSecondsPerDay + hour * 3600 + minute * 60 + second;
 }
 
-bool LocalKeyFromUtc(std::int64_t utcSeconds, LocalKey* key) {
-  const std::time_t t = static_cast<std::time_t>(utcSeconds);
-  std::tm local{};
-  if (static_cast<std::int64_t>(t) != utcSeconds || localtime_r(&t, &local) == nullptr) {
-    return false;
+namespace {
+
+class ProcessZone final : public LocalZone {
+ public:
+  bool LocalKeyFromUtc(std::int64_t utcSeconds, LocalKey* key) const override {
+    const std::time_t t = static_cast<std::time_t>(utcSeconds);
+    std::tm local{};
+    if (static_cast<std::int64_t>(t) != utcSeconds || localtime_r(&t, &local) == nullptr) {
+      return false;
+    }
+    // A leap second reads as the last second of its minute.
+    *key = MakeLocalKey(static_cast<std::int64_t>(local.tm_year) + 1900, local.tm_mon + 1,
+                        local.tm_mday, local.tm_hour, local.tm_min,
+                        local.tm_sec > 59 ? 59 : local.tm_sec);
+    return true;
   }
-  *key =
-      MakeLocalKey(static_cast<std::int64_t>(local.tm_year) + 1900, local.tm_mon + 1, local.tm_mday,
-                   local.tm_hour, local.tm_min, local.tm_sec > 59 ? 59 : local.tm_sec);
-  return true;
-}
+};
+
+}  // namespace
+
+std::unique_ptr<LocalZone> CreateProcessZone() { return std::make_unique<ProcessZone>(); }
 
 CivilTime CivilFromLocalKey(LocalKey key) {
   std::int64_t days = key / kSecondsPerDay;

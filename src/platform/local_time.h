@@ -1,8 +1,9 @@
 // Local wall-clock times as second counts: the form in which the appointment store compares,
-// sorts and converts starts.
+// sorts and converts starts; and the zone that turns an instant into one.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "platform/types.h"
 
@@ -36,9 +37,21 @@ CivilTime CivilFromLocalKey(LocalKey key);
 
 LocalKey MakeLocalKey(std::int64_t year, int month, int day, int hour, int minute, int second);
 
-// The local wall-clock time of an instant (seconds since the epoch, UTC) in the process's time
-// zone; false when the C library cannot convert it.
-bool LocalKeyFromUtc(std::int64_t utcSeconds, LocalKey* key);
+// The time zone of the user's local time: the one today's date and the appointments' starts are
+// read in.
+class LocalZone {
+ public:
+  LocalZone() = default;
+  LocalZone(const LocalZone&) = delete;
+  LocalZone& operator=(const LocalZone&) = delete;
+  virtual ~LocalZone() = default;
+  // The local wall-clock time of an instant (seconds since the epoch, UTC); false when the zone
+  // cannot convert it, *key then untouched.
+  virtual bool LocalKeyFromUtc(std::int64_t utcSeconds, LocalKey* key) const = 0;
+};
+
+// The process's time zone: TZ, else the system's zone, as the C library reads them.
+std::unique_ptr<LocalZone> CreateProcessZone();
 
 // Years outside 1601-30827 are not representable; the caller keeps keys inside them.
 SYSTEMTIME SystemTimeFromLocalKey(LocalKey key);

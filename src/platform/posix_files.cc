@@ -107,21 +107,18 @@ class PosixFileSystem final : public FileSystem {
  public:
   ErrorOr<std::unique_ptr<File>> Open(const std::string& path, FileOpenMode mode) override {
     if (path.empty()) return Status::Error("no file name");
-    int flags = O_CLOEXEC;
-    switch (mode) {
-      case FileOpenMode::kReadExisting:
-        // Non-blocking only for the open itself, so that a FIFO cannot stall the run.
-        flags |= O_RDONLY | O_NONBLOCK;
-        break;
-      case FileOpenMode::kCreateTruncate:
-        flags |= O_WRONLY | O_CREAT | O_TRUNC;
-        break;
-      case FileOpenMode::kCreateOrOpen:
-        flags |= O_WRONLY | O_CREAT;
-        break;
+    // Non-blocking only for the open itself, so that a FIFO cannot stall the run. Written files
+    // are reached as atomic writes reach them: through safe links only, and only regular ones.
+    int opened = -1;
+    if (mode == FileOpenMode::kReadExisting) {
+      opened = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+      if (opened < 0) return Status::Error(SystemReason(errno));
+    } else {
+      ErrorOr<int> written = OpenFileForWriting(path, mode == FileOpenMode::kCreateTruncate);
+      if (!written.ok()) return written.status();
+      opened = written.value();
     }
-    FileDescriptor fd(::open(path.c_str(), flags, 0666));
-    if (fd.get() < 0) return Status::Error(SystemReason(errno));
+    FileDescriptor fd(opened);
     struct stat st {};
     if (::fstat(fd.get(), &st) != 0) return Status::Error(SystemReason(errno));
     // Only regular files are read: a FIFO, device or folder is treated as missing.
@@ -136,10 +133,10 @@ class PosixFileSystem final : public FileSystem {
   }
 
   Status WriteAtomically(const std::string& path, std::string_view bytes) override {
-    return WriteFileAtomically(path, bytes, true);
+    return WriteFileAtomically(path, bytes, true, stale_);
   }
   Status WriteAtomicallyUnsynced(const std::string& path, std::string_view bytes) override {
-    return WriteFileAtomically(path, bytes, false);
+    return WriteFileAtomically(path, bytes, false, stale_);
   }
 
   Status ReadWhole(const std::string& path, std::size_t maxBytes, FileBytes* bytes) override {
@@ -199,6 +196,12 @@ class PosixFileSystem final : public FileSystem {
   }
 
   Status CheckWritable(const std::string& path) override { return CheckFileWritable(path); }
+  std::string WriteTarget(const std::string& path) override { return LinkedWriteTarget(path); }
+
+ private:
+  // The file system lives as long as the run: each output folder is read for stale temporary
+  // files once.
+  StaleTemporaries stale_;
 };
 
 }  // namespace

@@ -1,7 +1,5 @@
 #include <sys/time.h>
 
-#include <ctime>
-
 #include "platform/clock.h"
 
 namespace wendalore {
@@ -9,27 +7,26 @@ namespace {
 
 class SystemClock final : public Clock {
  public:
+  explicit SystemClock(const LocalZone& zone) : zone_(zone) {}
+
   SYSTEMTIME GetLocalTime() override {
     timeval now{};
     gettimeofday(&now, nullptr);
-    std::tm local{};
-    const time_t seconds = now.tv_sec;
-    localtime_r(&seconds, &local);
-    SYSTEMTIME st;
-    st.wYear = static_cast<std::uint16_t>(local.tm_year + 1900);
-    st.wMonth = static_cast<std::uint16_t>(local.tm_mon + 1);
-    st.wDayOfWeek = static_cast<std::uint16_t>(local.tm_wday);
-    st.wDay = static_cast<std::uint16_t>(local.tm_mday);
-    st.wHour = static_cast<std::uint16_t>(local.tm_hour);
-    st.wMinute = static_cast<std::uint16_t>(local.tm_min);
-    st.wSecond = static_cast<std::uint16_t>(local.tm_sec > 59 ? 59 : local.tm_sec);
+    LocalKey key = 0;
+    if (!zone_.LocalKeyFromUtc(now.tv_sec, &key)) key = 0;
+    SYSTEMTIME st = SystemTimeFromLocalKey(key);
     st.wMilliseconds = static_cast<std::uint16_t>(now.tv_usec / 1000);
     return st;
   }
+
+ private:
+  const LocalZone& zone_;
 };
 
 }  // namespace
 
-std::unique_ptr<Clock> CreateSystemClock() { return std::make_unique<SystemClock>(); }
+std::unique_ptr<Clock> CreateSystemClock(const LocalZone& zone) {
+  return std::make_unique<SystemClock>(zone);
+}
 
 }  // namespace wendalore

@@ -1,20 +1,26 @@
 #include "render/appointment_icons.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "platform/int32.h"
 #include "platform/text.h"
+#include "render/occurrence_days.h"
 #include "render/rule_query.h"
 
 namespace wendalore {
 namespace {
 
 // An icon rule's search as the layout writes it.
+// A date as the days since 1 January 1970 that CoveredDays counts.
+std::int64_t DayNumberOf(CivilDate date) { return date.SysDays().time_since_epoch().count(); }
+
 std::string RuleText(const IconRule& rule) {
   std::string text = "category ";
   text += rule.category ? Quoted(*rule.category) : std::string("(any)");
   text += ", subject ";
   text += rule.subject ? Quoted(*rule.subject) : std::string("(any)");
+  if (rule.everyDay) text += ", every day it covers";
   return text;
 }
 
@@ -39,6 +45,8 @@ void DrawAppointmentIcons(DrawingContext& dc, const std::vector<IconRule>& icons
   }
 
   const AppointmentQuery month = MonthQuery(grid.first, false);
+  const std::int64_t monthFirstDay = DayNumberOf(grid.first);
+  const std::int64_t monthPastDay = monthFirstDay + grid.days;
 
   int number = 0;
   for (const IconRule& rule : icons) {
@@ -50,7 +58,10 @@ void DrawAppointmentIcons(DrawingContext& dc, const std::vector<IconRule>& icons
     AppointmentQuery query;
     Appointment item;
     bool found = false;
-    if (!RuleQuery(month, rule.category, rule.subject, &query) ||
+    // Every day an appointment covers: those that began before the month count too.
+    AppointmentQuery window = month;
+    window.covering = rule.everyDay;
+    if (!RuleQuery(window, rule.category, rule.subject, &query) ||
         FAILED(store.Find(query, &item, &found))) {
       explain.Say(label + ": the calendar cannot be searched, no further icons are drawn");
       return;
@@ -59,15 +70,28 @@ void DrawAppointmentIcons(DrawingContext& dc, const std::vector<IconRule>& icons
     // Every appointment of the rule shows the same picture: it is looked up, and explained, once.
     std::optional<ErrorOr<PictureLoader::Loaded>> picture;
     while (found) {
-      ++matched;
-      const MonthGrid::Cell cell = grid.CellOf(LocalDateOf(item.start));
-      if (!picture) {
-        picture.emplace(LoadPictureFile(pictures, *rule.image));
-        ExplainPicture(pictures, label + ": image", *rule.image, *picture, explain);
+      // The days the appointment marks: its start day, or with multiday="every" each day of
+      // the shown month it covers.
+      const CivilDate start = LocalDateOf(item.start);
+      std::int64_t firstDay = DayNumberOf(start);
+      std::int64_t pastDay = firstDay + 1;
+      if (rule.everyDay) {
+        const DaySpan span = CoveredDays(item);
+        firstDay = std::max(span.first, monthFirstDay);
+        pastDay = std::min(span.past, monthPastDay);
       }
-      if (picture->ok()) {
-        DrawPictureCentred(dc, grid.ColumnLeft(cell.column), grid.RowTop(cell.row), grid.rasterx,
-                           grid.rastery, rule.centerx, rule.centery, *picture->value().picture);
+      if (firstDay < pastDay) ++matched;
+      for (std::int64_t dayNumber = firstDay; dayNumber < pastDay; ++dayNumber) {
+        const MonthGrid::Cell cell = grid.CellOf(start.AddDays(dayNumber - DayNumberOf(start)));
+        if (!picture) {
+          picture.emplace(LoadPictureFile(pictures, *rule.image));
+          ExplainPicture(pictures, label + ": image", *rule.image, *picture, explain);
+        }
+        if (picture->ok()) {
+          DrawPictureCentred(dc, grid.ColumnLeft(cell.column), grid.RowTop(cell.row),
+                             grid.rasterx, grid.rastery, rule.centerx, rule.centery,
+                             *picture->value().picture);
+        }
       }
       if (FAILED(store.FindNext(&item, &found))) {
         explain.Say(label + ": the calendar cannot be searched, no further icons are drawn");

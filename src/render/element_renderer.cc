@@ -8,6 +8,7 @@
 #include "image/png_writer.h"
 #include "platform/paths.h"
 #include "platform/text.h"
+#include "render/agenda_renderer.h"
 #include "render/calendar_renderer.h"
 #include "render/header_renderer.h"
 
@@ -40,6 +41,9 @@ bool ElementRenderer::RenderElement(const ElementSpec& spec, const SYSTEMTIME& n
     case ElementKind::kDate:
       surface = RenderDate(spec, text_, holidays, today, explain);
       break;
+    case ElementKind::kAgenda:
+      surface = RenderAgenda(spec, text_, pictures, appointments_, holidays, now, explain);
+      break;
   }
   if (!surface) {
     explain.Say("no picture is made, nothing is written");
@@ -58,12 +62,16 @@ bool ElementRenderer::RenderElement(const ElementSpec& spec, const SYSTEMTIME& n
                 std::to_string(kPathCapacity - 1) + " characters");
     return false;
   }
-  if (const Status written = WritePng(*surface, output.path, encoders_); !written.ok()) {
+  std::string through;
+  if (const Status written = WritePng(*surface, output.path, encoders_,
+                                      explain.Listening() ? &through : nullptr);
+      !written.ok()) {
     explain.Say(size + " for " + path + ": not written, " + written.reason());
     return false;
   }
   const char* format = EndsWithPng(path) ? "" : " (as PNG, whatever the name ends with)";
-  explain.Say(size + " written to " + path + format);
+  explain.Say(size + " written to " +
+              (through.empty() ? path : through + " (through the link " + path + ")") + format);
   return true;
 }
 

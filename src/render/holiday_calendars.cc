@@ -40,7 +40,12 @@ std::uint32_t MarkedDays(const Appointment& appointment, CivilDate month) {
 bool StoreHolidayCalendars::HolidaysIn(const std::u16string& path, CivilDate month,
                                        std::uint32_t* days) {
   *days = 0;
-  auto [slot, isNew] = stores_.try_emplace(path);
+  auto [known, isNewPath] = keys_.try_emplace(path, path);
+  if (isNewPath) {
+    const FileStatus status = files_.StatusOf(Utf16ToUtf8(path));
+    if (status.kind != FileKind::kMissing) known->second = status.identity;
+  }
+  auto [slot, isNew] = stores_.try_emplace(known->second);
   if (isNew) slot->second = open_(path);
   AppointmentStore* store = slot->second.get();
   if (store == nullptr) return false;

@@ -7,11 +7,13 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <variant>
 
 #include "calendar/dates.h"
 #include "layout/element.h"
 #include "platform/appointments/appointments.h"
 #include "platform/explain.h"
+#include "platform/files.h"
 
 namespace wendalore {
 
@@ -29,19 +31,27 @@ class HolidayCalendars {
   virtual bool HolidaysIn(const std::u16string& path, CivilDate month, std::uint32_t* days) = 0;
 };
 
-// Holiday calendars read through appointment stores, one store per path, made at the first
-// question about that path and kept for the run (so each calendar is read once).
+// Holiday calendars read through appointment stores, one store per file or folder (told apart
+// by its identity, however the paths that reach it are spelt: "h", "h/", "./h", a link), made at
+// the first question about it and kept for the run, so that each calendar is read once.
 class StoreHolidayCalendars final : public HolidayCalendars {
  public:
   // Makes the store of a calendar path; null when the path names no calendar.
   using StoreOpener = std::function<std::unique_ptr<AppointmentStore>(const std::u16string& path)>;
-  explicit StoreHolidayCalendars(StoreOpener open) : open_(std::move(open)) {}
+  // `files` (which must outlive the value) tells which file or folder a path reaches.
+  StoreHolidayCalendars(FileSystem& files, StoreOpener open)
+      : files_(files), open_(std::move(open)) {}
 
   bool HolidaysIn(const std::u16string& path, CivilDate month, std::uint32_t* days) override;
 
  private:
+  // A store's key: the identity of what its path reached, or the path when it reached nothing.
+  using Key = std::variant<FileIdentity, std::u16string>;
+
+  FileSystem& files_;
   StoreOpener open_;
-  std::map<std::u16string, std::unique_ptr<AppointmentStore>> stores_;
+  std::map<std::u16string, Key> keys_;
+  std::map<Key, std::unique_ptr<AppointmentStore>> stores_;
 };
 
 // The days of the month of `month` an appointment marks, bit d for day d: every day an all-day

@@ -22,6 +22,7 @@ struct TextServices {
   Graphics& graphics;  // the reference from which contexts and fonts are made
   const NameTables& names;
   TextColors& colors;  // merged by Calendar and Date elements, in force for the ones after
+  const AgendaWords* agendaWords = nullptr;  // the [Agenda] words; null: their defaults
 };
 
 // The picture files a layout names, resolved against the base directory and read by the loader.

@@ -121,7 +121,11 @@ TEST_F(WmainTest, EndsEarlyWithoutArgumentOrSettings) {
 TEST_F(WmainTest, OverLongArgumentsEndTheRun) {
   EXPECT_EQ(Run({u"/" + std::u16string(600, u'a')}), 0);
   EXPECT_TRUE(paths_.baseDirectory.empty());
-  EXPECT_EQ(Run({u"/" + std::u16string(300, u'a') + u"/x.xml"}), 0);
+  // Built in steps: GCC 12 warns falsely (-Wrestrict) about the chained operator+ inlined here.
+  std::u16string longFolder = u"/";
+  longFolder.append(300, u'a');
+  longFolder += u"/x.xml";
+  EXPECT_EQ(Run({longFolder}), 0);
   EXPECT_TRUE(paths_.baseDirectory.empty()) << "too long for the base directory";
   EXPECT_TRUE(render_.specs.empty());
 }

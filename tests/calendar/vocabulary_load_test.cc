@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -211,6 +212,44 @@ TEST_F(CalendarLoadVocabulary, SaysWhichSettingsAreNotReadAsWritten) {
       "RGB(0, 0, 0)",
   };
   EXPECT_EQ(explain.lines, expected) << explain.All();
+}
+
+TEST_F(CalendarLoadVocabulary, AgendaWordsFromTheirOwnSection) {
+  const struct {
+    const char* ini;
+    std::optional<std::u16string> today, tomorrow;
+    std::u16string am, pm;
+  } cases[] = {
+      {"[Text]\r\nColor=RGB(1, 2, 3)\r\n", std::nullopt, std::nullopt, u"AM", u"PM"},
+      {"[Agenda]\r\nToday=Heute\r\nTomorrow=Morgen\r\nAM=vorm.\r\nPM=nachm.\r\n", u"Heute",
+       u"Morgen", u"vorm.", u"nachm."},
+      // A key that is there counts, empty or not; case matters.
+      {"[Agenda]\r\nToday=\r\ntomorrow=Morgen\r\n", u"", std::nullopt, u"AM", u"PM"},
+      {"[agenda]\r\nToday=Heute\r\n", std::nullopt, std::nullopt, u"AM", u"PM"},
+      {"[Agenda]\r\nPM=\xE5\x8D\x88\xE5\xBE\x8C\r\n", std::nullopt, std::nullopt, u"AM",
+       u"\u5348\u5F8C"},
+  };
+  for (const auto& c : cases) {
+    const std::string path = folder.Write("Wendalore.ini", c.ini);
+    SettingsStore store(Utf8ToUtf16(path).c_str(), *files);
+    ASSERT_EQ(store.LoadSettings(), S_OK);
+    AgendaWords words;
+    LoadAgendaWords(store, words);
+    EXPECT_EQ(words.today, c.today) << c.ini;
+    EXPECT_EQ(words.tomorrow, c.tomorrow) << c.ini;
+    EXPECT_EQ(words.am, c.am) << c.ini;
+    EXPECT_EQ(words.pm, c.pm) << c.ini;
+  }
+  const std::string path = folder.Write("Wendalore.ini", "[Agenda]\r\nToday=Heute\r\nTomorow=x\r\n");
+  SettingsStore store(Utf8ToUtf16(path).c_str(), *files);
+  ASSERT_EQ(store.LoadSettings(), S_OK);
+  NameTables names;
+  TextColors colors;
+  testing::RecordingExplain explain;
+  LoadVocabulary(store, names, colors, explain);
+  EXPECT_EQ(explain.lines, (std::vector<std::string>{"settings [Agenda] \"Tomorow\" is not read "
+                                                     "(did you mean \"Tomorrow\"?)"}))
+      << explain.All();
 }
 
 }  // namespace

@@ -171,5 +171,51 @@ TEST(HostileLimits, AFileSizeLimitFailsThatWriteAndTheRunGoesOn) {
   EXPECT_EQ(install.OtherFiles(), std::vector<std::string>{"small.png"});
 }
 
+// Output paths that are links: the run's own are written through, and the explaining run names
+// the file written; one another user could have placed or replaced is never followed.
+TEST(HostileLinks, WritesThroughNoLinkAnotherUserCouldPlace) {
+  namespace fs = std::filesystem;
+  Installation install;
+  const ScratchFolder& folder = install.folder;
+  const std::string victim = folder.Write("victim.png", "the victim's");
+  folder.Write("pictures/wall.png", "old");
+  fs::create_directory(folder / "mine");
+  fs::create_symlink("../pictures/wall.png", folder / "mine/month.png");
+  // A team folder (2775): others of the group could swap the link.
+  fs::create_directory(folder / "team");
+  fs::create_symlink(victim, folder / "team/month.png");
+  ASSERT_EQ(::chmod((folder / "team").c_str(), 02775), 0);
+  std::string layout = "<wendalore><Date file=\"mine/month.png\" format=\"d\"/>"
+                       "<Date file=\"team/month.png\" format=\"d\"/>";
+  const bool root = ::geteuid() == 0;
+  if (root) {
+    // Another user's folder holding their link to the victim's file.
+    fs::create_directory(folder / "others");
+    fs::create_symlink(victim, folder / "others/month.png");
+    ASSERT_EQ(::lchown((folder / "others/month.png").c_str(), 65534, 65534), 0);
+    ASSERT_EQ(::chown((folder / "others").c_str(), 65534, 65534), 0);
+    layout += "<Date file=\"others/month.png\" format=\"d\"/>";
+  }
+  folder.Write("layout.xml", layout + "</wendalore>");
+  const auto result = install.Run({"layout.xml"}, "2008-02-24 12:00:00", "UTC", {"WENDALORE_LOG=1"});
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(ScratchFolder::Read(victim), "the victim's");
+  EXPECT_EQ(ScratchFolder::Read(folder / "pictures/wall.png").substr(0, 4), "\x89PNG");
+  const std::string lines[] = {
+      "written to " + (folder / "pictures/wall.png") + " (through the link " +
+          (folder / "mine/month.png") + ")",
+      "not written, the link " + (folder / "team/month.png") +
+          " lies in a folder others may write to and is not followed",
+      root ? "not written, the link " + (folder / "others/month.png") +
+                 " belongs to another user (uid 65534) and is not followed"
+           : std::string("written to"),
+  };
+  for (const std::string& line : lines) {
+    EXPECT_NE(result.output.find(line), std::string::npos) << line << "\n" << result.output;
+  }
+  EXPECT_TRUE(fs::is_symlink(folder / "team/month.png"));
+  if (!root) GTEST_SKIP() << "another user's folder and link need root";
+}
+
 }  // namespace
 }  // namespace wendalore

@@ -130,10 +130,15 @@ TEST_F(SmoothTextEndToEnd, PicturesKeepTheirSoftEdgesAndTheKeyIsAColour) {
     spec.rows.push_back(row);
   }
   install_.folder.Write("soft.png", MakePng(spec));
+  // The same picture as an icon, on a day of its own.
+  install_.folder.Write("Calendar/one.ics",
+                        "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nUID:one\r\n"
+                        "DTSTART:20270318T120000Z\r\nSUMMARY:Dentist\r\nEND:VEVENT\r\n"
+                        "END:VCALENDAR\r\n");
   const std::string grid =
       R"x(<Calendar file="NAME.png" rasterx="20" rastery="16" color="RGB(40, 40, 40)" )x"
       R"x(todaycolor="RGB(255, 0, 255)" todayimage="soft.png" ATTRS>)x"
-      R"x(<Font font="DejaVu Sans" size="10"/></Calendar>)x";
+      R"x(<Font font="DejaVu Sans" size="10"/><Icon image="soft.png" centery="30"/></Calendar>)x";
   const auto make = [&](const std::string& name, const std::string& attributes) {
     std::string element = grid;
     element.replace(element.find("NAME"), 4, name);
@@ -150,6 +155,21 @@ TEST_F(SmoothTextEndToEnd, PicturesKeepTheirSoftEdgesAndTheKeyIsAColour) {
     EXPECT_EQ(smooth.alphas.count(alpha), 1u) << "alpha " << alpha << " is kept";
   }
   EXPECT_EQ(smooth.colors.count(0x108020), 1u);
+
+  // Moved down by 30 pixels, the icon lies on the empty row below its cell, where nothing but
+  // the picture itself is drawn: every one of its rows keeps its alpha.
+  const PngImage picture = Written("smooth.png");
+  // 18 March 2027, a Thursday, is in the third week row.
+  const int left = 4 * 20 + 6;
+  const int top = 3 * 16 + 4 + 30;
+  for (int y = 0; y < 8; ++y) {
+    for (int x = 0; x < 8; ++x) {
+      const Rgba& p = picture.at(left + x, top + y);
+      const Rgba expected =
+          alphas[y] == 0 ? Rgba{255, 255, 255, 0} : Rgba{0x10, 0x80, 0x20, std::uint8_t(alphas[y])};
+      EXPECT_EQ(p, expected) << "icon pixel " << x << "," << y;
+    }
+  }
 }
 
 // The halo and the shadow lie inside the picture, which grows by what they need only when

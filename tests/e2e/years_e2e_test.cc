@@ -2,8 +2,12 @@
 // months of 2027 whose weekdays fall the same way.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "image/png_writer.h"
+#include "platform/pictures/encoders.h"
 #include "support/grid_check.h"
 #include "support/png_file.h"
 #include "support/run_program.h"
@@ -33,10 +37,35 @@ std::string Grid(const std::string& file, const std::string& more) {
          more + R"xml(><Font font="DejaVu Sans" size="10"/></Calendar>)xml";
 }
 
-// Everything that shows a date: the grid with and without the built-in holidays, a grid ten
-// months on (across the year's end), a header, and the date line.
+// Appointments on the same days of the months compared, once and every year, and holidays in
+// a calendar file of the layout's.
+const char kAppointments[] =
+    "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//test//EN\r\n"
+    "BEGIN:VEVENT\r\nUID:a\r\nDTSTART:20270317T090000Z\r\nSUMMARY:Call\r\nEND:VEVENT\r\n"
+    "BEGIN:VEVENT\r\nUID:b\r\nDTSTART:20320317T090000Z\r\nSUMMARY:Call\r\nEND:VEVENT\r\n"
+    "BEGIN:VEVENT\r\nUID:c\r\nDTSTART;VALUE=DATE:20270113\r\nSUMMARY:Trip\r\nEND:VEVENT\r\n"
+    "BEGIN:VEVENT\r\nUID:d\r\nDTSTART;VALUE=DATE:21000113\r\nSUMMARY:Trip\r\nEND:VEVENT\r\n"
+    "BEGIN:VEVENT\r\nUID:e\r\nDTSTART;VALUE=DATE:20270308\r\nRRULE:FREQ=YEARLY\r\n"
+    "SUMMARY:Anniversary\r\nEND:VEVENT\r\n"
+    "BEGIN:VEVENT\r\nUID:f\r\nDTSTART;VALUE=DATE:20270108\r\nRRULE:FREQ=YEARLY\r\n"
+    "SUMMARY:Anniversary\r\nEND:VEVENT\r\n"
+    "END:VCALENDAR\r\n";
+const char kHolidays[] =
+    "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//test//EN\r\n"
+    "BEGIN:VEVENT\r\nUID:h1\r\nDTSTART;VALUE=DATE:20270310\r\nRRULE:FREQ=YEARLY\r\n"
+    "SUMMARY:Spring day\r\nEND:VEVENT\r\n"
+    "BEGIN:VEVENT\r\nUID:h2\r\nDTSTART;VALUE=DATE:20270105\r\nRRULE:FREQ=YEARLY\r\n"
+    "SUMMARY:Winter day\r\nEND:VEVENT\r\n"
+    "END:VCALENDAR\r\n";
+
+// Everything that shows a date: the grid with and without the built-in holidays, with a
+// holiday file, with icons, a grid ten months on (across the year's end), a header, and the
+// date line.
 const std::string kLayout =
     "<wendalore>" + Grid("builtin.png", "") + Grid("sundays.png", R"(holidays="none")") +
+    Grid("file.png", R"(holidays="holidays.ics")") +
+    R"xml(<Calendar file="icons.png" rasterx="20" rastery="16" marginx="2" marginy="3"
+      holidays="none"><Icon image="icon.png"/></Calendar>)xml" +
     Grid("later.png", R"(holidays="none" offset="10")") +
     R"xml(<CalendarHeader file="header.png" format="MMMM yy" offset="10"><Font font="DejaVu Sans" size="12"/></CalendarHeader>
 <Date file="date.png" format="dddd d MMMM" color="RGB(10, 20, 30)" saturdaycolor="RGB(0, 0, 200)"
@@ -49,12 +78,20 @@ class YearsEndToEnd : public ::testing::Test {
   // Renders the layout at `when` in a fresh installation; `said` receives the check mode's
   // explanation of the same run.
   struct Pictures {
-    PngImage builtin, sundays, later, header, date, weekday;
+    PngImage builtin, sundays, file, icons, later, header, date, weekday;
     std::string said;
   };
   Pictures RenderAt(const std::string& when) {
     Installation install(kSettings);
     install.folder.Write("layout.xml", kLayout);
+    install.folder.Write("Calendar/cal.ics", kAppointments);
+    install.folder.Write("holidays.ics", kHolidays);
+    std::unique_ptr<Surface> icon = Surface::Create(4, 4);
+    for (int i = 0; i < 16; ++i) icon->Bits()[i] = 0x00FF0000;
+    const std::string iconPath = install.folder / "icon.png";
+    const std::unique_ptr<FileSystem> files = CreatePosixFileSystem();
+    WritePng(*icon, std::u16string(iconPath.begin(), iconPath.end()),
+             *CreateEncoderRegistry(*files));
     const auto result = install.Run({"layout.xml"}, when, "UTC");
     EXPECT_EQ(result.exitCode, 0) << when;
     EXPECT_EQ(result.output, "") << when;
@@ -66,6 +103,8 @@ class YearsEndToEnd : public ::testing::Test {
     };
     p.builtin = read("builtin.png");
     p.sundays = read("sundays.png");
+    p.file = read("file.png");
+    p.icons = read("icons.png");
     p.later = read("later.png");
     p.header = read("header.png");
     p.date = read("date.png");
@@ -80,6 +119,21 @@ class YearsEndToEnd : public ::testing::Test {
         testing::GridExpectation::Month(firstWeekday, days, rows, today);
     expected.holidays = holidays;
     testing::CheckGrid(image, expected);
+  }
+
+  // The days whose cells hold the red icon, in a month whose 1st lies in `firstColumn`.
+  static std::vector<int> IconDays(const PngImage& image, int firstColumn, int days) {
+    std::vector<int> found;
+    for (int day = 1; image.ok && day <= days; ++day) {
+      const int index = firstColumn + day - 1;
+      const int x = 2 + (index % 7) * 20 + 8;
+      const int y = 3 + (index / 7 + 1) * 16 + 6;
+      if (image.at(x, y) == testing::Rgba{255, 0, 0, 255} &&
+          image.at(x + 3, y + 3) == testing::Rgba{255, 0, 0, 255}) {
+        found.push_back(day);
+      }
+    }
+    return found;
   }
 
   static bool Same(const PngImage& a, const PngImage& b) {
@@ -100,6 +154,11 @@ TEST_F(YearsEndToEnd, March2032DrawsAsMarch2027) {
   CheckMonth(y2027.builtin, 1, 31, 15, {22}, 5);
   CheckMonth(y2032.sundays, 1, 31, 15, {}, 5);
   CheckMonth(y2032.later, 6, 31, 0, {}, 6);
+  // The holiday file's yearly 10 March, and the icons of the 8th and the 17th.
+  CheckMonth(y2032.file, 1, 31, 15, {10}, 5);
+  EXPECT_TRUE(Same(y2032.file, y2027.file));
+  EXPECT_TRUE(Same(y2032.icons, y2027.icons));
+  EXPECT_EQ(IconDays(y2032.icons, 1, 31), (std::vector<int>{8, 17}));
   EXPECT_TRUE(Same(y2032.sundays, y2027.sundays));
   EXPECT_TRUE(Same(y2032.later, y2027.later));
   EXPECT_TRUE(Same(y2032.date, y2027.date)) << "Monday 15 March in both";
@@ -121,6 +180,10 @@ TEST_F(YearsEndToEnd, January2100HasOnlySundaysAsHolidays) {
   EXPECT_TRUE(Same(y2100.sundays, y2027.sundays));
   EXPECT_TRUE(Same(y2100.later, y2027.later));
   CheckMonth(y2100.later, 1, 30, 0, {}, 5);
+  CheckMonth(y2100.file, 5, 31, 11, {5}, 6);
+  EXPECT_TRUE(Same(y2100.file, y2027.file));
+  EXPECT_TRUE(Same(y2100.icons, y2027.icons));
+  EXPECT_EQ(IconDays(y2100.icons, 5, 31), (std::vector<int>{8, 13}));
   EXPECT_TRUE(Same(y2100.weekday, y2027.weekday));
   // The date line of 11 January 2100 is an ordinary Monday; in 2027 it is a holiday.
   EXPECT_FALSE(Same(y2100.date, y2027.date));

@@ -388,6 +388,7 @@ TEST(ElementParserTest, KindsAreFoundByTheirNamesInAnyCase) {
                {u"calendarheader", ElementKind::kCalendarHeader},
                {u"CALENDAR", ElementKind::kCalendar},
                {u"date", ElementKind::kDate},
+               {u"agenda", ElementKind::kAgenda},
                {u"Dates", std::nullopt},
                {u"", std::nullopt}};
   for (const auto& c : cases) {
@@ -399,6 +400,8 @@ TEST(ElementParserTest, KindsAreFoundByTheirNamesInAnyCase) {
   EXPECT_TRUE(FindChild(*FindElementKind(u"Calendar"), u"Icon"));
   EXPECT_FALSE(FindChild(*FindElementKind(u"Calendar"), u"icon"));
   EXPECT_FALSE(FindChild(*FindElementKind(u"Date"), u"Icon"));
+  EXPECT_TRUE(FindChild(*FindElementKind(u"Agenda"), u"Icon"));
+  EXPECT_FALSE(FindChild(*FindElementKind(u"Agenda"), u"Date"));
 }
 
 // Every field of a record as text, so that two records can be told apart.
@@ -441,6 +444,7 @@ std::string Describe(const ElementSpec& spec) {
     add(icon.image);
     add(icon.category);
     add(icon.subject);
+    add(icon.everyDay);
   }
   if (const auto* f = std::get_if<HeaderFields>(&spec.fields)) {
     add(f->format);
@@ -463,6 +467,17 @@ std::string Describe(const ElementSpec& spec) {
     add(f->format);
     for (const auto& v : {f->color, f->saturdaycolor, f->sundaycolor}) add(v);
     add(f->alignment);
+    add(f->holidays);
+  } else if (const auto* f = std::get_if<AgendaFields>(&spec.fields)) {
+    add(f->days);
+    add(f->lines);
+    for (const auto& v : {f->format, f->timeformat, f->allday, f->more, f->empty, f->category,
+                          f->subject}) {
+      add(v);
+    }
+    add(f->showLocation);
+    add(f->showCalendarName);
+    for (const auto& v : {f->color, f->saturdaycolor, f->sundaycolor, f->todaycolor}) add(v);
     add(f->holidays);
   }
   return text;

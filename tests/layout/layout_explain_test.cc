@@ -46,7 +46,7 @@ TEST_F(LayoutExplainTest, SaysWhyADocumentGivesNoPicture) {
       {"<layout><Date file=\"d.png\"/></layout>",
        ": the root element is <layout>, not <wendalore>; no picture is made"},
       {"<wendalore><!-- nothing yet --></wendalore>",
-       ": the root holds no CalendarHeader, Calendar or Date element"},
+       ": the root holds no CalendarHeader, Calendar, Date or Agenda element"},
   };
   for (const auto& c : cases) {
     render_.specs.clear();

@@ -9,6 +9,7 @@
 #include "out_of_memory/allocation_limit.h"
 #include "platform/appointments/appointment_store_support.h"
 #include "platform/appointments/libical_store.h"
+#include "support/fake_services.h"
 
 namespace wendalore {
 namespace {
@@ -39,7 +40,7 @@ TEST(CalendarMemoryTest, AFileThatDoesNotFitIsPassedOverAndTheOthersCount) {
   folder.Write("3-last.ics", Calendar(Event("last", ":20080212T100000Z")));
   const std::unique_ptr<FileSystem> files = CreatePosixFileSystem();
   SilentExplain silent;
-  auto store = CreateCalendarFolderStore(*files, folder.str(), silent);
+  auto store = CreateCalendarFolderStore(*files, folder.str(), testing::ProcessZone(), silent);
   appointment_test::SearchResult february;
   std::uint64_t failures = 0;
   {
@@ -76,13 +77,14 @@ TEST(CalendarMemoryTest, RunningOutAnywhereLeavesTheStoreWhole) {
                                        "RRULE:FREQ=MONTHLY;BYDAY=-1FR\r\n")));
   const std::unique_ptr<FileSystem> files = CreatePosixFileSystem();
   SilentExplain silent;
-  const Found whole =
-      SearchMonth(*CreateCalendarFolderStore(*files, folder.str(), silent), 2008, 2).found;
+  const std::unique_ptr<AppointmentStore> reference =
+      CreateCalendarFolderStore(*files, folder.str(), testing::ProcessZone(), silent);
+  const Found whole = SearchMonth(*reference, 2008, 2).found;
   ASSERT_EQ(whole.size(), 8u);
   const auto fileOf = [](const std::string& found) { return found.substr(17, 1); };
   std::uint64_t nth = 1;
   for (;; ++nth) {
-    auto store = CreateCalendarFolderStore(*files, folder.str(), silent);
+    auto store = CreateCalendarFolderStore(*files, folder.str(), testing::ProcessZone(), silent);
     std::uint64_t failures = 0;
     {
       const AllocationLimit limit(0, nth);

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <ctime>
 #include <filesystem>
 
@@ -64,23 +65,122 @@ TEST(AtomicWrite, LeavesAloneWhatIsNotARegularFileOrALinkToOne) {
   EXPECT_FALSE(fs::exists(folder / "missing.png"));
 }
 
-TEST(AtomicWrite, FollowsNoOtherUsersLinkInAFolderOthersMayWrite) {
-  // Only a privileged process can make a link that belongs to someone else.
-  if (::geteuid() != 0) return;
+// A user other than the running one, whom root can give scratch files and folders to.
+constexpr uid_t kOtherUser = 65534;
+
+std::vector<std::string> AllEntries(const std::string& root) {
+  std::vector<std::string> entries;
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    entries.push_back(entry.path().string());
+  }
+  std::sort(entries.begin(), entries.end());
+  return entries;
+}
+
+// Links and the folders they lie in, each case in a folder of its own beside a victim's file
+// that only a followed link reaches: "out/month.png" is written.
+TEST(AtomicWrite, FollowsOnlyLinksNobodyElseCanPlace) {
+  const bool root = ::geteuid() == 0;
+  const uid_t me = ::geteuid();
+  // How a case's folder "out" and the links in it are made.
+  struct Setup {
+    mode_t outMode = 0755;
+    uid_t outOwner = 0;      // replaced by the running user
+    uid_t linkOwner = 0;     // of out/month.png
+    bool chain = false;      // out/month.png -> hop/month.png -> victim, hop's link kOtherUser's
+    bool folderLink = false; // out is a link to the victim's folder, owned by linkOwner
+  };
+  const struct {
+    const char* name;
+    Setup setup;
+    bool needsRoot;
+    bool followed;
+    std::string why;  // part of the reason a refused write gives
+  } cases[] = {
+      {"the running user's link in their own folder", {0755, me, me}, false, true, ""},
+      {"another user's folder (0755) holding their link", {0755, kOtherUser, kOtherUser}, true,
+       false, "belongs to another user (uid 65534)"},
+      {"the running user's link in another user's folder", {0755, kOtherUser, me}, true, false,
+       "lies in a folder of another user (uid 65534)"},
+      {"another user's link in the running user's folder", {0755, me, kOtherUser}, true, false,
+       "belongs to another user (uid 65534)"},
+      {"a chain whose middle link is another user's", {0755, me, me, true}, true, false,
+       "hop/month.png belongs to another user (uid 65534)"},
+      {"a group-writable team folder (2775)", {02775, me, me}, false, false,
+       "lies in a folder others may write to"},
+      {"a folder everybody may write to (0777)", {0777, me, me}, false, false,
+       "lies in a folder others may write to"},
+      {"a sticky folder holding the running user's link", {01777, me, me}, false, true, ""},
+      {"a sticky folder holding another user's link", {01777, me, kOtherUser}, true, false,
+       "belongs to another user (uid 65534)"},
+      {"another user's link to a folder", {0755, me, kOtherUser, false, true}, true, false,
+       "belongs to another user (uid 65534)"},
+  };
+  for (const auto& c : cases) {
+    if (c.needsRoot && !root) continue;
+    ScratchFolder folder;
+    const std::string victim = folder.Write("victim/month.png", "keep");
+    const std::string out = folder / "out";
+    if (c.setup.folderLink) {
+      fs::create_symlink(folder / "victim", out);
+      ASSERT_EQ(::lchown(out.c_str(), c.setup.linkOwner, c.setup.linkOwner), 0) << c.name;
+    } else {
+      fs::create_directory(out);
+      if (c.setup.chain) {
+        fs::create_directory(folder / "hop");
+        fs::create_symlink(victim, folder / "hop/month.png");
+        ASSERT_EQ(::lchown((folder / "hop/month.png").c_str(), kOtherUser, kOtherUser), 0);
+        fs::create_symlink(folder / "hop/month.png", out + "/month.png");
+      } else {
+        fs::create_symlink("../victim/month.png", out + "/month.png");
+      }
+      if (root) {
+        ASSERT_EQ(::lchown((out + "/month.png").c_str(), c.setup.linkOwner, c.setup.linkOwner), 0);
+        ASSERT_EQ(::chown(out.c_str(), c.setup.outOwner, c.setup.outOwner), 0) << c.name;
+      }
+      ASSERT_EQ(::chmod(out.c_str(), c.setup.outMode), 0) << c.name;
+    }
+    const std::string path = out + "/month.png";
+    const std::vector<std::string> before = AllEntries(folder.str());
+    const std::string why = CheckFileWritable(path).reason();
+    const ErrorOr<int> opened = OpenFileForWriting(path, false);
+    EXPECT_EQ(opened.ok(), c.followed) << c.name << ": opened in place";
+    if (opened.ok()) ::close(opened.value());
+    EXPECT_EQ(opened.reason(), why) << c.name << ": the open says why, as the check does";
+    const Status written = WriteFileAtomically(path, "new");
+    EXPECT_EQ(written.ok(), c.followed) << c.name;
+    EXPECT_EQ(written.reason(), why) << c.name << ": the write says why, as the check does";
+    EXPECT_EQ(ScratchFolder::Read(victim), c.followed ? "new" : "keep") << c.name;
+    EXPECT_EQ(AllEntries(folder.str()), before) << c.name << ": no file made or removed";
+    if (c.followed) {
+      EXPECT_EQ(why, "") << c.name;
+      EXPECT_EQ(LinkedWriteTarget(path), folder / "victim/month.png") << c.name;
+    } else {
+      EXPECT_NE(why.find(c.why), std::string::npos) << c.name << ": " << why;
+      EXPECT_NE(why.find("is not followed"), std::string::npos) << c.name << ": " << why;
+      EXPECT_EQ(LinkedWriteTarget(path), "") << c.name;
+    }
+  }
+  if (!root) GTEST_SKIP() << "the cases with another user's files and links need root";
+}
+
+TEST(AtomicWrite, NamesTheFileALinkLeadsTo) {
   ScratchFolder folder;
-  const std::string shared = folder / "shared";
-  fs::create_directory(shared);
-  ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
-  const std::string victim = folder.Write("victim.png", "keep");
-  const std::string link = shared + "/month.png";
-  fs::create_symlink(victim, link);
-  ASSERT_EQ(::lchown(link.c_str(), 65534, 65534), 0);
-  EXPECT_FALSE(WriteFileAtomically(link, "new").ok());
-  EXPECT_EQ(ScratchFolder::Read(victim), "keep");
-  // The same link in a folder only its owner may write is followed.
-  ASSERT_EQ(::chmod(shared.c_str(), 0755), 0);
-  EXPECT_TRUE(WriteFileAtomically(link, "new").ok());
-  EXPECT_EQ(ScratchFolder::Read(victim), "new");
+  folder.Write("pictures/wallpaper.png", "old");
+  fs::create_symlink("pictures", folder / "shown");
+  fs::create_symlink("../pictures/wallpaper.png", folder / "pictures/month.png");
+  fs::create_symlink(folder / "shown/month.png", folder / "month.png");
+  const struct {
+    std::string path;
+    std::string target;
+  } cases[] = {
+      {folder / "month.png", folder / "pictures/wallpaper.png"},
+      {folder / "shown/month.png", folder / "pictures/wallpaper.png"},
+      {folder / "shown/new.png", folder / "pictures/new.png"},
+      {folder / "pictures/wallpaper.png", ""},
+      {folder / "pictures/../pictures/new.png", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(LinkedWriteTarget(c.path), c.target) << c.path;
 }
 
 TEST(AtomicWrite, RemovesTemporaryFilesThatKilledRunsLeft) {
@@ -99,6 +199,32 @@ TEST(AtomicWrite, RemovesTemporaryFilesThatKilledRunsLeft) {
   EXPECT_TRUE(fs::exists(fresh)) << "a run still writing";
   EXPECT_TRUE(fs::exists(other)) << "another output's, removed when that one is written";
   EXPECT_TRUE(fs::exists(mine)) << "not of the pattern";
+}
+
+TEST(AtomicWrite, ReadsEachFolderForStaleTemporariesOncePerRun) {
+  ScratchFolder folder;
+  const std::time_t old = std::time(nullptr) - 120;
+  const auto leave = [&](const std::string& name) {
+    const std::string file = folder.Write(name, "partial");
+    const timespec times[2] = {{old, 0}, {old, 0}};
+    EXPECT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+    return file;
+  };
+  const std::string staleA = leave(TemporaryName("a.png", "AAAAAA"));
+  const std::string staleB = leave(TemporaryName("b.png", "BBBBBB"));
+  StaleTemporaries run;
+  EXPECT_TRUE(WriteFileAtomically(folder / "a.png", "a", false, run).ok());
+  EXPECT_FALSE(fs::exists(staleA));
+  EXPECT_TRUE(fs::exists(staleB)) << "removed when b.png is written";
+  // Left after the folder was read: this run does not read it again, the next one does.
+  const std::string late = leave(TemporaryName("b.png", "LATE00"));
+  EXPECT_TRUE(WriteFileAtomically(folder / "b.png", "b", false, run).ok());
+  EXPECT_FALSE(fs::exists(staleB));
+  EXPECT_TRUE(fs::exists(late));
+  StaleTemporaries next;
+  EXPECT_TRUE(WriteFileAtomically(folder / "b.png", "b", false, next).ok());
+  EXPECT_FALSE(fs::exists(late));
+  EXPECT_EQ(folder.Entries(), (std::vector<std::string>{"a.png", "b.png"}));
 }
 
 TEST(AtomicWrite, TemporaryNamesOfOneFixedPattern) {

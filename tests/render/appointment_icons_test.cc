@@ -257,6 +257,52 @@ TEST_F(IconPassTest, ACategoryTooLongForTheClauseEndsThePass) {
   EXPECT_EQ(store_.calls.back(), "Logoff");
 }
 
+TEST_F(IconPassTest, MultidayEveryMarksEachDayOfTheMonthCovered) {
+  // March 2008: the 1st is a Saturday (column 6, row 1), cells 20 x 16 from (2, 19).
+  const auto cellOf = [](int day) {
+    const int index = 6 + day - 1;
+    return std::pair{2 + (index % 7) * 20, 3 + (index / 7 + 1) * 16};
+  };
+  store_.appointments = {
+      // Begun in February: the starting search of a plain rule does not see it.
+      {u"Trip", At(2008, 2, 28), {u"Family"}, At(2008, 3, 3), true},
+      {u"Night", At(2008, 3, 10, 23), {u"Family"}, At(2008, 3, 11, 1)},
+      {u"To midnight", At(2008, 3, 20, 22), {u"Family"}, At(2008, 3, 21)},
+      // Runs into April: marked to the month's last day.
+      {u"Easter", At(2008, 3, 30), {u"Family"}, At(2008, 4, 2), true},
+  };
+  struct {
+    bool every;
+    std::vector<int> days;
+  } cases[] = {
+      {true, {1, 2, 10, 11, 20, 30, 31}},
+      {false, {10, 20, 30}},
+  };
+  for (const auto& c : cases) {
+    spec_.icons.clear();
+    AddRule(u"red.png", u"Family", std::nullopt);
+    spec_.icons.back().everyDay = c.every;
+    store_.findQueries.clear();
+    explain_.lines.clear();
+    const auto surface = Render(At(2008, 3, 5));
+    ASSERT_TRUE(surface);
+    std::vector<int> marked;
+    for (int day = 1; day <= 31; ++day) {
+      const auto [x, y] = cellOf(day);
+      if (IconAt(*surface, x + 8, y + 6, 0x00FF0000)) marked.push_back(day);
+    }
+    EXPECT_EQ(marked, c.days) << (c.every ? "every" : "first");
+    EXPECT_EQ(Count(*surface, 0x00FF0000), 16 * static_cast<int>(c.days.size()));
+    ASSERT_EQ(store_.findQueries.size(), 1u);
+    EXPECT_EQ(store_.findQueries[0].covering, c.every);
+    EXPECT_TRUE(explain_.Heard(c.every ? "<Icon> 1 category \"Family\", subject (any), every day it "
+                                         "covers: 4 appointments this month"
+                                       : "<Icon> 1 category \"Family\", subject (any): 3 "
+                                         "appointments this month"))
+        << explain_.All();
+  }
+}
+
 TEST_F(IconPassTest, StoreIsOpenedOncePerGridAlsoWithoutRules) {
   Render(At(2008, 3, 5));
   AddRule(nullptr, u"Work", std::nullopt);

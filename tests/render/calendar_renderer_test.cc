@@ -5,7 +5,9 @@
 #include <set>
 
 #include "render/header_renderer.h"
+#include "support/dates.h"
 #include "support/grid_rendering.h"
+#include "support/recording_explain.h"
 
 namespace wendalore {
 namespace {
@@ -16,6 +18,37 @@ constexpr COLORREF kHoliday = RGB(200, 0, 0);
 // Surface words are 0x00RRGGBB.
 constexpr std::uint32_t Word(COLORREF c) {
   return (c & 0xFFu) << 16 | (c & 0xFF00u) | (c >> 16 & 0xFFu);
+}
+
+TEST(ShownDate, OffsetsCrossEveryYearAndStopAtTheCalendarsEnds) {
+  using testing::Day;
+  const std::string past = " reaches past the years 1583 to 9999: ";
+  struct {
+    CivilDate today;
+    std::int32_t offset;
+    CivilDate shown;
+    std::vector<std::string> said;
+  } cases[] = {
+      {Day(2031, 12, 31), 0, Day(2031, 12, 31), {}},
+      {Day(2031, 12, 31), 1, Day(2032, 1, 31), {}},
+      {Day(2031, 12, 31), 2, Day(2032, 2, 29), {}},
+      {Day(2032, 1, 31), -1, Day(2031, 12, 31), {}},
+      {Day(2099, 12, 31), 2, Day(2100, 2, 28), {}},
+      {Day(2026, 12, 24), 95675, Day(9999, 11, 24), {}},
+      {Day(2026, 12, 24), 95676, Day(9999, 12, 24), {}},
+      {Day(2026, 12, 24), 95677, Day(9999, 12, 24), {"offset 95677" + past + "December 9999 is shown"}},
+      {Day(2026, 12, 24), 2147483647, Day(9999, 12, 24),
+       {"offset 2147483647" + past + "December 9999 is shown"}},
+      {Day(2026, 12, 24), -5327, Day(1583, 1, 24), {}},
+      {Day(2026, 12, 24), -5328, Day(1583, 1, 24), {"offset -5328" + past + "January 1583 is shown"}},
+      {Day(2026, 12, 24), -2147483647 - 1, Day(1583, 1, 24),
+       {"offset -2147483648" + past + "January 1583 is shown"}},
+  };
+  for (const auto& c : cases) {
+    testing::RecordingExplain explain;
+    EXPECT_EQ(ShownDate(c.today, c.offset, explain), c.shown) << c.offset;
+    EXPECT_EQ(explain.lines, c.said) << c.offset;
+  }
 }
 
 class HolidayCalendarGridTest : public testing::GridRendering {

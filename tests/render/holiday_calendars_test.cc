@@ -6,9 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/text.h"
 #include "support/dates.h"
 #include "support/fake_appointment_store.h"
 #include "support/fake_holiday_calendars.h"
+#include "support/memory_files.h"
 #include "support/recording_explain.h"
 
 namespace wendalore {
@@ -55,7 +57,9 @@ TEST(HolidayCalendars, MarkedDays) {
 
 class StoreHolidayCalendarsTest : public ::testing::Test {
  protected:
-  StoreHolidayCalendars calendars_{[this](const std::u16string& path) {
+  // Paths it holds nothing for are told apart by their spelling.
+  testing::MemoryFileSystem files_;
+  StoreHolidayCalendars calendars_{files_, [this](const std::u16string& path) {
     opened_.push_back(path);
     auto store = std::make_unique<FakeAppointmentStore>();
     if (path == u"/none") return std::unique_ptr<AppointmentStore>();
@@ -94,6 +98,34 @@ TEST_F(StoreHolidayCalendarsTest, MarksTheDaysOfTheMonthAndOpensEachPathOnce) {
   EXPECT_FALSE(march.category || march.subject);
   EXPECT_EQ(a.logonCount, 3);
   EXPECT_EQ(a.logoffCount, 3);
+}
+
+// However a file or folder is named, it is one calendar, opened once; files apart stay apart.
+TEST_F(StoreHolidayCalendarsTest, OneStorePerFileOrFolderHoweverItIsNamed) {
+  files_.files["/cal/h.ics"] = "";
+  files_.files["/other.ics"] = "";
+  files_.folders["/h"] = {};
+  const FileIdentity file{7, 1};
+  const FileIdentity folder{7, 2};
+  for (const char* name : {"/cal/h.ics", "/cal/./h.ics", "/cal//h.ics", "/link.ics",
+                           "/cal/../cal/h.ics", "/CAL-link/h.ics"}) {
+    files_.files[name] = "";
+    files_.identities[name] = file;
+  }
+  for (const char* name : {"/h", "/h/", "/h/."}) {
+    files_.folders[name] = {};
+    files_.identities[name] = folder;
+  }
+  const char16_t* asked[] = {u"/cal/h.ics", u"/cal/./h.ics", u"/cal//h.ics",      u"/link.ics",
+                             u"/cal/../cal/h.ics", u"/CAL-link/h.ics", u"/h", u"/h/",
+                             u"/h/.",      u"/other.ics", u"/cal/h.ics"};
+  for (const char16_t* path : asked) {
+    std::uint32_t days = 0;
+    EXPECT_TRUE(calendars_.HolidaysIn(path, Day(2027, 3, 1), &days)) << Utf16ToUtf8(path);
+    EXPECT_EQ(days, Days({1, 15, 20, 30, 31})) << Utf16ToUtf8(path);
+  }
+  EXPECT_EQ(opened_, (std::vector<std::u16string>{u"/cal/h.ics", u"/h", u"/other.ics"}));
+  EXPECT_EQ(stores_.at(u"/cal/h.ics")->findQueries.size(), 7u) << "every question still asked";
 }
 
 TEST_F(StoreHolidayCalendarsTest, CalendarsThatCannotBeSearchedMarkNothing) {

@@ -1,11 +1,14 @@
-// A clock and a program file of the test's choice.
+// A clock, a time zone and a program file of the test's choice.
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 
 #include "platform/clock.h"
+#include "platform/local_time.h"
 #include "platform/program.h"
 
 namespace wendalore::testing {
@@ -25,6 +28,29 @@ class SteppingClock final : public Clock {
  private:
   SYSTEMTIME now_;
 };
+
+// A zone a fixed number of seconds east of UTC, whatever TZ says; or, with no offset, one that
+// can convert nothing. Keeps the last instant it was asked about.
+class FixedOffsetZone final : public LocalZone {
+ public:
+  explicit FixedOffsetZone(std::optional<std::int64_t> offsetSeconds) : offset_(offsetSeconds) {}
+  bool LocalKeyFromUtc(std::int64_t utcSeconds, LocalKey* key) const override {
+    asked = utcSeconds;
+    if (!offset_) return false;
+    *key = utcSeconds + *offset_;
+    return true;
+  }
+  mutable std::optional<std::int64_t> asked;
+
+ private:
+  std::optional<std::int64_t> offset_;
+};
+
+// The process's own zone (TZ, as the test sets it), for tests of what the real zone gives.
+inline const LocalZone& ProcessZone() {
+  static const std::unique_ptr<LocalZone> zone = CreateProcessZone();
+  return *zone;
+}
 
 // A program file at a path of the test's choice.
 class FixedProgram final : public ProgramFile {

@@ -158,7 +158,7 @@ bool PropertyTime(CalendarZones& zones, icalproperty* property, const icaltimety
   } else if (zone.kind == TimeKind::kDate) {
     zone = Zone{};
   }
-  return TimeToKey(t, zone, key);
+  return TimeToKey(t, zone, zones.Local(), key);
 }
 
 // A time that names an occurrence of a series (EXDATE, RECURRENCE-ID): a UTC time names an
@@ -206,7 +206,7 @@ bool ReadStart(icalcomponent* c, CalendarZones& zones, ParsedEvent* event) {
   event->startWall = event->isDate ? MakeLocalKey(start.year, start.month, start.day, 0, 0, 0)
                                    : MakeLocalKey(start.year, start.month, start.day, start.hour,
                                                   start.minute, start.second);
-  return TimeToKey(start, event->zone, &event->startKey);
+  return TimeToKey(start, event->zone, zones.Local(), &event->startKey);
 }
 
 void ReadLength(icalcomponent* c, CalendarZones& zones, ParsedEvent* event) {
@@ -244,7 +244,7 @@ void ReadRecurrenceId(icalcomponent* c, CalendarZones& zones, const Zone* series
 }
 
 // A UTC UNTIL on the series' own wall clock, which the rule walks.
-WallSeconds UntilOnSeriesClock(const RuleTime& until, const Zone& zone) {
+WallSeconds UntilOnSeriesClock(const RuleTime& until, const Zone& zone, const LocalZone& local) {
   const WallSeconds utc =
       MakeLocalKey(until.year, until.month, until.day, until.hour, until.minute, until.second);
   WallSeconds wall = utc;
@@ -252,7 +252,7 @@ WallSeconds UntilOnSeriesClock(const RuleTime& until, const Zone& zone) {
     icaltimetype t = IcalTime(until);
     int isDaylight = 0;
     wall = utc + icaltimezone_get_utc_offset_of_utc_time(zone.zone, &t, &isDaylight);
-  } else if (zone.kind != TimeKind::kUtc && !LocalKeyFromUtc(utc, &wall)) {
+  } else if (zone.kind != TimeKind::kUtc && !local.LocalKeyFromUtc(utc, &wall)) {
     wall = utc;
   }
   return wall;
@@ -268,7 +268,7 @@ void PutUntilOnSeriesClock(const ParsedEvent& event, CalendarZones& zones, Recur
         until.isUtc ? zones.OwnDayOfUtc(IcalTime(until)) : DayOf(WallOf(until));
     SetRuleUntil(rule, day * kSecondsPerDay, true);
   } else if (until.isUtc) {
-    SetRuleUntil(rule, UntilOnSeriesClock(until, event.zone), false);
+    SetRuleUntil(rule, UntilOnSeriesClock(until, event.zone, zones.Local()), false);
   }
 }
 

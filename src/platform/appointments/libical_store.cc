@@ -12,6 +12,7 @@
 
 #include "platform/appointments/calendar_folder.h"
 #include "platform/appointments/content_line.h"
+#include "platform/appointments/ical_recurrence.h"
 #include "platform/appointments/occurrence_index.h"
 #include "platform/local_time.h"
 #include "platform/text.h"
@@ -21,9 +22,15 @@ namespace {
 
 class LibicalAppointmentStore final : public AppointmentStore {
  public:
-  // `path`, when not empty, is the one calendar file read instead of the folder's.
-  LibicalAppointmentStore(CalendarFolder folder, std::string path, Explain& explain)
-      : folder_(std::move(folder)), path_(std::move(path)), explain_(explain) {}
+  // `path`, when not empty, is the one calendar file read instead of the folder's; `limits`, when
+  // not null, the run's.
+  LibicalAppointmentStore(CalendarFolder folder, std::string path, const LocalZone& local,
+                          Explain& explain, CalendarRunLimits* limits)
+      : folder_(std::move(folder)),
+        path_(std::move(path)),
+        local_(local),
+        explain_(explain),
+        limits_(limits) {}
 
   HRESULT Logon() override { return S_OK; }
   void Logoff() override {}
@@ -72,7 +79,8 @@ class LibicalAppointmentStore final : public AppointmentStore {
     if (index_) return;
     names_.clear();
     icalerror_set_errors_are_fatal(0);
-    auto index = std::make_unique<OccurrenceIndex>();
+    auto index = std::make_unique<OccurrenceIndex>(
+        local_, limits_ ? &limits_->walkCandidatesLeft : nullptr);
     if (!path_.empty()) {
       ReadFile(path_, *index);
     } else {
@@ -163,7 +171,9 @@ class LibicalAppointmentStore final : public AppointmentStore {
 
   CalendarFolder folder_;
   std::string path_;
+  const LocalZone& local_;
   Explain& explain_;
+  CalendarRunLimits* limits_;
   std::unique_ptr<OccurrenceIndex> index_;
   std::vector<std::u16string> names_;  // the calendars' names, by the index's file numbers
   std::vector<Occurrence> results_;
@@ -172,22 +182,28 @@ class LibicalAppointmentStore final : public AppointmentStore {
 
 }  // namespace
 
+CalendarRunLimits::CalendarRunLimits() : walkCandidatesLeft(kRunWalkCandidates) {}
+
 std::unique_ptr<AppointmentStore> CreateCalendarFolderStore(FileSystem& files,
                                                             const std::string& calendarFolderUtf8,
-                                                            Explain& explain) {
+                                                            const LocalZone& local,
+                                                            Explain& explain,
+                                                            CalendarRunLimits* limits) {
   return std::make_unique<LibicalAppointmentStore>(CalendarFolder(files, calendarFolderUtf8),
-                                                   std::string(), explain);
+                                                   std::string(), local, explain, limits);
 }
 
 std::unique_ptr<AppointmentStore> CreateNamedCalendarStore(FileSystem& files,
                                                            const std::string& pathUtf8,
-                                                           Explain& explain) {
+                                                           const LocalZone& local,
+                                                           Explain& explain,
+                                                           CalendarRunLimits* limits) {
   switch (files.StatusOf(pathUtf8).kind) {
     case FileKind::kRegular:
       return std::make_unique<LibicalAppointmentStore>(CalendarFolder(files, std::string()),
-                                                       pathUtf8, explain);
+                                                       pathUtf8, local, explain, limits);
     case FileKind::kFolder:
-      return CreateCalendarFolderStore(files, pathUtf8, explain);
+      return CreateCalendarFolderStore(files, pathUtf8, local, explain, limits);
     default:
       return nullptr;
   }

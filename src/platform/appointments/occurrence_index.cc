@@ -125,7 +125,10 @@ class OccurrenceIndex::UidTable {
   std::size_t mask_ = 0;
 };
 
-OccurrenceIndex::OccurrenceIndex() : margin_(kZoneSlackSeconds) {
+OccurrenceIndex::OccurrenceIndex(const LocalZone& local, std::int64_t* runWalkLeft)
+    : local_(local),
+      margin_(kZoneSlackSeconds),
+      walkLeft_(runWalkLeft ? runWalkLeft : &ownWalkLeft_) {
   std::random_device random;
   uidSeed_ = (std::uint64_t{random()} << 32) ^ random();
 }
@@ -177,7 +180,7 @@ void OccurrenceIndex::AddScannedFile(std::unique_ptr<CalendarSource> source, Sca
   }
   margin_ = std::max(margin_, kZoneSlackSeconds + scan.largestOffsetSeconds);
   CalendarSource& kept = *source;
-  CalendarZones zones(kept, std::move(scan.zones), std::move(scan.calendarZone));
+  CalendarZones zones(kept, std::move(scan.zones), std::move(scan.calendarZone), local_);
   files_.push_back(std::make_unique<CalendarFile>(
       CalendarFile{std::move(source), std::move(scan), std::move(zones)}));
   LinkVersions(fileIndex, firstEvent);
@@ -376,7 +379,7 @@ void OccurrenceIndex::AddOccurrences(std::uint32_t id, LocalKey from, LocalKey u
     }
   }
   ExpandSeries(id, event, changes, from, until, margin_,
-               WalkBudget(&events_[id].walkLeft, &walkLeft_), &cache_);
+               WalkBudget(&events_[id].walkLeft, walkLeft_), local_, &cache_);
 }
 
 const ParsedEvent& OccurrenceIndex::Event(std::uint32_t id) {
@@ -393,7 +396,7 @@ const ParsedEvent& OccurrenceIndex::Event(std::uint32_t id) {
     const ScannedEvent& scanned = file.scan.events[entry.index];
     const std::string_view block = file.source->Part(scanned.begin, scanned.end, &scratch_);
     slot = std::make_unique<ParsedEvent>(ParseEvent(block, entry.isChange, seriesZone, file.zones,
-                                                    WalkBudget(&entry.walkLeft, &walkLeft_)));
+                                                    WalkBudget(&entry.walkLeft, walkLeft_)));
   }
   return *slot;
 }

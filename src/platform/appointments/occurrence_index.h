@@ -19,7 +19,10 @@ namespace wendalore {
 
 class OccurrenceIndex {
  public:
-  OccurrenceIndex();
+  // Local times are those of `local`, which must outlive the index. `runWalkLeft`, when given, is
+  // what libical's walks may still cost the whole run, shared with the other calendars of the
+  // run; otherwise the index has an allowance of its own.
+  explicit OccurrenceIndex(const LocalZone& local, std::int64_t* runWalkLeft = nullptr);
   OccurrenceIndex(const OccurrenceIndex&) = delete;
   OccurrenceIndex& operator=(const OccurrenceIndex&) = delete;
 
@@ -60,7 +63,7 @@ class OccurrenceIndex {
   }
 
   // What libical's walks may still cost the run, in candidate times.
-  std::int64_t walkCandidatesLeft() const { return walkLeft_; }
+  std::int64_t walkCandidatesLeft() const { return *walkLeft_; }
 
  private:
   struct CalendarFile {
@@ -90,6 +93,7 @@ class OccurrenceIndex {
   void LinkVersions(std::uint32_t fileIndex, std::uint32_t firstEvent);
   void AddOccurrences(std::uint32_t id, LocalKey from, LocalKey until);
 
+  const LocalZone& local_;
   // Each apart: moving a file's scan can run out of memory, so a growing list never moves them.
   std::vector<std::unique_ptr<CalendarFile>> files_;
   std::vector<EventEntry> events_;
@@ -102,7 +106,8 @@ class OccurrenceIndex {
   std::int64_t margin_;                    // how far a wall-clock time can lie from local time
   std::int64_t longest_ = kSecondsPerDay;  // how long any occurrence can last
   std::vector<Occurrence> covering_;
-  std::int64_t walkLeft_ = kRunWalkCandidates;  // what libical's walks may still cost the run
+  std::int64_t ownWalkLeft_ = kRunWalkCandidates;
+  std::int64_t* walkLeft_;  // what libical's walks may still cost the run
   std::uint64_t uidSeed_;
 
   bool cacheValid_ = false;

@@ -70,7 +70,8 @@ struct Changes {
 // order and each once.
 std::vector<std::pair<LocalKey, std::int64_t>> Candidates(const ParsedEvent& event, LocalKey low,
                                                           LocalKey high, std::int64_t margin,
-                                                          WalkBudget budget) {
+                                                          WalkBudget budget,
+                                                          const LocalZone& local) {
   std::vector<std::pair<LocalKey, std::int64_t>> candidates;
   auto consider = [&](LocalKey key, std::int64_t day) {
     if (key >= low && key < high) candidates.push_back({key, day});
@@ -84,7 +85,7 @@ std::vector<std::pair<LocalKey, std::int64_t>> Candidates(const ParsedEvent& eve
                &walls);
     for (const WallSeconds wall : walls) {
       LocalKey key = 0;
-      if (WallToKey(wall, event.zone, &key)) consider(key, DayOf(wall));
+      if (WallToKey(wall, event.zone, local, &key)) consider(key, DayOf(wall));
     }
   }
   std::sort(candidates.begin(), candidates.end());
@@ -98,10 +99,11 @@ std::vector<std::pair<LocalKey, std::int64_t>> Candidates(const ParsedEvent& eve
 
 void ExpandSeries(std::uint32_t id, const ParsedEvent& series,
                   const std::vector<SeriesChange>& changes, LocalKey from, LocalKey until,
-                  std::int64_t margin, WalkBudget budget, std::vector<Occurrence>* out) {
+                  std::int64_t margin, WalkBudget budget, const LocalZone& local,
+                  std::vector<Occurrence>* out) {
   const Changes applied(series, changes);
   for (const auto& [key, day] : Candidates(series, from - applied.widenEarlier,
-                                           until + applied.widenLater, margin, budget)) {
+                                           until + applied.widenLater, margin, budget, local)) {
     if (Contains(series.exdates, key) || Contains(series.exdateDays, day) ||
         applied.Replaces(key, day)) {
       continue;

@@ -27,10 +27,11 @@ struct SeriesChange {
 // Appends the occurrences of event `id` starting in [from, until). The occurrences a change
 // stands for are left out (the change gives its own), later ones of a this-and-future change
 // move with it. `margin` is how far a wall-clock time can lie from the local time it stands for.
-// libical's walks are paid from `budget`.
+// libical's walks are paid from `budget`. Local times are those of `local`.
 void ExpandSeries(std::uint32_t id, const ParsedEvent& series,
                   const std::vector<SeriesChange>& changes, LocalKey from, LocalKey until,
-                  std::int64_t margin, WalkBudget budget, std::vector<Occurrence>* out);
+                  std::int64_t margin, WalkBudget budget, const LocalZone& local,
+                  std::vector<Occurrence>* out);
 
 // Appends the occurrence change `id` stands for if it starts in [from, until), unless its
 // series (when known) has since dropped that occurrence.

@@ -251,7 +251,7 @@ bool IsCalendarTime(const icaltimetype& t) {
                         t.second >= 0 && t.second <= 60));
 }
 
-bool TimeToKey(const icaltimetype& t, const Zone& zone, LocalKey* key) {
+bool TimeToKey(const icaltimetype& t, const Zone& zone, const LocalZone& local, LocalKey* key) {
   if (!IsCalendarTime(t)) return false;
   const WallSeconds wall = t.is_date
                                ? MakeLocalKey(t.year, t.month, t.day, 0, 0, 0)
@@ -260,25 +260,25 @@ bool TimeToKey(const icaltimetype& t, const Zone& zone, LocalKey* key) {
     *key = wall;
     return true;
   }
-  if (icaltime_is_utc(t) || zone.kind == TimeKind::kUtc) return LocalKeyFromUtc(wall, key);
+  if (icaltime_is_utc(t) || zone.kind == TimeKind::kUtc) return local.LocalKeyFromUtc(wall, key);
   if (zone.kind == TimeKind::kZoned && zone.zone != nullptr) {
-    icaltimetype local = t;
-    local.zone = nullptr;
+    icaltimetype floating = t;
+    floating.zone = nullptr;
     int isDaylight = 0;
-    const int offset = icaltimezone_get_utc_offset(zone.zone, &local, &isDaylight);
+    const int offset = icaltimezone_get_utc_offset(zone.zone, &floating, &isDaylight);
     icalerror_clear_errno();
-    return LocalKeyFromUtc(wall - offset, key);
+    return local.LocalKeyFromUtc(wall - offset, key);
   }
   *key = wall;
   return true;
 }
 
-bool WallToKey(WallSeconds wall, const Zone& zone, LocalKey* key) {
+bool WallToKey(WallSeconds wall, const Zone& zone, const LocalZone& local, LocalKey* key) {
   if (zone.kind == TimeKind::kDate || zone.kind == TimeKind::kFloating) {
     *key = wall;
     return true;
   }
-  if (zone.kind == TimeKind::kUtc) return LocalKeyFromUtc(wall, key);
+  if (zone.kind == TimeKind::kUtc) return local.LocalKeyFromUtc(wall, key);
   const CivilTime c = CivilFromLocalKey(wall);
   icaltimetype t = icaltime_null_time();
   t.year = static_cast<int>(c.year);
@@ -287,7 +287,7 @@ bool WallToKey(WallSeconds wall, const Zone& zone, LocalKey* key) {
   t.hour = c.hour;
   t.minute = c.minute;
   t.second = c.second;
-  return TimeToKey(t, zone, key);
+  return TimeToKey(t, zone, local, key);
 }
 
 }  // namespace wendalore

@@ -30,10 +30,17 @@ class CalendarSource;
 // The zones one calendar file names, each resolved at its first use and kept.
 class CalendarZones {
  public:
-  // `source`, the file the zones were scanned from, must outlive this; `calendarZone`: the
-  // calendar's X-WR-TIMEZONE, if any.
-  CalendarZones(CalendarSource& source, std::vector<ScannedZone> zones, std::string calendarZone)
-      : source_(&source), zones_(std::move(zones)), calendarZone_(std::move(calendarZone)) {}
+  // `source`, the file the zones were scanned from, and `local`, the zone the user's local times
+  // are in, must outlive this; `calendarZone`: the calendar's X-WR-TIMEZONE, if any.
+  CalendarZones(CalendarSource& source, std::vector<ScannedZone> zones, std::string calendarZone,
+                const LocalZone& local)
+      : source_(&source),
+        zones_(std::move(zones)),
+        calendarZone_(std::move(calendarZone)),
+        local_(&local) {}
+
+  // The zone the user's local times are in.
+  const LocalZone& Local() const { return *local_; }
 
   // The zone a TZID names: the file's own VTIMEZONE of that name, else a system zone; floating
   // when neither is known.
@@ -55,6 +62,7 @@ class CalendarZones {
   CalendarSource* source_;
   std::vector<ScannedZone> zones_;
   std::string calendarZone_;
+  const LocalZone* local_;
   bool ownKnown_ = false;
   Zone own_;
   std::vector<ZonePtr> owned_;
@@ -70,11 +78,12 @@ std::string ZoneTextForLibical(std::string_view block);
 // Whether a time's fields make a date of the calendar (not 30 February) and a time of the day.
 bool IsCalendarTime(const icaltimetype& t);
 
-// A time of `zone` (or UTC when it says so itself) as local time; false when it is no
-// calendar time.
-bool TimeToKey(const icaltimetype& t, const Zone& zone, LocalKey* key);
+// A time of `zone` (or UTC when it says so itself) as a local time of `local`; false when it is
+// no calendar time.
+bool TimeToKey(const icaltimetype& t, const Zone& zone, const LocalZone& local, LocalKey* key);
 
-// A wall-clock time of `zone` as local time; dates and floating times stand as they are.
-bool WallToKey(WallSeconds wall, const Zone& zone, LocalKey* key);
+// A wall-clock time of `zone` as a local time of `local`; dates and floating times stand as they
+// are.
+bool WallToKey(WallSeconds wall, const Zone& zone, const LocalZone& local, LocalKey* key);
 
 }  // namespace wendalore

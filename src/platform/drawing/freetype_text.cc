@@ -160,10 +160,15 @@ struct OpenFace {
 struct SizedFace {
   ~SizedFace() {
     if (size) FT_Done_Size(size);
+    if (greySize) FT_Done_Size(greySize);
   }
   FT_Face face = nullptr;  // owned by the engine's face table
   OpenFace* open = nullptr;
   FT_Size size = nullptr;
+  // Grey glyphs are hinted in another mode than one-bit ones and the advances; a size of their
+  // own keeps the face's hinting program from being run anew at every change of mode.
+  FT_Size greySize = nullptr;
+  int height = 0;
   int strength = 0;  // emboldening, 1/64 pixel, added to each advance
   int ascent = 0;
   int descent = 0;
@@ -253,6 +258,7 @@ SizedFace* TextEngine::OpenSized(const FaceChoice& choice, int height, int stren
   sized->open = &open;
   sized->strength = strength;
   sized->greyLoadFlags = GreyLoadFlags(choice);
+  sized->height = height;
   if (FT_New_Size(face, &sized->size) != 0) {
     sized->size = nullptr;
     return nullptr;
@@ -409,7 +415,17 @@ const GlyphImage* TextEngine::Image(const PlacedGlyph& glyph, bool grey) {
   if (found != images.end()) {
     return found->second.width > 0 && found->second.rows > 0 ? &found->second : nullptr;
   }
-  FT_Activate_Size(face->size);
+  if (grey && !face->greySize) {
+    if (FT_New_Size(face->face, &face->greySize) != 0) {
+      face->greySize = nullptr;
+      return nullptr;
+    }
+    if (FT_Activate_Size(face->greySize) != 0 ||
+        FT_Set_Pixel_Sizes(face->face, 0, face->height) != 0) {
+      return nullptr;
+    }
+  }
+  FT_Activate_Size(grey ? face->greySize : face->size);
   // Embedded bitmaps cannot be emboldened; the outline can.
   const FT_Int32 flags =
       (grey ? face->greyLoadFlags : kLoadFlags) | (face->strength > 0 ? FT_LOAD_NO_BITMAP : 0);

@@ -251,6 +251,15 @@ class RasterContext final : public DrawingContext {
     bool Contains(std::int64_t x, std::int64_t y) const {
       return x >= box.left && x < box.right && y >= box.top && y < box.bottom;
     }
+    // Whether the pixel and its eight neighbours are all fully covered by glyphs.
+    bool Inside(std::int64_t x, std::int64_t y) const {
+      for (std::int64_t ny = y - 1; ny <= y + 1; ++ny) {
+        for (std::int64_t nx = x - 1; nx <= x + 1; ++nx) {
+          if (!Contains(nx, ny) || text[At(nx, ny)] != 255) return false;
+        }
+      }
+      return true;
+    }
   };
 
   // The pixel box of the glyphs of the line drawn at (originX, baseline), within reach of `clip`.
@@ -321,11 +330,19 @@ class RasterContext final : public DrawingContext {
       }
     }
     if (effects_.outline && outline > 0) {
-      const std::vector<DiscPoint> disc = Disc(outline);
+      std::vector<DiscPoint> disc;
+      try {
+        disc = Disc(outline);
+      } catch (const std::bad_alloc&) {
+        return false;
+      }
       for (std::int64_t py = box.top; py < box.bottom; ++py) {
         for (std::int64_t px = box.left; px < box.right; ++px) {
           const std::uint32_t coverage = masks->text[masks->At(px, py)];
-          if (coverage == 0) continue;
+          // The halo of a glyph's inside is that of its edge: the pixel of a glyph nearest to any
+          // pixel outside it is an edge pixel. So only edges are spread, which keeps the work
+          // to the glyphs' outlines however large they are.
+          if (coverage == 0 || (coverage == 255 && masks->Inside(px, py))) continue;
           for (const DiscPoint& point : disc) {
             const std::int64_t hx = px + point.dx;
             const std::int64_t hy = py + point.dy;

@@ -73,6 +73,9 @@ class ImageEncoder {
   // an earlier file that already holds exactly these bytes only gets the time of writing. A
   // failure when it could not be written; the earlier file is then left untouched.
   virtual Status EndImage() = 0;
+  // For explanations, once EndImage succeeded: the file written when links led to it from the
+  // output path; empty when it was the path's own.
+  virtual std::string WrittenThrough() { return {}; }
 };
 
 class ImageEncoderRegistry {

@@ -176,6 +176,8 @@ class PngEncoder final : public ImageEncoder {
     return files_.WriteAtomicallyUnsynced(path_, encoded_);
   }
 
+  std::string WrittenThrough() override { return files_.WriteTarget(path_); }
+
  private:
   static Status Fail(std::string why) { return Status::Error(std::move(why)); }
 

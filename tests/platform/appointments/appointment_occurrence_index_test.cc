@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/appointments/appointment_store_support.h"
+#include "support/fake_services.h"
 #include "platform/appointments/ical_recurrence.h"
 #include "platform/appointments/occurrence_index.h"
 #include "platform/local_time.h"
@@ -28,7 +30,7 @@ class IndexOf {
   OccurrenceIndex* operator->() { return &index_; }
 
  private:
-  OccurrenceIndex index_;
+  OccurrenceIndex index_{testing::ProcessZone()};
 };
 
 std::string Event(const std::string& summary, const std::string& start, const std::string& rule) {
@@ -101,6 +103,34 @@ TEST(AppointmentIndexTest, RulesThatRarelyMatchShareOneBudgetForTheRun) {
   const std::vector<std::string> later = YearOf(*index, 2025);
   EXPECT_EQ(std::count(later.begin(), later.end(), "weekly"), 52);
   EXPECT_EQ(index->walkCandidatesLeft(), left);
+}
+
+// Calendars of one run share its budget: a second hostile calendar costs no more walks than the
+// first left, while its common series are still listed.
+TEST(AppointmentIndexTest, TheCalendarsOfARunShareOneBudget) {
+  ScopedTimeZone zone("UTC");
+  std::string events;
+  for (int i = 0; i < 100; ++i) {
+    events += Event("rare " + std::to_string(i), "20231201T000000Z",
+                    "FREQ=MINUTELY;BYMONTHDAY=15;BYHOUR=12;BYMINUTE=0");
+  }
+  std::int64_t runLeft = kRunWalkCandidates;
+  const auto indexOf = [&](const std::string& calendar) {
+    auto index = std::make_unique<OccurrenceIndex>(testing::ProcessZone(), &runLeft);
+    index->AddFile(CalendarSource::Held("BEGIN:VCALENDAR\r\n" + calendar + "END:VCALENDAR\r\n"));
+    index->Finish();
+    return index;
+  };
+  const auto first = indexOf(events);
+  EXPECT_FALSE(YearOf(*first, 2024).empty());
+  const std::int64_t left = runLeft;
+  EXPECT_LT(left, 31 * 1440);
+  const auto second = indexOf(events + Event("weekly", "20240101T080000Z", "FREQ=WEEKLY"));
+  const std::vector<std::string> found = YearOf(*second, 2024);
+  EXPECT_EQ(std::count(found.begin(), found.end(), "weekly"), 53);
+  EXPECT_LE(static_cast<std::int64_t>(found.size()) - 53, 1) << "at most what the budget left";
+  EXPECT_EQ(second->walkCandidatesLeft(), runLeft);
+  EXPECT_LE(runLeft, left);
 }
 
 TEST(AppointmentIndexTest, EachSeriesHasItsOwnShareOfTheBudget) {

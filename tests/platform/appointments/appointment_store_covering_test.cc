@@ -8,6 +8,7 @@
 #include "platform/appointments/appointment_store_support.h"
 #include "platform/appointments/ics_scan.h"
 #include "platform/appointments/libical_store.h"
+#include "support/fake_services.h"
 #include "support/recording_explain.h"
 
 namespace wendalore {
@@ -23,7 +24,7 @@ class CoveringSearchTest : public ::testing::Test {
   // The store of the holiday fixture, named as a file of its own.
   std::unique_ptr<AppointmentStore> HolidayStore() {
     folder_.Copy(appointment_test::FixturePath("holidays.ics"), "holidays.ics");
-    return CreateNamedCalendarStore(*files_, folder_.str() + "/holidays.ics", silent_);
+    return CreateNamedCalendarStore(*files_, folder_.str() + "/holidays.ics", testing::ProcessZone(), silent_);
   }
   ScratchFolder folder_;
   const std::unique_ptr<FileSystem> files_ = CreatePosixFileSystem();
@@ -104,7 +105,7 @@ TEST_F(CoveringSearchTest, EndsOfEveryKind) {
   };
   for (const auto& c : cases) {
     folder_.Write("one.ics", event(c.lines));
-    const auto store = CreateCalendarFolderStore(*files_, folder_.str(), silent_);
+    const auto store = CreateCalendarFolderStore(*files_, folder_.str(), testing::ProcessZone(), silent_);
     EXPECT_EQ(SearchMonth(*store, 2027, 3, std::nullopt, true).spans(), Spans{c.span}) << c.lines;
   }
 }
@@ -117,17 +118,17 @@ TEST_F(CoveringSearchTest, ANamedCalendarIsAFileWhateverItsNameOrAFolderOfCalend
   folder_.Write("days/holidays.txt", one);
   folder_.Write("days/more/extra.ics", one);
   const auto file =
-      CreateNamedCalendarStore(*files_, folder_.str() + "/days/holidays.txt", silent_);
+      CreateNamedCalendarStore(*files_, folder_.str() + "/days/holidays.txt", testing::ProcessZone(), silent_);
   ASSERT_TRUE(file);
   EXPECT_EQ(SearchMonth(*file, 2027, 3, std::nullopt, true).found.size(), 1u);
   // A folder reads its .ics files only, subfolders included.
-  const auto folder = CreateNamedCalendarStore(*files_, folder_.str() + "/days", silent_);
+  const auto folder = CreateNamedCalendarStore(*files_, folder_.str() + "/days", testing::ProcessZone(), silent_);
   ASSERT_TRUE(folder);
   EXPECT_EQ(SearchMonth(*folder, 2027, 3, std::nullopt, true).found.size(), 1u);
   // Nothing there: no store at all, where the calendar folder is an empty one.
-  EXPECT_FALSE(CreateNamedCalendarStore(*files_, folder_.str() + "/missing.ics", silent_));
-  EXPECT_FALSE(CreateNamedCalendarStore(*files_, "", silent_));
-  EXPECT_TRUE(SearchMonth(*CreateCalendarFolderStore(*files_, folder_.str() + "/days/holidays.txt",
+  EXPECT_FALSE(CreateNamedCalendarStore(*files_, folder_.str() + "/missing.ics", testing::ProcessZone(), silent_));
+  EXPECT_FALSE(CreateNamedCalendarStore(*files_, "", testing::ProcessZone(), silent_));
+  EXPECT_TRUE(SearchMonth(*CreateCalendarFolderStore(*files_, folder_.str() + "/days/holidays.txt", testing::ProcessZone(),
                                                      silent_),
                           2027, 3)
                   .found.empty());
@@ -136,7 +137,7 @@ TEST_F(CoveringSearchTest, ANamedCalendarIsAFileWhateverItsNameOrAFolderOfCalend
 TEST_F(CoveringSearchTest, ANamedFileIsExplainedAsItIsRead) {
   folder_.Write("holidays.ics", "not a calendar\r\n");
   testing::RecordingExplain explain;
-  const auto store = CreateNamedCalendarStore(*files_, folder_.str() + "/holidays.ics", explain);
+  const auto store = CreateNamedCalendarStore(*files_, folder_.str() + "/holidays.ics", testing::ProcessZone(), explain);
   ASSERT_TRUE(store);
   SearchMonth(*store, 2027, 3, std::nullopt, true);
   EXPECT_EQ(explain.lines,

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/appointments/libical_store.h"
+#include "support/fake_services.h"
 #include "support/recording_explain.h"
 #include "support/scratch_folder.h"
 
@@ -25,7 +26,7 @@ std::vector<std::string> Explained(const std::string& folder) {
   const std::unique_ptr<FileSystem> files = CreatePosixFileSystem();
   RecordingExplain explain;
   const std::unique_ptr<AppointmentStore> store =
-      CreateCalendarFolderStore(*files, folder, explain);
+      CreateCalendarFolderStore(*files, folder, testing::ProcessZone(), explain);
   Appointment item;
   bool found = false;
   EXPECT_EQ(store->Find(DaysQuery(2008, 3, 1, 31, false), &item, &found), S_OK);

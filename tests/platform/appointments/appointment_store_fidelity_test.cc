@@ -8,6 +8,7 @@
 
 #include "platform/appointments/appointment_store_support.h"
 #include "platform/appointments/libical_store.h"
+#include "support/fake_services.h"
 
 namespace wendalore {
 namespace {
@@ -41,7 +42,7 @@ void ExpectMonths(const MonthCase (&cases)[N]) {
     for (const std::string& zone : c.zones) {
       // A store reads the zone of the process at its first search.
       ScopedTimeZone scoped(zone.c_str());
-      auto store = CreateCalendarFolderStore(*files, folder.str(), silent);
+      auto store = CreateCalendarFolderStore(*files, folder.str(), testing::ProcessZone(), silent);
       const auto result = c.category ? SearchMonth(*store, c.year, c.month, std::string(c.category))
                                      : SearchMonth(*store, c.year, c.month);
       EXPECT_EQ(result.hr, S_OK);

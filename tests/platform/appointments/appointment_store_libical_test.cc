@@ -14,6 +14,7 @@
 #include "platform/appointments/appointments.h"
 #include "platform/appointments/libical_store.h"
 #include "platform/text.h"
+#include "support/fake_services.h"
 
 namespace wendalore {
 namespace {
@@ -29,7 +30,7 @@ class AppointmentStoreTest : public ::testing::Test {
  protected:
   std::unique_ptr<AppointmentStore> StoreWith(std::initializer_list<const char*> fixtures) {
     for (const char* name : fixtures) folder_.Copy(appointment_test::FixturePath(name), name);
-    return CreateCalendarFolderStore(*files_, folder_.str(), silent_);
+    return CreateCalendarFolderStore(*files_, folder_.str(), testing::ProcessZone(), silent_);
   }
 
   ScratchFolder folder_;
@@ -71,7 +72,7 @@ TEST_F(AppointmentStoreTest, ConvertsEveryKindOfStartToLocalTime) {
   for (const auto& c : cases) {
     // A store reads the zone of the process at its first search.
     ScopedTimeZone zone(c.zone);
-    auto fresh = CreateCalendarFolderStore(*files_, folder_.str(), silent_);
+    auto fresh = CreateCalendarFolderStore(*files_, folder_.str(), testing::ProcessZone(), silent_);
     const auto result = SearchMonth(*fresh, 2024, c.month);
     EXPECT_EQ(result.hr, S_OK) << c.zone;
     EXPECT_EQ(result.found, c.expected) << c.zone << " month " << c.month;
@@ -134,7 +135,7 @@ TEST_F(AppointmentStoreTest, ChangesOfOccurrencesReplaceTheirSeriesOccurrence) {
   };
   for (const auto& c : cases) {
     ScopedTimeZone zone(c.zone);
-    auto store = CreateCalendarFolderStore(*files_, folder_.str(), silent_);
+    auto store = CreateCalendarFolderStore(*files_, folder_.str(), testing::ProcessZone(), silent_);
     EXPECT_EQ(Search(*store, Restriction("2024/01/01 0:00", "2024/02/29 23:59")).found, c.expected)
         << c.zone;
   }
@@ -206,7 +207,7 @@ TEST_F(AppointmentStoreTest, ReadsTheFolderOnceAtTheFirstSearch) {
   folder_.Write("a.ics",
                 "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nSUMMARY:Before\r\n"
                 "DTSTART:20080210T100000Z\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
-  auto store = CreateCalendarFolderStore(*files_, folder_.str(), silent_);
+  auto store = CreateCalendarFolderStore(*files_, folder_.str(), testing::ProcessZone(), silent_);
   EXPECT_EQ(store->Logon(), S_OK);
   folder_.Write("a.ics",
                 "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nSUMMARY:Changed before use\r\n"
@@ -225,7 +226,7 @@ TEST_F(AppointmentStoreTest, NoFolderIsAnEmptyCalendar) {
   for (const std::string& path :
        {folder_.str() + "/missing", std::string(), folder_.str() + "/file.ics"}) {
     if (path.ends_with("file.ics")) folder_.Write("file.ics", "BEGIN:VCALENDAR\r\n");
-    auto store = CreateCalendarFolderStore(*files_, path, silent_);
+    auto store = CreateCalendarFolderStore(*files_, path, testing::ProcessZone(), silent_);
     const auto result = SearchMonth(*store, 2008, 2);
     EXPECT_EQ(result.hr, S_OK) << path;
     EXPECT_TRUE(result.found.empty()) << path;
@@ -258,7 +259,7 @@ TEST_F(AppointmentStoreTest, WalksSubfoldersAndLinksOnceAndKeepsFileOrderOnTies)
   std::filesystem::create_symlink(root / "gone.ics", root / "dangling.ics");
   ASSERT_EQ(mkfifo((root / "pipe.ics").c_str(), 0600), 0);
 
-  auto store = CreateCalendarFolderStore(*files_, folder_.str(), silent_);
+  auto store = CreateCalendarFolderStore(*files_, folder_.str(), testing::ProcessZone(), silent_);
   EXPECT_EQ(SearchMonth(*store, 2008, 2).found,
             (Found{"2008-02-10 09:59 a0 earlier", "2008-02-10 10:00 a1", "2008-02-10 10:00 a2",
                    "2008-02-10 10:00 b", "2008-02-10 10:00 c", "2008-02-11 10:00 d"}));
@@ -284,7 +285,7 @@ TEST_F(AppointmentStoreTest, SkipsFilesThatAreNotCalendarsAndReadsTheRest) {
   folder_.Write("6-good.ics", OneEvent("good", "20080216T100000Z"));
   ::testing::internal::CaptureStdout();
   ::testing::internal::CaptureStderr();
-  auto store = CreateCalendarFolderStore(*files_, folder_.str(), silent_);
+  auto store = CreateCalendarFolderStore(*files_, folder_.str(), testing::ProcessZone(), silent_);
   const auto result = SearchMonth(*store, 2008, 2);
   EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
@@ -314,7 +315,7 @@ TEST_F(AppointmentStoreTest, SurvivesDeepNestingEndlessRulesAndAbsurdDates) {
                 "RRULE:FREQ=SECONDLY\r\nEND:VEVENT\r\n"
                 "BEGIN:VEVENT\r\nSUMMARY:zero\r\nDTSTART:00000000T000000\r\nEND:VEVENT\r\n"
                 "END:VCALENDAR\r\n");
-  auto store = CreateCalendarFolderStore(*files_, folder_.str(), silent_);
+  auto store = CreateCalendarFolderStore(*files_, folder_.str(), testing::ProcessZone(), silent_);
   const auto feb = SearchMonth(*store, 2030, 2);
   ASSERT_EQ(feb.hr, S_OK);
   // Every minute of the month and one daily start, none lost to the series' age.
@@ -343,7 +344,7 @@ TEST_F(AppointmentStoreTest, RulesThatRarelyOrNeverMatchEndTheirSearch) {
                 "BEGIN:VEVENT\r\nSUMMARY:weekly\r\nDTSTART:20240105T120000\r\n"
                 "RRULE:FREQ=WEEKLY\r\nEND:VEVENT\r\n"
                 "END:VCALENDAR\r\n");
-  auto store = CreateCalendarFolderStore(*files_, folder_.str(), silent_);
+  auto store = CreateCalendarFolderStore(*files_, folder_.str(), testing::ProcessZone(), silent_);
   const auto feb = SearchMonth(*store, 2024, 2);
   ASSERT_EQ(feb.hr, S_OK);
   EXPECT_EQ(feb.found,
@@ -367,7 +368,7 @@ TEST_F(AppointmentStoreTest, EndLinesWithoutTheirBeginStaySilent) {
                 "END;X-A=1:VEVENT\r\nEND:VEVENT\r\n"
                 "BEGIN:VEVENT\r\nSUMMARY:whole\r\nDTSTART:20300211T100000Z\r\nEND:VEVENT\r\n"
                 "END:VCALENDAR\r\n");
-  auto store = CreateCalendarFolderStore(*files_, folder_.str(), silent_);
+  auto store = CreateCalendarFolderStore(*files_, folder_.str(), testing::ProcessZone(), silent_);
   ::testing::internal::CaptureStderr();
   const auto feb = SearchMonth(*store, 2030, 2);
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
@@ -414,7 +415,7 @@ TEST_F(AppointmentStoreTest, DamagedCalendarsNeverBreakASearch) {
     folder_.Write("damaged.ics", damaged);
     ::testing::internal::CaptureStdout();
     ::testing::internal::CaptureStderr();
-    auto store = CreateCalendarFolderStore(*files_, folder_.str(), silent_);
+    auto store = CreateCalendarFolderStore(*files_, folder_.str(), testing::ProcessZone(), silent_);
     const auto month = SearchMonth(*store, 2024, 9);
     const auto years = Search(*store, Restriction("2019/01/01 0:00", "2025/12/31 23:59"));
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "") << round;

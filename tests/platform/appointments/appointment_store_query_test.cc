@@ -7,6 +7,7 @@
 
 #include "platform/appointments/appointment_store_support.h"
 #include "platform/appointments/libical_store.h"
+#include "support/fake_services.h"
 
 namespace wendalore {
 namespace {
@@ -38,7 +39,7 @@ class StoreQueryTest : public ::testing::Test {
     folder_.Write("Calendar/home.ics",
                   Calendar("", Event("c", "DTSTART:20080305T230000\r\nDURATION:PT2H\r\n"
                                           "SUMMARY:Night meeting\r\n")));
-    store_ = CreateCalendarFolderStore(*files_, folder_.str() + "/Calendar", silent_);
+    store_ = CreateCalendarFolderStore(*files_, folder_.str() + "/Calendar", testing::ProcessZone(), silent_);
   }
   ScopedTimeZone zone_{"UTC"};
   ScratchFolder folder_;

@@ -8,6 +8,7 @@
 
 #include "platform/appointments/appointment_store_support.h"
 #include "platform/appointments/libical_store.h"
+#include "support/fake_services.h"
 
 namespace wendalore {
 namespace {
@@ -44,7 +45,7 @@ TEST(AppointmentStoreSamplesTest, EverySampleLoadsQuietlyOrIsSkipped) {
     all.Copy(sample, sample.filename().string());
     ::testing::internal::CaptureStdout();
     ::testing::internal::CaptureStderr();
-    auto store = CreateCalendarFolderStore(*files, one.str(), silent);
+    auto store = CreateCalendarFolderStore(*files, one.str(), testing::ProcessZone(), silent);
     const auto month = SearchMonth(*store, 2019, 3);
     const auto decades = Search(*store, Restriction("2000/01/01 0:00", "2030/12/31 23:59"));
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "") << sample;
@@ -57,7 +58,7 @@ TEST(AppointmentStoreSamplesTest, EverySampleLoadsQuietlyOrIsSkipped) {
                                }))
         << sample;
   }
-  auto store = CreateCalendarFolderStore(*files, all.str(), silent);
+  auto store = CreateCalendarFolderStore(*files, all.str(), testing::ProcessZone(), silent);
   const auto year = Search(*store, Restriction("2019/01/01 0:00", "2019/12/31 23:59"));
   EXPECT_EQ(year.hr, S_OK);
   EXPECT_GT(year.found.size(), 100u);
@@ -78,7 +79,7 @@ void ExpectOccurrences(const SampleCase& c) {
   SilentExplain silent;
   ScratchFolder folder;
   folder.Copy(SamplePath(c.file), c.file);
-  auto store = CreateCalendarFolderStore(*files, folder.str(), silent);
+  auto store = CreateCalendarFolderStore(*files, folder.str(), testing::ProcessZone(), silent);
   const auto result = Search(*store, Restriction(c.from, c.to));
   EXPECT_EQ(result.hr, S_OK) << c.file;
   EXPECT_EQ(result.found, c.expected) << c.file << " " << c.from << " - " << c.to << " " << c.zone;
@@ -302,7 +303,7 @@ TEST(AppointmentStoreSamplesTest, LargeRealCalendarGivesEachMonthsOccurrences) {
   SilentExplain silent;
   ScratchFolder folder;
   folder.Copy(SamplePath("issue42.ics"), "issue42.ics");
-  auto store = CreateCalendarFolderStore(*files, folder.str(), silent);
+  auto store = CreateCalendarFolderStore(*files, folder.str(), testing::ProcessZone(), silent);
   // Counts worked out independently from the file with python-dateutil; March 2011 holds the
   // daily series ending at its UTC UNTIL, October 2011 a series whose DTSTART (6th) is not
   // on its BYMONTHDAY=7 and still counts as its first occurrence.

@@ -8,6 +8,7 @@
 #include "platform/appointments/appointment_store_support.h"
 #include "platform/appointments/libical_store.h"
 #include "platform/appointments/zones.h"
+#include "support/fake_services.h"
 
 namespace wendalore {
 namespace {
@@ -111,7 +112,7 @@ TEST(AppointmentZonesTest, ADroppedZonesNameResolvesAsIfItHadNone) {
                                 "END:VCALENDAR\r\n");
   const std::unique_ptr<FileSystem> files = CreatePosixFileSystem();
   SilentExplain silent;
-  auto store = CreateCalendarFolderStore(*files, folder.str(), silent);
+  auto store = CreateCalendarFolderStore(*files, folder.str(), testing::ProcessZone(), silent);
   EXPECT_EQ(SearchMonth(*store, 2024, 1).found,
             (Found{"2024-01-10 09:00 system zone", "2024-01-11 10:00 floating",
                    "2024-01-12 07:00 own zone"}));

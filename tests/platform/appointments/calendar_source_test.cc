@@ -15,6 +15,7 @@
 #include "platform/appointments/ics_scan.h"
 #include "platform/appointments/libical_handles.h"
 #include "platform/appointments/occurrence_index.h"
+#include "support/fake_services.h"
 #include "support/memory_files.h"
 
 namespace wendalore {
@@ -143,10 +144,10 @@ TEST(CalendarSourceTest, SearchesOverAFileReadAgainGiveWhatTheHeldTextGives) {
     SCOPED_TRACE(name);
     ScratchFolder folder;
     folder.Write("calendar.ics", text);
-    OccurrenceIndex held;
+    OccurrenceIndex held(testing::ProcessZone());
     held.AddFile(CalendarSource::Held(text));
     held.Finish();
-    OccurrenceIndex read;
+    OccurrenceIndex read(testing::ProcessZone());
     read.AddFile(Opened(
         CalendarSource::Open(*files, (folder.path() / "calendar.ics").string(), kMax, 0, 7)));
     read.Finish();

@@ -11,6 +11,7 @@
 #include "platform/appointments/libical_handles.h"
 #include "platform/appointments/zones.h"
 #include "platform/text.h"
+#include "support/fake_services.h"
 
 namespace wendalore {
 namespace {
@@ -21,7 +22,7 @@ template <typename Check>
 void ReadBothWays(const std::string& properties, Check check) {
   SCOPED_TRACE(properties);
   auto source = CalendarSource::Held("");
-  CalendarZones zones(*source, {}, "");
+  CalendarZones zones(*source, {}, "", testing::ProcessZone());
   const std::string block =
       "BEGIN:VEVENT\r\nDTSTART:20240101T100000\r\n" + properties + "END:VEVENT\r\n";
   std::int64_t series = kSeriesWalkCandidates;

@@ -1,0 +1,44 @@
+#include "render/occurrence_days.h"
+
+#include <gtest/gtest.h>
+
+#include "support/dates.h"
+
+namespace wendalore {
+namespace {
+
+using testing::At;
+
+TEST(OccurrenceDaysTest, AllDayUpToItsEndTimedEveryDayItTouches) {
+  const struct {
+    const char* what;
+    SYSTEMTIME start, end;
+    bool allDay;
+    int firstDay, days;  // the first day of March 2027 covered, and how many
+  } cases[] = {
+      {"one all-day day", At(2027, 3, 10), At(2027, 3, 11), true, 10, 1},
+      {"three all-day days", At(2027, 3, 10), At(2027, 3, 13), true, 10, 3},
+      {"an all-day end before its start", At(2027, 3, 10), At(2027, 3, 9), true, 10, 1},
+      {"an all-day end on its start", At(2027, 3, 10), At(2027, 3, 10), true, 10, 1},
+      {"an hour", At(2027, 3, 10, 9), At(2027, 3, 10, 10), false, 10, 1},
+      {"no time at all", At(2027, 3, 10, 9), At(2027, 3, 10, 9), false, 10, 1},
+      {"across midnight", At(2027, 3, 10, 23), At(2027, 3, 11, 1), false, 10, 2},
+      {"to midnight exactly", At(2027, 3, 10, 22), At(2027, 3, 11), false, 10, 1},
+      {"a second past midnight", At(2027, 3, 10, 22), At(2027, 3, 11, 0, 0, 1), false, 10, 2},
+      {"from midnight", At(2027, 3, 10), At(2027, 3, 10, 1), false, 10, 1},
+      {"over a month's end", At(2027, 2, 27), At(2027, 3, 3), true, -1, 4},
+  };
+  for (const auto& c : cases) {
+    Appointment a;
+    a.start = c.start;
+    a.end = c.end;
+    a.allDay = c.allDay;
+    const DaySpan span = CoveredDays(a);
+    const std::int64_t march = DaysFromCivil(2027, 3, 0);
+    EXPECT_EQ(span.first - march, c.firstDay) << c.what;
+    EXPECT_EQ(span.past - span.first, c.days) << c.what;
+  }
+}
+
+}  // namespace
+}  // namespace wendalore
