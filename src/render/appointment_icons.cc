@@ -88,9 +88,8 @@ void DrawAppointmentIcons(DrawingContext& dc, const std::vector<IconRule>& icons
           ExplainPicture(pictures, label + ": image", *rule.image, *picture, explain);
         }
         if (picture->ok()) {
-          DrawPictureCentred(dc, grid.ColumnLeft(cell.column), grid.RowTop(cell.row),
-                             grid.rasterx, grid.rastery, rule.centerx, rule.centery,
-                             *picture->value().picture);
+          DrawPictureCentred(dc, grid.ColumnLeft(cell.column), grid.RowTop(cell.row), grid.rasterx,
+                             grid.rastery, rule.centerx, rule.centery, *picture->value().picture);
         }
       }
       if (FAILED(store.FindNext(&item, &found))) {

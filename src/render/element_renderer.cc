@@ -63,8 +63,8 @@ bool ElementRenderer::RenderElement(const ElementSpec& spec, const SYSTEMTIME& n
     return false;
   }
   std::string through;
-  if (const Status written = WritePng(*surface, output.path, encoders_,
-                                      explain.Listening() ? &through : nullptr);
+  if (const Status written =
+          WritePng(*surface, output.path, encoders_, explain.Listening() ? &through : nullptr);
       !written.ok()) {
     explain.Say(size + " for " + path + ": not written, " + written.reason());
     return false;
