@@ -14,11 +14,12 @@ ErrorOr<std::unique_ptr<File>> NoWriteFileSystem::Open(const std::string& path, 
   return ForwardingFileSystem::Open(path, mode);
 }
 
-Status NoWriteFileSystem::WriteAtomically(const std::string& path, std::string_view) {
+ErrorOr<WrittenFile> NoWriteFileSystem::WriteAtomically(const std::string& path, std::string_view) {
   return Refused(path);
 }
 
-Status NoWriteFileSystem::WriteAtomicallyUnsynced(const std::string& path, std::string_view) {
+ErrorOr<WrittenFile> NoWriteFileSystem::WriteAtomicallyUnsynced(const std::string& path,
+                                                                std::string_view) {
   return Refused(path);
 }
 

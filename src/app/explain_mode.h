@@ -38,8 +38,9 @@ class NoWriteFileSystem final : public ForwardingFileSystem {
  public:
   explicit NoWriteFileSystem(FileSystem& target) : ForwardingFileSystem(target) {}
   ErrorOr<std::unique_ptr<File>> Open(const std::string& path, FileOpenMode mode) override;
-  Status WriteAtomically(const std::string& path, std::string_view bytes) override;
-  Status WriteAtomicallyUnsynced(const std::string& path, std::string_view bytes) override;
+  ErrorOr<WrittenFile> WriteAtomically(const std::string& path, std::string_view bytes) override;
+  ErrorOr<WrittenFile> WriteAtomicallyUnsynced(const std::string& path,
+                                               std::string_view bytes) override;
 
  private:
   Status Refused(const std::string& path);

@@ -30,8 +30,8 @@ std::uint32_t PixelFormatForBits(int bitsPerPixel) {
   }
 }
 
-Status WritePng(Surface& surface, const std::u16string& path, ImageEncoderRegistry& registry,
-                std::string* through) {
+ErrorOr<WrittenFile> WritePng(Surface& surface, const std::u16string& path,
+                              ImageEncoderRegistry& registry) {
   const auto fail = [](std::string why) { return Status::Error(std::move(why)); };
   if (!FitsPathBuffer(path)) {
     return fail("the path is longer than " + std::to_string(kPathCapacity - 1) + " characters");
@@ -85,9 +85,7 @@ Status WritePng(Surface& surface, const std::u16string& path, ImageEncoderRegist
   }
 
   if (Status pushed = encoder->PushPixelData(data); !pushed.ok()) return pushed;
-  if (Status ended = encoder->EndImage(); !ended.ok()) return ended;
-  if (through) *through = encoder->WrittenThrough();
-  return Status::Ok();
+  return encoder->EndImage();
 }
 
 }  // namespace wendalore

@@ -95,6 +95,13 @@ class FileBytes {
   std::string_view bytes_;
 };
 
+// What an atomic write replaced: when links led there from the path written, that file as the
+// walk reached it (for the line that says where a picture went); empty when it was the path's
+// own.
+struct WrittenFile {
+  std::string throughLink;
+};
+
 class FileSystem {
  public:
   FileSystem() = default;
@@ -111,7 +118,7 @@ class FileSystem {
   // On failure the earlier file is left whole and no temporary file remains; the reason names
   // what stood against the write (its folder is missing or not writable, its name is too long,
   // it is not a regular file).
-  virtual Status WriteAtomically(const std::string& path, std::string_view bytes) = 0;
+  virtual ErrorOr<WrittenFile> WriteAtomically(const std::string& path, std::string_view bytes) = 0;
   // The whole content of the regular file `path` when it holds at most `maxBytes` bytes; a
   // failure when it cannot be opened or read, is larger (tooLarge()), or its memory cannot be
   // had.
@@ -124,17 +131,12 @@ class FileSystem {
   // The same, without waiting for the bytes to reach the disk: for pictures, which every run
   // draws anew. Readers still see the whole earlier file or the whole new one; after the machine
   // itself fails the file may be the earlier one, or empty, until the next run.
-  virtual Status WriteAtomicallyUnsynced(const std::string& path, std::string_view bytes) = 0;
+  virtual ErrorOr<WrittenFile> WriteAtomicallyUnsynced(const std::string& path,
+                                                       std::string_view bytes) = 0;
   // What a write at `path` would meet, looked at without writing: for the checking run, which
   // writes nothing and says what each write would have met. Success when nothing stands
   // against it.
   virtual Status CheckWritable(const std::string& path) = 0;
-  // For explanations, looked at afresh: the file a write at `path` replaces when links lead
-  // there from `path`; empty when `path` names that file itself or nothing would be written.
-  virtual std::string WriteTarget(const std::string& path) {
-    (void)path;
-    return {};
-  }
 };
 
 // The POSIX file system of the machine.
@@ -147,10 +149,11 @@ class ForwardingFileSystem : public FileSystem {
   ErrorOr<std::unique_ptr<File>> Open(const std::string& path, FileOpenMode mode) override {
     return target_.Open(path, mode);
   }
-  Status WriteAtomically(const std::string& path, std::string_view bytes) override {
+  ErrorOr<WrittenFile> WriteAtomically(const std::string& path, std::string_view bytes) override {
     return target_.WriteAtomically(path, bytes);
   }
-  Status WriteAtomicallyUnsynced(const std::string& path, std::string_view bytes) override {
+  ErrorOr<WrittenFile> WriteAtomicallyUnsynced(const std::string& path,
+                                               std::string_view bytes) override {
     return target_.WriteAtomicallyUnsynced(path, bytes);
   }
   Status ReadWhole(const std::string& path, std::size_t maxBytes, FileBytes* bytes) override {
@@ -162,7 +165,6 @@ class ForwardingFileSystem : public FileSystem {
     return target_.ListFolder(path, maxNames, names);
   }
   Status CheckWritable(const std::string& path) override { return target_.CheckWritable(path); }
-  std::string WriteTarget(const std::string& path) override { return target_.WriteTarget(path); }
 
  private:
   FileSystem& target_;

@@ -354,13 +354,14 @@ std::string NameReason(const Destination& destination, int error) {
 
 }  // namespace
 
-Status WriteFileAtomically(const std::string& path, std::string_view bytes, bool waitForDisk) {
+ErrorOr<WrittenFile> WriteFileAtomically(const std::string& path, std::string_view bytes,
+                                         bool waitForDisk) {
   StaleTemporaries stale;
   return WriteFileAtomically(path, bytes, waitForDisk, stale);
 }
 
-Status WriteFileAtomically(const std::string& path, std::string_view bytes, bool waitForDisk,
-                           StaleTemporaries& stale) {
+ErrorOr<WrittenFile> WriteFileAtomically(const std::string& path, std::string_view bytes,
+                                         bool waitForDisk, StaleTemporaries& stale) {
   Destination destination;
   std::string whyNot;
   if (!ResolveDestination(path, &destination, &whyNot)) return Status::Error(whyNot);
@@ -392,8 +393,8 @@ Status WriteFileAtomically(const std::string& path, std::string_view bytes, bool
   // The rename replaces the name in the folder already open, never anything a link leads to.
   ok = ok && step(::renameat(folder, name.c_str(), folder, target.c_str()) == 0);
   if (!ok && !name.empty()) ::unlinkat(folder, name.c_str(), 0);
-  if (ok) return Status::Ok();
-  return Status::Error(NameReason(destination, error));
+  if (!ok) return Status::Error(NameReason(destination, error));
+  return WrittenFile{destination.throughLink ? destination.shown : std::string()};
 }
 
 ErrorOr<int> OpenFileForWriting(const std::string& path, bool truncate) {
@@ -424,13 +425,6 @@ Status CheckFileWritable(const std::string& path) {
     return Status::Error("the file name is longer than " + std::to_string(nameMax) + " bytes");
   }
   return Status::Ok();
-}
-
-std::string LinkedWriteTarget(const std::string& path) {
-  Destination destination;
-  std::string whyNot;
-  if (!ResolveDestination(path, &destination, &whyNot) || !destination.throughLink) return {};
-  return destination.shown;
 }
 
 }  // namespace wendalore

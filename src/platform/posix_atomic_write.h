@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/files.h"
 #include "platform/status.h"
 
 namespace wendalore {
@@ -41,11 +42,12 @@ class StaleTemporaries {
 // not wait for the bytes to reach the disk. A failure says what stood against the write, from
 // the step that failed, in the user's words (a link not followed and why, not a regular file,
 // the folder missing or not writable, the name too long, the disk full).
-Status WriteFileAtomically(const std::string& path, std::string_view bytes, bool waitForDisk,
-                           StaleTemporaries& stale);
+// Success names the file written when links led there.
+ErrorOr<WrittenFile> WriteFileAtomically(const std::string& path, std::string_view bytes,
+                                         bool waitForDisk, StaleTemporaries& stale);
 // The same, reading the folder for stale temporaries afresh.
-Status WriteFileAtomically(const std::string& path, std::string_view bytes,
-                           bool waitForDisk = true);
+ErrorOr<WrittenFile> WriteFileAtomically(const std::string& path, std::string_view bytes,
+                                         bool waitForDisk = true);
 
 // Opens the file `path` names for writing in place, created when missing (mode 0666 less the
 // umask) and emptied when `truncate`, after the same walk and with the same rule for links as
@@ -55,10 +57,6 @@ ErrorOr<int> OpenFileForWriting(const std::string& path, bool truncate);
 // What a write at `path` would meet, looked at without writing, for the checking run that
 // writes nothing: the same reasons, or success when nothing stands against it.
 Status CheckFileWritable(const std::string& path);
-
-// The file a write at `path` would replace when links lead to it, looked at afresh; empty when
-// `path` names that file itself or nothing would be written.
-std::string LinkedWriteTarget(const std::string& path);
 
 // The pattern's hidden name for a temporary file of `target` (a file name without folder):
 // ".<target>.wendalore-" followed by `suffix`.

@@ -132,10 +132,11 @@ class PosixFileSystem final : public FileSystem {
     return std::unique_ptr<File>(std::make_unique<PosixFile>(fd.Release()));
   }
 
-  Status WriteAtomically(const std::string& path, std::string_view bytes) override {
+  ErrorOr<WrittenFile> WriteAtomically(const std::string& path, std::string_view bytes) override {
     return WriteFileAtomically(path, bytes, true, stale_);
   }
-  Status WriteAtomicallyUnsynced(const std::string& path, std::string_view bytes) override {
+  ErrorOr<WrittenFile> WriteAtomicallyUnsynced(const std::string& path,
+                                               std::string_view bytes) override {
     return WriteFileAtomically(path, bytes, false, stale_);
   }
 
@@ -196,7 +197,6 @@ class PosixFileSystem final : public FileSystem {
   }
 
   Status CheckWritable(const std::string& path) override { return CheckFileWritable(path); }
-  std::string WriteTarget(const std::string& path) override { return LinkedWriteTarget(path); }
 
  private:
   // The file system lives as long as the run: each output folder is read for stale temporary

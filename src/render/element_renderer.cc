@@ -62,13 +62,12 @@ bool ElementRenderer::RenderElement(const ElementSpec& spec, const SYSTEMTIME& n
                 std::to_string(kPathCapacity - 1) + " characters");
     return false;
   }
-  std::string through;
-  if (const Status written =
-          WritePng(*surface, output.path, encoders_, explain.Listening() ? &through : nullptr);
-      !written.ok()) {
+  const ErrorOr<WrittenFile> written = WritePng(*surface, output.path, encoders_);
+  if (!written.ok()) {
     explain.Say(size + " for " + path + ": not written, " + written.reason());
     return false;
   }
+  const std::string& through = written.value().throughLink;
   const char* format = EndsWithPng(path) ? "" : " (as PNG, whatever the name ends with)";
   explain.Say(size + " written to " +
               (through.empty() ? path : through + " (through the link " + path + ")") + format);

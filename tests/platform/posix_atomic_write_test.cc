@@ -147,18 +147,17 @@ TEST(AtomicWrite, FollowsOnlyLinksNobodyElseCanPlace) {
     EXPECT_EQ(opened.ok(), c.followed) << c.name << ": opened in place";
     if (opened.ok()) ::close(opened.value());
     EXPECT_EQ(opened.reason(), why) << c.name << ": the open says why, as the check does";
-    const Status written = WriteFileAtomically(path, "new");
+    const ErrorOr<WrittenFile> written = WriteFileAtomically(path, "new");
     EXPECT_EQ(written.ok(), c.followed) << c.name;
     EXPECT_EQ(written.reason(), why) << c.name << ": the write says why, as the check does";
     EXPECT_EQ(ScratchFolder::Read(victim), c.followed ? "new" : "keep") << c.name;
     EXPECT_EQ(AllEntries(folder.str()), before) << c.name << ": no file made or removed";
     if (c.followed) {
       EXPECT_EQ(why, "") << c.name;
-      EXPECT_EQ(LinkedWriteTarget(path), folder / "victim/month.png") << c.name;
+      EXPECT_EQ(written.value().throughLink, folder / "victim/month.png") << c.name;
     } else {
       EXPECT_NE(why.find(c.why), std::string::npos) << c.name << ": " << why;
       EXPECT_NE(why.find("is not followed"), std::string::npos) << c.name << ": " << why;
-      EXPECT_EQ(LinkedWriteTarget(path), "") << c.name;
     }
   }
   if (!root) GTEST_SKIP() << "the cases with another user's files and links need root";
@@ -180,7 +179,12 @@ TEST(AtomicWrite, NamesTheFileALinkLeadsTo) {
       {folder / "pictures/wallpaper.png", ""},
       {folder / "pictures/../pictures/new.png", ""},
   };
-  for (const auto& c : cases) EXPECT_EQ(LinkedWriteTarget(c.path), c.target) << c.path;
+  // The write itself says where it went.
+  for (const auto& c : cases) {
+    const ErrorOr<WrittenFile> written = WriteFileAtomically(c.path, "new");
+    ASSERT_TRUE(written.ok()) << c.path << ": " << written.reason();
+    EXPECT_EQ(written.value().throughLink, c.target) << c.path;
+  }
 }
 
 TEST(AtomicWrite, RemovesTemporaryFilesThatKilledRunsLeft) {

@@ -41,7 +41,7 @@ TEST(PosixFilesTest, ReadsOnlyRegularFiles) {
 TEST(PosixFilesTest, WriteAtomicallyReplacesWholeOrNotAtAll) {
   // Pictures are written without waiting for the disk, the settings file with it; both replace
   // the earlier file whole or not at all.
-  using Write = Status (FileSystem::*)(const std::string&, std::string_view);
+  using Write = ErrorOr<WrittenFile> (FileSystem::*)(const std::string&, std::string_view);
   const struct {
     const char* name;
     Write write;

@@ -41,12 +41,13 @@ class FakeFileSystem final : private OwnedPosixFileSystem, public ForwardingFile
     if (!file.ok()) return file;
     return std::unique_ptr<File>(std::make_unique<FakeFile>(*this, file.release_value()));
   }
-  Status WriteAtomically(const std::string& path, std::string_view bytes) override {
+  ErrorOr<WrittenFile> WriteAtomically(const std::string& path, std::string_view bytes) override {
     ++atomicWrites;
     if (failAtomicWrites) return Status::Error("the fake fails atomic writes");
     return ForwardingFileSystem::WriteAtomically(path, bytes);
   }
-  Status WriteAtomicallyUnsynced(const std::string& path, std::string_view bytes) override {
+  ErrorOr<WrittenFile> WriteAtomicallyUnsynced(const std::string& path,
+                                               std::string_view bytes) override {
     ++unsyncedWrites;
     return WriteAtomically(path, bytes);
   }

@@ -43,10 +43,11 @@ class MemoryFileSystem final : public FileSystem {
     if (mode == FileOpenMode::kCreateTruncate) content.clear();
     return std::unique_ptr<File>(std::make_unique<SinkFile>(content));
   }
-  Status WriteAtomically(const std::string& path, std::string_view bytes) override {
+  ErrorOr<WrittenFile> WriteAtomically(const std::string& path, std::string_view bytes) override {
     return Replace(path, bytes, false);
   }
-  Status WriteAtomicallyUnsynced(const std::string& path, std::string_view bytes) override {
+  ErrorOr<WrittenFile> WriteAtomicallyUnsynced(const std::string& path,
+                                               std::string_view bytes) override {
     return Replace(path, bytes, true);
   }
   Status ReadWhole(const std::string& path, std::size_t maxBytes, FileBytes* bytes) override {
@@ -91,12 +92,13 @@ class MemoryFileSystem final : public FileSystem {
   std::string MissingReason(const std::string& path) const {
     return folders.count(path) != 0 ? "it is a folder" : "No such file or directory";
   }
-  Status Replace(const std::string& path, std::string_view bytes, bool withoutSync) {
+  // Links are not kept here: every write is the path's own.
+  ErrorOr<WrittenFile> Replace(const std::string& path, std::string_view bytes, bool withoutSync) {
     if (const Status obstacle = CheckWritable(path); !obstacle.ok()) return obstacle;
     written[path] = std::string(bytes);
     files[path] = std::string(bytes);
     unsynced[path] = withoutSync;
-    return Status::Ok();
+    return WrittenFile{};
   }
 
   class SourceFile final : public File {

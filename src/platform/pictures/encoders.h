@@ -71,11 +71,9 @@ class ImageEncoder {
   virtual Status PushPixelData(const BitmapData& data) = 0;
   // The image is complete: the file replaces any earlier file of its name at once and whole;
   // an earlier file that already holds exactly these bytes only gets the time of writing. A
-  // failure when it could not be written; the earlier file is then left untouched.
-  virtual Status EndImage() = 0;
-  // For explanations, once EndImage succeeded: the file written when links led to it from the
-  // output path; empty when it was the path's own.
-  virtual std::string WrittenThrough() { return {}; }
+  // failure when it could not be written; the earlier file is then left untouched. Success
+  // names the file written when links led there from the output path.
+  virtual ErrorOr<WrittenFile> EndImage() = 0;
 };
 
 class ImageEncoderRegistry {

@@ -170,13 +170,11 @@ class PngEncoder final : public ImageEncoder {
     return Status::Ok();
   }
 
-  Status EndImage() override {
+  ErrorOr<WrittenFile> EndImage() override {
     if (state_ != State::kEncoded) return Fail("the picture was not encoded");
     state_ = State::kDone;
     return files_.WriteAtomicallyUnsynced(path_, encoded_);
   }
-
-  std::string WrittenThrough() override { return files_.WriteTarget(path_); }
 
  private:
   static Status Fail(std::string why) { return Status::Error(std::move(why)); }
