@@ -31,8 +31,9 @@ namespace {
 std::string ProgramFolder(wendalore::ProgramFile& program) {
   std::u16string directory;
   wendalore::GetModuleDirectory(program, &directory);
+  // Shown on a terminal: a folder name can hold anything.
   return directory.empty() ? std::string("the program's own folder")
-                           : wendalore::Utf16ToUtf8(directory);
+                           : wendalore::Escaped(wendalore::Utf16ToUtf8(directory));
 }
 
 std::string Usage(wendalore::ProgramFile& program) {
@@ -121,7 +122,7 @@ void Run(int argc, char** argv, wendalore::ProgramFile& program) {
   StoreHolidayCalendars holidays(
       files, [&files, &zone, &explain, &calendarLimits](const std::u16string& path) {
         return CreateNamedCalendarStore(files, Utf16ToUtf8(path), *zone, explain, &calendarLimits);
-  });
+      });
 
   RunPaths paths;
   Vocabulary vocabulary;

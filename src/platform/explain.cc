@@ -136,11 +136,18 @@ std::string Quoted(std::u16string_view text) {
 std::string Quoted(std::string_view utf8) { return Quoted(Utf8ToUtf16(utf8)); }
 
 std::string ExplainLine(std::string_view line) {
+  std::string out = "wendalore: ";
+  out += Escaped(line);
+  out += '\n';
+  return out;
+}
+
+std::string Escaped(std::string_view line) {
   static constexpr char kHex[] = "0123456789abcdef";
   const auto hex = [](std::string& out, std::uint32_t value, int digits) {
     for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4) out += kHex[value >> shift & 15];
   };
-  std::string out = "wendalore: ";
+  std::string out;
   std::size_t i = 0;
   while (i < line.size()) {
     const auto byte = static_cast<unsigned char>(line[i]);
@@ -170,7 +177,6 @@ std::string ExplainLine(std::string_view line) {
     }
     i += length;
   }
-  out += '\n';
   return out;
 }
 

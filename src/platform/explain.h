@@ -71,4 +71,7 @@ std::string DidYouMean(std::u16string_view name, std::span<const std::u16string_
 // separator or noncharacter as \uHHHH or \UHHHHHHHH, and a backslash as \\.
 std::string ExplainLine(std::string_view line);
 
+// `text` with those characters escaped as ExplainLine does, for other text meant for a terminal.
+std::string Escaped(std::string_view text);
+
 }  // namespace wendalore

@@ -102,7 +102,8 @@ std::string UnsafeLink(const std::string& shown, const struct stat& link,
   const uid_t me = ::geteuid();
   const std::string start = "the link " + shown;
   if (link.st_uid != me && link.st_uid != 0) {
-    return start + " belongs to another user (uid " + UidText(link.st_uid) + ") and is not followed";
+    return start + " belongs to another user (uid " + UidText(link.st_uid) +
+           ") and is not followed";
   }
   if (folder.st_uid != me && folder.st_uid != 0) {
     return start + " lies in a folder of another user (uid " + UidText(folder.st_uid) +
@@ -232,9 +233,8 @@ namespace {
 // regular and a minute old.
 bool IsStale(int folderFd, const char* name, std::time_t now) {
   struct stat status {};
-  return ::fstatat(folderFd, name, &status, AT_SYMLINK_NOFOLLOW) == 0 &&
-         S_ISREG(status.st_mode) && status.st_uid == ::geteuid() &&
-         now - status.st_mtime > kStaleSeconds;
+  return ::fstatat(folderFd, name, &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(status.st_mode) &&
+         status.st_uid == ::geteuid() && now - status.st_mtime > kStaleSeconds;
 }
 
 // Opens a temporary file in `folderFd`: unnamed where the file system allows it, else under a

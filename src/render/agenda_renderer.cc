@@ -90,14 +90,9 @@ std::u16string OneLine(std::u16string_view text) {
   return line;
 }
 
-std::string DayText(std::int64_t day) {
-  std::int64_t year = 0;
-  int month = 0;
-  int dayOfMonth = 0;
-  CivilFromDays(day, &year, &month, &dayOfMonth);
+std::string DayText(CivilDate day) {
   char text[32];
-  std::snprintf(text, sizeof text, "%04lld-%02d-%02d", static_cast<long long>(year), month,
-                dayOfMonth);
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d", day.Year(), day.Month(), day.Day());
   return text;
 }
 
@@ -109,21 +104,12 @@ std::string KeyText(LocalKey key) {
   return text;
 }
 
-// A day counted as DaysFromCivil counts, as the program's date.
-CivilDate DateOfDay(std::int64_t day) {
-  std::int64_t year = 0;
-  int month = 0;
-  int dayOfMonth = 0;
-  CivilFromDays(day, &year, &month, &dayOfMonth);
-  return CivilDate::Clamped(year, month, dayOfMonth);
-}
-
 }  // namespace
 
 AgendaWindow AgendaWindowAt(const SYSTEMTIME& now, std::int32_t days) {
   AgendaWindow window;
   window.now = KeyOf(now);
-  window.today = DaysFromCivil(now.wYear, now.wMonth, now.wDay);
+  window.today = LocalDateOf(now);
   window.days = std::clamp(days, std::int32_t{1}, kAgendaMaxDays);
   return window;
 }
@@ -159,9 +145,9 @@ AgendaSearch SearchAgenda(AppointmentStore& store, const AgendaWindow& window,
 
   AppointmentQuery query = filters;
   query.from = window.now;
-  query.until = (window.today + window.days) * kSecondsPerDay;
+  const CivilDate pastWindow = window.Past();
+  query.until = MakeLocalKey(pastWindow.Year(), pastWindow.Month(), pastWindow.Day(), 0, 0, 0);
   query.covering = true;
-  const std::int64_t pastWindow = window.today + window.days;
 
   Appointment item;
   bool found = false;
@@ -173,17 +159,18 @@ AgendaSearch SearchAgenda(AppointmentStore& store, const AgendaWindow& window,
     if (end > window.now || (end == start && start >= window.now)) {
       ++search.occurrences;
       const DaySpan span = CoveredDays(item);
-      const std::int64_t first = std::max(span.first, window.today);
-      const std::int64_t past = std::min(span.past, pastWindow);
-      for (std::int64_t day = first; day < past; ++day) {
+      const CivilDate first = std::max(span.first, window.today);
+      const std::int64_t days = DaysBetween(first, std::min(span.past, pastWindow));
+      for (std::int64_t n = 0; n < days; ++n) {
+        const CivilDate day = first.AddDays(n);
         AgendaEntry entry;
         entry.day = day;
         entry.allDayLine = item.allDay || day > span.first;
         entry.start = start;
         entry.hour = item.start.wHour;
         entry.minute = item.start.wMinute;
-        entry.dayOfSpan = static_cast<int>(day - span.first + 1);
-        entry.spanDays = static_cast<int>(std::min<std::int64_t>(span.past - span.first, 99999));
+        entry.dayOfSpan = static_cast<int>(DaysBetween(span.first, day) + 1);
+        entry.spanDays = static_cast<int>(std::min<std::int64_t>(span.Days(), 99999));
         entry.summary = item.subject;
         entry.location = item.location;
         entry.calendarName = item.calendarName;
@@ -216,9 +203,9 @@ std::vector<AgendaLine> LayOutAgenda(const std::vector<AgendaEntry>& entries, st
   if (!all.empty() && all.back().kind == AgendaLineKind::kHeading) all.pop_back();
   std::size_t shown = 0;
   for (const AgendaLine& line : all) shown += line.kind == AgendaLineKind::kEntry;
-  *cut = static_cast<std::int32_t>(
-      std::min<std::size_t>(entries.size() - shown + dropped, INT32_MAX));
-  if (moreLine) all.push_back({AgendaLineKind::kMore, 0, 0, *cut});
+  *cut =
+      static_cast<std::int32_t>(std::min<std::size_t>(entries.size() - shown + dropped, INT32_MAX));
+  if (moreLine) all.push_back({AgendaLineKind::kMore, CivilDate(), 0, *cut});
   return all;
 }
 
@@ -269,8 +256,8 @@ std::u16string FitToWidth(DrawingContext& dc, std::u16string_view text, std::int
 namespace {
 
 struct EntryParts {
-  std::u16string main;     // calendar name and summary
-  std::u16string counter;  // " (k/n)" or empty
+  std::u16string main;      // calendar name and summary
+  std::u16string counter;   // " (k/n)" or empty
   std::u16string location;  // " — place" or empty
 };
 
@@ -349,9 +336,8 @@ std::unique_ptr<Surface> RenderAgenda(const ElementSpec& spec, const TextService
     search = SearchAgenda(store, window, filters, static_cast<std::size_t>(AgendaLines(fields)));
   }
   if (explain.Listening()) {
-    explain.Say("window " + KeyText(window.now) + " to " + DayText(window.today + window.days) +
-                " 00:00 (" + std::to_string(window.days) +
-                (window.days == 1 ? " day)" : " days)"));
+    explain.Say("window " + KeyText(window.now) + " to " + DayText(window.Past()) + " 00:00 (" +
+                std::to_string(window.days) + (window.days == 1 ? " day)" : " days)"));
     if (!filtersFit) {
       explain.Say("category " + Quoted(*fields.category) +
                   " is longer than a search can carry: nothing is listed");
@@ -361,14 +347,22 @@ std::unique_ptr<Surface> RenderAgenda(const ElementSpec& spec, const TextService
       explain.Say(std::to_string(search.occurrences) +
                   (search.occurrences == 1 ? " occurrence" : " occurrences") + " found, " +
                   std::to_string(search.entries.size() + search.dropped) +
-                  (search.entries.size() + search.dropped == 1 ? " line" : " lines") +
-                  " by day");
+                  (search.entries.size() + search.dropped == 1 ? " line" : " lines") + " by day");
     }
   }
   std::int32_t cut = 0;
-  const std::vector<AgendaLine> lines =
-      LayOutAgenda(search.entries, AgendaLines(fields), fields.more.has_value(), &cut,
-                   search.dropped);
+  const std::vector<AgendaLine> lines = LayOutAgenda(search.entries, AgendaLines(fields),
+                                                     fields.more.has_value(), &cut, search.dropped);
+  if (explain.Listening()) {
+    for (const AgendaLine& line : lines) {
+      if (line.kind != AgendaLineKind::kEntry) continue;
+      const AgendaEntry& entry = search.entries[line.entry];
+      char when[16];
+      std::snprintf(when, sizeof when, " %02d:%02d", entry.hour, entry.minute);
+      explain.Say("listed: " + DayText(entry.day) + (entry.allDayLine ? " all-day" : when) + " " +
+                  Quoted(AgendaEntryText(entry, fields)));
+    }
+  }
   if (cut > 0) {
     explain.Say(std::to_string(cut) + (cut == 1 ? " occurrence line" : " occurrence lines") +
                 " left out: lines=" + std::to_string(AgendaLines(fields)) + " caps the list");
@@ -444,12 +438,11 @@ std::unique_ptr<Surface> RenderAgenda(const ElementSpec& spec, const TextService
       case AgendaLineKind::kHeading: {
         if (line.day == window.today && words.today) {
           drawn.text = *words.today;
-        } else if (line.day == window.today + 1 && words.tomorrow) {
+        } else if (line.day == window.today.AddDays(1) && words.tomorrow) {
           drawn.text = *words.tomorrow;
         } else {
           char16_t heading[kHeadingCapacity];
-          FormatDatePattern(pattern.c_str(), DateOfDay(line.day), services.names, heading,
-                            kHeadingCapacity);
+          FormatDatePattern(pattern.c_str(), line.day, services.names, heading, kHeadingCapacity);
           drawn.text = heading;
         }
         drawn.text = OneLine(drawn.text);
@@ -457,10 +450,10 @@ std::unique_ptr<Surface> RenderAgenda(const ElementSpec& spec, const TextService
       }
       case AgendaLineKind::kEntry: {
         const AgendaEntry& entry = search.entries[line.entry];
-        drawn.time = OneLine(entry.allDayLine ? allday
-                                              : FormatTimePattern(timePattern, entry.hour,
-                                                                  entry.minute, words.am,
-                                                                  words.pm));
+        drawn.time =
+            OneLine(entry.allDayLine ? allday
+                                     : FormatTimePattern(timePattern, entry.hour, entry.minute,
+                                                         words.am, words.pm));
         drawn.text = AgendaEntryText(entry, fields);
         drawn.left = textLeft;
         break;
@@ -484,10 +477,9 @@ std::unique_ptr<Surface> RenderAgenda(const ElementSpec& spec, const TextService
     widest = std::max<std::int64_t>(
         widest, std::int64_t{drawn.left} - spec.marginx + TextWidth(dc, drawn.text));
   }
-  const std::int32_t width =
-      SurfaceLength(spec.width, static_cast<std::int32_t>(std::min<std::int64_t>(
-                                    widest, kAgendaMaxAutoWidth)),
-                    spec.marginx);
+  const std::int32_t width = SurfaceLength(
+      spec.width, static_cast<std::int32_t>(std::min<std::int64_t>(widest, kAgendaMaxAutoWidth)),
+      spec.marginx);
   const std::int32_t height = SurfaceLength(
       spec.height, Saturate32(std::int64_t{lineHeight} * AgendaLines(fields)), spec.marginy);
   std::unique_ptr<Surface> surface = Surface::Create(width, height);
@@ -506,7 +498,7 @@ std::unique_ptr<Surface> RenderAgenda(const ElementSpec& spec, const TextService
     const std::int32_t bottom = Saturate32(std::int64_t{top} + lineHeight);
     dc.SetTextColor(colors.normalColor);
     if (!nothing && lines[i].kind == AgendaLineKind::kHeading) {
-      const CivilDate date = DateOfDay(lines[i].day);
+      const CivilDate date = lines[i].day;
       if (lines[i].day == window.today && fields.todaycolor) {
         dc.SetTextColor(*fields.todaycolor);
       } else {

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "calendar/dates.h"
 #include "layout/element.h"
 #include "platform/appointments/appointments.h"
 #include "platform/drawing/drawing.h"
@@ -24,15 +25,17 @@ constexpr std::int32_t kAgendaMaxAutoWidth = 1024;
 // The days an agenda lists: from `now` to the end of the day `days` - 1 after today.
 struct AgendaWindow {
   LocalKey now = 0;
-  std::int64_t today = 0;  // as counted by DaysFromCivil
+  CivilDate today;
   std::int32_t days = 0;
+
+  CivilDate Past() const { return today.AddDays(days); }  // the first day after the window
 };
 
 AgendaWindow AgendaWindowAt(const SYSTEMTIME& now, std::int32_t days);
 
 // One occurrence on one day of the window.
 struct AgendaEntry {
-  std::int64_t day = 0;
+  CivilDate day;
   // All-day, or a later day of one that began on an earlier day: the time column holds the
   // `allday` text.
   bool allDayLine = false;
@@ -66,8 +69,8 @@ enum class AgendaLineKind { kHeading, kEntry, kMore };
 
 struct AgendaLine {
   AgendaLineKind kind = AgendaLineKind::kEntry;
-  std::int64_t day = 0;    // kHeading
-  std::size_t entry = 0;   // kEntry: the index in the entries
+  CivilDate day;            // kHeading
+  std::size_t entry = 0;    // kEntry: the index in the entries
   std::int32_t hidden = 0;  // kMore: how many entries are not shown
 };
 

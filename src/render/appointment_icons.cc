@@ -12,9 +12,6 @@ namespace wendalore {
 namespace {
 
 // An icon rule's search as the layout writes it.
-// A date as the days since 1 January 1970 that CoveredDays counts.
-std::int64_t DayNumberOf(CivilDate date) { return date.SysDays().time_since_epoch().count(); }
-
 std::string RuleText(const IconRule& rule) {
   std::string text = "category ";
   text += rule.category ? Quoted(*rule.category) : std::string("(any)");
@@ -45,8 +42,8 @@ void DrawAppointmentIcons(DrawingContext& dc, const std::vector<IconRule>& icons
   }
 
   const AppointmentQuery month = MonthQuery(grid.first, false);
-  const std::int64_t monthFirstDay = DayNumberOf(grid.first);
-  const std::int64_t monthPastDay = monthFirstDay + grid.days;
+  const CivilDate monthFirst = grid.first;
+  const CivilDate monthPast = monthFirst.AddDays(grid.days);
 
   int number = 0;
   for (const IconRule& rule : icons) {
@@ -72,17 +69,18 @@ void DrawAppointmentIcons(DrawingContext& dc, const std::vector<IconRule>& icons
     while (found) {
       // The days the appointment marks: its start day, or with multiday="every" each day of
       // the shown month it covers.
-      const CivilDate start = LocalDateOf(item.start);
-      std::int64_t firstDay = DayNumberOf(start);
-      std::int64_t pastDay = firstDay + 1;
+      CivilDate first = LocalDateOf(item.start);
+      std::int64_t count = 1;
       if (rule.everyDay) {
-        const DaySpan span = CoveredDays(item);
-        firstDay = std::max(span.first, monthFirstDay);
-        pastDay = std::min(span.past, monthPastDay);
+        DaySpan span = CoveredDays(item);
+        span.first = std::max(span.first, monthFirst);
+        span.past = std::min(span.past, monthPast);
+        first = span.first;
+        count = std::max<std::int64_t>(span.Days(), 0);
       }
-      if (firstDay < pastDay) ++matched;
-      for (std::int64_t dayNumber = firstDay; dayNumber < pastDay; ++dayNumber) {
-        const MonthGrid::Cell cell = grid.CellOf(start.AddDays(dayNumber - DayNumberOf(start)));
+      if (count > 0) ++matched;
+      for (std::int64_t n = 0; n < count; ++n) {
+        const MonthGrid::Cell cell = grid.CellOf(first.AddDays(n));
         if (!picture) {
           picture.emplace(LoadPictureFile(pictures, *rule.image));
           ExplainPicture(pictures, label + ": image", *rule.image, *picture, explain);

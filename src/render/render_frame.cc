@@ -49,6 +49,28 @@ void ExplainFont(Graphics& graphics, const std::optional<FontSpec>& spec, const 
   explain.Say(line);
 }
 
+// Says so when a style attribute draws otherwise than written: out of its range, or without the
+// colour it goes with.
+void ExplainTextStyle(const TextStyle& style, Explain& explain) {
+  if (style.outline && (style.outlinewidth < 0 || style.outlinewidth > kMaxOutlineWidth)) {
+    explain.Say("outlinewidth " + std::to_string(style.outlinewidth) + " is held at " +
+                std::to_string(style.outlinewidth < 0 ? 0 : kMaxOutlineWidth));
+  } else if (!style.outline && style.outlinewidth != 1) {
+    explain.Say("outlinewidth without outline draws nothing");
+  }
+  if (style.shadow) {
+    for (const auto& [name, offset] :
+         {std::pair{"shadowx", style.shadowx}, {"shadowy", style.shadowy}}) {
+      if (offset < -kMaxShadowOffset || offset > kMaxShadowOffset) {
+        explain.Say(std::string(name) + " " + std::to_string(offset) + " is held at " +
+                    std::to_string(offset < 0 ? -kMaxShadowOffset : kMaxShadowOffset));
+      }
+    }
+  } else if (style.shadowx != 1 || style.shadowy != 1) {
+    explain.Say("shadowx and shadowy without shadow draw nothing");
+  }
+}
+
 }  // namespace
 
 void FillBackground(DrawingContext& dc, const RECT& rect) {
@@ -204,6 +226,7 @@ DrawingFrame::DrawingFrame(Graphics& graphics, const std::optional<FontSpec>& fo
       realAlpha_(style.antialias) {
   if (font_) previousFont_ = dc_->SelectFont(font_.get());
   if (style.antialias || style.outline || style.shadow) dc_->SetTextEffects(TextEffectsOf(style));
+  if (explain.Listening()) ExplainTextStyle(style, explain);
   if (explain.Listening()) ExplainFont(graphics, font, font_.get(), explain);
 }
 

@@ -1,7 +1,8 @@
 // The search an `Icon` rule asks of the appointment store. The rule's category reaches the
 // store through the clause the calendar's restriction text holds, 63 characters at most,
-// `AND [Categories] = "C" ` (ending in a space) with every '"' in C doubled. A category too long for it (more than 41 characters without
-// quotes) leaves a clause cut short, which the store cannot read: such a rule cannot search.
+// `AND [Categories] = "C" ` (ending in a space) with every '"' in C doubled. A category too long
+// for it (more than 41 characters without quotes) leaves a clause cut short, which the store cannot
+// read: such a rule cannot search.
 #pragma once
 
 #include <optional>

@@ -23,13 +23,12 @@ TEST(TimePatternTest, FieldsAndCopiedCharacters) {
       {u"h.mmt", 9, 15, "9.15A"},
       {u"H:mm o'clock", 9, 5, "9:05 o'clock"},  // other characters are copied as they stand
       {u"H Uhr", 9, 5, "9 U9r"},                // an h is a field wherever it stands
-      {u"HHH", 9, 0, "09"},                // a longer run is the two-letter field
+      {u"HHH", 9, 0, "09"},                     // a longer run is the two-letter field
       {u"", 9, 0, ""},
       {u"\u5348\u524Dh\u6642", 10, 0, "\u5348\u524D10\u6642"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(Utf16ToUtf8(FormatTimePattern(c.pattern, c.hour, c.minute, u"AM", u"PM")),
-              c.expected)
+    EXPECT_EQ(Utf16ToUtf8(FormatTimePattern(c.pattern, c.hour, c.minute, u"AM", u"PM")), c.expected)
         << Utf16ToUtf8(c.pattern) << " at " << c.hour << ":" << c.minute;
   }
   EXPECT_EQ(FormatTimePattern(u"h tt", 18, 0, u"vorm.", u"nachm."), u"6 nachm.");

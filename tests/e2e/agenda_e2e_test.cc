@@ -75,9 +75,7 @@ TEST_F(AgendaEndToEnd, ListsTheDaysInTheirColoursAndLinesTall) {
   const Rgba today{0, 160, 0, 255};
   const Rgba text{0, 0, 200, 255};
   // Heute, the trip, the dentist, Wednesday 31 March, the trip's last day.
-  const struct {
-    Rgba colour;
-  } bands[] = {{today}, {text}, {text}, {text}, {text}};
+  const struct { Rgba colour; } bands[] = {{today}, {text}, {text}, {text}, {text}};
   for (int band = 0; band < 5; ++band) {
     const int drawn = Drawn(image, band, 5);
     EXPECT_GT(drawn, 0) << band;
@@ -87,7 +85,8 @@ TEST_F(AgendaEndToEnd, ListsTheDaysInTheirColoursAndLinesTall) {
   // The heading says the word of the settings, not the date: another word draws otherwise.
   const std::vector<Rgba> first(image.pixels.begin(),
                                 image.pixels.begin() + image.width * (image.height / 5));
-  install_.folder.Write("Wendalore.ini", "[Text]\r\nColor=RGB(0, 0, 0)\r\n[Agenda]\r\nToday=Hoy\r\n");
+  install_.folder.Write("Wendalore.ini",
+                        "[Text]\r\nColor=RGB(0, 0, 0)\r\n[Agenda]\r\nToday=Hoy\r\n");
   RunLayout(kAgenda);
   const auto other = ReadPng(install_.folder / "agenda.png");
   ASSERT_TRUE(other.ok);

@@ -33,13 +33,14 @@ constexpr char kCalendar[] =
     "SUMMARY:Gone\r\nEND:VEVENT\r\n"
     "END:VCALENDAR\r\n";
 
-// The days of March 2008 whose cells hold the icon in the grid `install` wrote.
-std::vector<int> IconDaysOfMarch2008(const Installation& install) {
+// The days of a month of 31 days whose cells hold the icon in the grid `install` wrote; the
+// first day lies in column `firstColumn` (0 Sunday).
+std::vector<int> IconDaysOfMonth(const Installation& install, int firstColumn) {
   const auto image = ReadPng(install.folder / "grid.png");
   EXPECT_TRUE(image.ok);
   std::vector<int> days;
   for (int day = 1; image.ok && day <= 31; ++day) {
-    const int index = 6 + day - 1;  // 1 March 2008 is a Saturday
+    const int index = firstColumn + day - 1;
     const int x = 2 + (index % 7) * 20 + 8;
     const int y = 3 + (index / 7 + 1) * 16 + 6;
     if (image.at(x, y) == Rgba{255, 0, 0, 255} && image.at(x + 3, y + 3) == Rgba{255, 0, 0, 255}) {
@@ -47,6 +48,11 @@ std::vector<int> IconDaysOfMarch2008(const Installation& install) {
     }
   }
   return days;
+}
+
+// The days of March 2008 whose cells hold the icon in the grid `install` wrote.
+std::vector<int> IconDaysOfMarch2008(const Installation& install) {
+  return IconDaysOfMonth(install, 6);  // 1 March 2008 is a Saturday
 }
 
 class AppointmentsEndToEnd : public ::testing::Test {
@@ -77,6 +83,29 @@ class AppointmentsEndToEnd : public ::testing::Test {
 TEST_F(AppointmentsEndToEnd, IconsLandOnTheLocalDay) {
   EXPECT_EQ(IconDays("Asia/Tokyo"), (std::vector<int>{1, 4, 11, 18, 31}));
   EXPECT_EQ(IconDays("America/New_York"), (std::vector<int>{3, 10, 17, 31}));
+}
+
+// 2,000 series on the last weekday of the month, 400 times from 1997: each shows in March 2026,
+// on Tuesday the 31st, none lost to how long ago they began.
+TEST_F(AppointmentsEndToEnd, SeriesThatBeganDecadesAgoAllShowInTheMonth) {
+  std::filesystem::remove_all(install_.folder / "Calendar");
+  std::string calendar = "BEGIN:VCALENDAR\r\n";
+  for (int i = 0; i < 2000; ++i) {
+    calendar += "BEGIN:VEVENT\r\nUID:last";
+    calendar += std::to_string(i);
+    calendar +=
+        "\r\nDTSTART:19970131T090000Z\r\n"
+        "RRULE:FREQ=MONTHLY;BYDAY=MO,TU,WE,TH,FR;BYSETPOS=-1;COUNT=400\r\n"
+        "SUMMARY:month end\r\nEND:VEVENT\r\n";
+  }
+  install_.folder.Write("Calendar/old.ics", calendar + "END:VCALENDAR\r\n");
+  const auto result =
+      install_.Run({"layout.xml"}, "2026-03-15 12:00:00", "UTC", {"WENDALORE_LOG=1"});
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_NE(result.output.find(": 2000 appointments this month"), std::string::npos)
+      << result.output;
+  EXPECT_EQ(result.output.find(" is cut: "), std::string::npos) << result.output;
+  EXPECT_EQ(IconDaysOfMonth(install_, 0), (std::vector<int>{31}));  // 1 March 2026: a Sunday
 }
 
 TEST_F(AppointmentsEndToEnd, NoCalendarFolderMeansNoIcons) {

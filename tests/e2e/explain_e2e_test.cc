@@ -222,12 +222,12 @@ TEST_F(ExplainEndToEnd, EachMistakeGetsItsLine) {
 // File names and layout values that carry terminal controls, bidirectional overrides or bytes
 // that are no UTF-8 reach the terminal escaped, each visibly.
 TEST_F(ExplainEndToEnd, NoLineCarriesWhatATerminalWouldActOn) {
-  for (const char* name : {"Calendar/\x9B\xE2\x80\xAE" "sgnp.ics", "Calendar/\xC2\x9B.ics"}) {
+  for (const char* name : {"Calendar/\x9B\xE2\x80\xAEsgnp.ics", "Calendar/\xC2\x9B.ics"}) {
     install_.folder.Write(name, "BEGIN:VCALENDAR\r\nEND:VCALENDAR\r\n");
   }
   install_.folder.Write("layout.xml",
                         "<wendalore>\n<Calendar file=\"m.png\" rasterx=\"20\" rastery=\"16\" "
-                        "holidays=\"a\xC2\x9B" "2J\xC2\x85\xE2\x80\xAE\\x.ics\">"
+                        "holidays=\"a\xC2\x9Bz\xC2\x85\xE2\x80\xAE\\x.ics\">"
                         "<Icon image=\"images/today.png\"/></Calendar>\n</wendalore>");
   const ProgramResult run = install_.Run({"layout.xml"}, kWhen, "UTC", {"WENDALORE_LOG=1"});
   const std::vector<std::string> lines = Lines(run);
@@ -235,8 +235,7 @@ TEST_F(ExplainEndToEnd, NoLineCarriesWhatATerminalWouldActOn) {
       << Joined(lines);
   EXPECT_TRUE(Heard(lines, "calendar " + Path("Calendar/") + "\\u009b.ics: 0 events"))
       << Joined(lines);
-  EXPECT_TRUE(Heard(lines, "holidays \"a\\u009b2J\\u0085\\u202e\\\\x.ics\""))
-      << Joined(lines);
+  EXPECT_TRUE(Heard(lines, "holidays \"a\\u009bz\\u0085\\u202e\\\\x.ics\"")) << Joined(lines);
   for (const std::string_view raw : {"\x1B", "\x9B", "\xC2\x9B", "\xC2\x85", "\xE2\x80\xAE"}) {
     EXPECT_EQ(run.output.find(raw), std::string::npos) << Joined(lines);
   }
@@ -245,9 +244,10 @@ TEST_F(ExplainEndToEnd, NoLineCarriesWhatATerminalWouldActOn) {
 // A holiday calendar named many ways is one calendar: its file, or its folder, is read once.
 TEST_F(ExplainEndToEnd, AHolidayCalendarNamedManyWaysIsReadOnce) {
   std::filesystem::create_symlink(Path("Calendar/work.ics"), Path("link.ics"));
-  install_.folder.Write("Holidays/days.ics",
-                        "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nUID:h\r\nDTSTART;VALUE=DATE:20270317\r\n"
-                        "SUMMARY:Holiday\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
+  install_.folder.Write(
+      "Holidays/days.ics",
+      "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nUID:h\r\nDTSTART;VALUE=DATE:20270317\r\n"
+      "SUMMARY:Holiday\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
   std::string layout = "<wendalore>";
   int picture = 0;
   for (const std::string& name :
@@ -262,7 +262,8 @@ TEST_F(ExplainEndToEnd, AHolidayCalendarNamedManyWaysIsReadOnce) {
   int workRead = 0;
   int holidaysRead = 0;
   for (const std::string& line : lines) {
-    workRead += line.rfind("calendar ", 0) == 0 && line.find("work.ics: 1 event") != std::string::npos;
+    workRead +=
+        line.rfind("calendar ", 0) == 0 && line.find("work.ics: 1 event") != std::string::npos;
     holidaysRead += line.rfind("calendar folder ", 0) == 0;
   }
   EXPECT_EQ(workRead, 1) << Joined(lines);

@@ -185,8 +185,9 @@ TEST(HostileLinks, WritesThroughNoLinkAnotherUserCouldPlace) {
   fs::create_directory(folder / "team");
   fs::create_symlink(victim, folder / "team/month.png");
   ASSERT_EQ(::chmod((folder / "team").c_str(), 02775), 0);
-  std::string layout = "<wendalore><Date file=\"mine/month.png\" format=\"d\"/>"
-                       "<Date file=\"team/month.png\" format=\"d\"/>";
+  std::string layout =
+      "<wendalore><Date file=\"mine/month.png\" format=\"d\"/>"
+      "<Date file=\"team/month.png\" format=\"d\"/>";
   const bool root = ::geteuid() == 0;
   if (root) {
     // Another user's folder holding their link to the victim's file.
@@ -197,7 +198,8 @@ TEST(HostileLinks, WritesThroughNoLinkAnotherUserCouldPlace) {
     layout += "<Date file=\"others/month.png\" format=\"d\"/>";
   }
   folder.Write("layout.xml", layout + "</wendalore>");
-  const auto result = install.Run({"layout.xml"}, "2008-02-24 12:00:00", "UTC", {"WENDALORE_LOG=1"});
+  const auto result =
+      install.Run({"layout.xml"}, "2008-02-24 12:00:00", "UTC", {"WENDALORE_LOG=1"});
   EXPECT_EQ(result.exitCode, 0);
   EXPECT_EQ(ScratchFolder::Read(victim), "the victim's");
   EXPECT_EQ(ScratchFolder::Read(folder / "pictures/wall.png").substr(0, 4), "\x89PNG");

@@ -210,6 +210,44 @@ TEST_F(SmoothTextEndToEnd, OutlinesAndShadowsGrowThePictureOnlyWhenAsked) {
   }
 }
 
+// The Agenda's lines take the same styles.
+TEST_F(SmoothTextEndToEnd, AgendaLinesTakeTheStyles) {
+  install_.folder.Write("Calendar/one.ics",
+                        "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nUID:one\r\n"
+                        "DTSTART:20270310T150000Z\r\nSUMMARY:Dentist\r\nEND:VEVENT\r\n"
+                        "END:VCALENDAR\r\n");
+  const struct {
+    const char* name;
+    const char* attributes;
+    bool partial;          // alpha other than 0 and 255
+    std::uint32_t effect;  // a colour only the effect draws; 0: none
+  } cases[] = {
+      {"plain", "", false, 0},
+      {"outline", R"x(outline="RGB(250, 240, 5)")x", false, 0xFAF005},
+      {"shadow", R"x(shadow="RGB(7, 8, 9)" shadowx="2")x", false, 0x070809},
+      {"smooth", R"x(antialias="true" shadow="RGB(7, 8, 9)")x", true, 0x070809},
+  };
+  std::string layout;
+  for (const auto& c : cases) {
+    layout +=
+        std::string(R"x(<Agenda file=")x") + c.name +
+        R"x(.png" width="200" lines="3" color="RGB(20, 140, 200)" todaycolor="RGB(20, 140, 200)" )x" +
+        c.attributes + R"x(><Font font="DejaVu Sans" size="12"/></Agenda>)x";
+  }
+  Render(layout, kWhen);
+  for (const auto& c : cases) {
+    const Covered covered = CoveredOf(Written(std::string(c.name) + ".png"));
+    EXPECT_GT(covered.count, 0) << c.name;
+    EXPECT_EQ(covered.partial > 0, c.partial) << c.name;
+    EXPECT_EQ(covered.colors.count(0x148CC8), 1u) << c.name;
+    if (c.effect != 0) {
+      EXPECT_EQ(covered.colors.count(c.effect), 1u) << c.name;
+    } else {
+      EXPECT_EQ(covered.colors, std::set<std::uint32_t>{0x148CC8}) << c.name;
+    }
+  }
+}
+
 TEST_F(SmoothTextEndToEnd, RegularWeightsDrawLessInkThanNormalAndTheExplainModeSaysSo) {
   std::string layout;
   for (const char* weight : {"normal", "regular", "400", "bold"}) {

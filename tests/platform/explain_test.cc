@@ -69,27 +69,28 @@ TEST(ExplainTest, EscapesEveryCharacterATerminalWouldActOnOrHide) {
     std::string_view text;
     std::string_view shown;
   } cases[] = {
-      {"C:\\x41", "C:\\\\x41"},                       // a backslash is doubled
-      {"\x1B[2J", "\\x1b[2J"},                            // ESC
-      {"\xC2\x9B" "2J", "\\u009b2J"},                    // CSI, U+009B
-      {"a\xC2\x85" "b", "a\\u0085b"},                    // NEL, U+0085
-      {"\x9B" "2J", "\\x9b2J"},                           // a raw byte: no UTF-8
-      {"Europe/\xFF\xFE", "Europe/\\xff\\xfe"},
-      {"\xE2\x80\xAE" "gnp.exe", "\\u202egnp.exe"},     // right-to-left override
-      {"\xE2\x81\xA6x\xE2\x81\xA9", "\\u2066x\\u2069"}, // isolates
-      {"zero\xE2\x80\x8Bwidth", "zero\\u200bwidth"},
-      {"\xEF\xBB\xBF" "bom", "\\ufeffbom"},
-      {"line\xE2\x80\xA8sep", "line\\u2028sep"},
-      {"\xF3\xA0\x80\x81tag", "\\U000e0001tag"},
-      {"\xEF\xBF\xBF", "\\uffff"},                      // a noncharacter
-      {"\xC0\xAF", "\\xc0\\xaf"},                        // overlong "/"
-      {"\xED\xA0\x80", "\\xed\\xa0\\x80"},             // a surrogate
-      {"\xF4\x90\x80\x80", "\\xf4\\x90\\x80\\x80"},  // beyond U+10FFFF
-      {"cut\xE6\x9C", "cut\\xe6\\x9c"},                 // a character cut short
+      {"C:\\x41", "C:\\\\x41"},                                          // a backslash is doubled
+      {"\x1B[2J", "\\x1b[2J"},                                           // ESC
+      {"\xC2\x9B[2J", "\\u009b[2J"},                                     // CSI, U+009B
+      {"a\xC2\x85z", "a\\u0085z"},                                       // NEL, U+0085
+      {"\x9B[2J", "\\x9b[2J"},                                           // a raw byte: no UTF-8
+      {"Europe/\xFF\xFE", "Europe/\\xff\\xfe"},                          // more of them
+      {"\xE2\x80\xAEgnp.exe", "\\u202egnp.exe"},                         // right-to-left override
+      {"\xE2\x81\xA6x\xE2\x81\xA9", "\\u2066x\\u2069"},                  // isolates
+      {"zero\xE2\x80\x8Bwidth", "zero\\u200bwidth"},                     // zero width space
+      {"\xEF\xBB\xBFtop", "\\ufefftop"},                                 // byte order mark
+      {"line\xE2\x80\xA8sep", "line\\u2028sep"},                         // line separator
+      {"\xF3\xA0\x80\x81tag", "\\U000e0001tag"},                         // language tag
+      {"\xEF\xBF\xBF", "\\uffff"},                                       // a noncharacter
+      {"\xC0\xAF", "\\xc0\\xaf"},                                        // overlong "/"
+      {"\xED\xA0\x80", "\\xed\\xa0\\x80"},                               // a surrogate
+      {"\xF4\x90\x80\x80", "\\xf4\\x90\\x80\\x80"},                      // beyond U+10FFFF
+      {"cut\xE6\x9C", "cut\\xe6\\x9c"},                                  // a character cut short
       {"caf\xC3\xA9 \xF0\x9F\x98\x80", "caf\xC3\xA9 \xF0\x9F\x98\x80"},  // shown as is
   };
   for (const auto& c : cases) {
     EXPECT_EQ(ExplainLine(c.text), "wendalore: " + std::string(c.shown) + "\n") << c.shown;
+    EXPECT_EQ(Escaped(c.text), c.shown);
   }
 }
 

@@ -85,10 +85,10 @@ TEST(AtomicWrite, FollowsOnlyLinksNobodyElseCanPlace) {
   // How a case's folder "out" and the links in it are made.
   struct Setup {
     mode_t outMode = 0755;
-    uid_t outOwner = 0;      // replaced by the running user
-    uid_t linkOwner = 0;     // of out/month.png
-    bool chain = false;      // out/month.png -> hop/month.png -> victim, hop's link kOtherUser's
-    bool folderLink = false; // out is a link to the victim's folder, owned by linkOwner
+    uid_t outOwner = 0;       // of out, given only by root
+    uid_t linkOwner = 0;      // of out/month.png
+    bool chain = false;       // out/month.png -> hop/month.png -> victim, hop's link kOtherUser's
+    bool folderLink = false;  // out is a link to the victim's folder, owned by linkOwner
   };
   const struct {
     const char* name;
@@ -97,6 +97,7 @@ TEST(AtomicWrite, FollowsOnlyLinksNobodyElseCanPlace) {
     bool followed;
     std::string why;  // part of the reason a refused write gives
   } cases[] = {
+      // clang-format off
       {"the running user's link in their own folder", {0755, me, me}, false, true, ""},
       {"another user's folder (0755) holding their link", {0755, kOtherUser, kOtherUser}, true,
        false, "belongs to another user (uid 65534)"},
@@ -115,6 +116,7 @@ TEST(AtomicWrite, FollowsOnlyLinksNobodyElseCanPlace) {
        "belongs to another user (uid 65534)"},
       {"another user's link to a folder", {0755, me, kOtherUser, false, true}, true, false,
        "belongs to another user (uid 65534)"},
+      // clang-format on
   };
   for (const auto& c : cases) {
     if (c.needsRoot && !root) continue;

@@ -4,10 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include "calendar/time_pattern.h"
 #include "image/png_writer.h"
 #include "platform/paths.h"
 #include "platform/pictures/encoders.h"
-#include "calendar/time_pattern.h"
 #include "platform/text.h"
 #include "support/dates.h"
 #include "support/fake_appointment_store.h"
@@ -31,15 +31,15 @@ TEST(AgendaTextTest, CharactersKeepTheirMarksAndSurrogatePairs) {
   } cases[] = {
       {u"abc", {1, 2, 3}},
       {u"", {}},
-      {u"\u4F1A\u8B70\u5BA4", {1, 2, 3}},                  // CJK: one unit each
-      {u"e\u0301te\u0301", {2, 3, 5}},                     // é and é written with a mark
-      {u"\u304B\u3099\u3044", {2, 3}},                     // が as か and its voiced mark
-      {u"\U0001F600a", {2, 3}},                            // a pair is one character
+      {u"\u4F1A\u8B70\u5BA4", {1, 2, 3}},                        // CJK: one unit each
+      {u"e\u0301te\u0301", {2, 3, 5}},                           // é and é written with a mark
+      {u"\u304B\u3099\u3044", {2, 3}},                           // が as か and its voiced mark
+      {u"\U0001F600a", {2, 3}},                                  // a pair is one character
       {u"\U0001F468\u200D\U0001F469\u200D\U0001F467x", {8, 9}},  // a family joined by ZWJs
-      {u"\U0001F44D\U0001F3FD!", {4, 5}},                  // a thumb with its skin tone
-      {u"\u2764\uFE0F.", {2, 3}},                          // a heart with its selector
-      {u"\xD800x", {1, 2}},                                // a lone surrogate stands alone
-      {u"\u0301a", {1, 2}},                                // a mark with nothing before it
+      {u"\U0001F44D\U0001F3FD!", {4, 5}},                        // a thumb with its skin tone
+      {u"\u2764\uFE0F.", {2, 3}},                                // a heart with its selector
+      {u"\xD800x", {1, 2}},                                      // a lone surrogate stands alone
+      {u"\u0301a", {1, 2}},                                      // a mark with nothing before it
   };
   for (const auto& c : cases) {
     EXPECT_EQ(CharacterEnds(c.text), c.ends) << Utf16ToUtf8(c.text);
@@ -190,8 +190,7 @@ TEST_F(AgendaDrawingTest, NothingToShowIsTransparentOrTheEmptyText) {
   const auto blank = Render(At(2027, 3, 30, 9));
   ASSERT_TRUE(blank);
   for (int line = 0; line < 3; ++line) EXPECT_EQ(DrawnInLine(*blank, line), 0);
-  EXPECT_TRUE(explain_.Heard("nothing to show: the picture is left transparent"))
-      << explain_.All();
+  EXPECT_TRUE(explain_.Heard("nothing to show: the picture is left transparent")) << explain_.All();
 
   fields().empty = u"Nothing planned";
   fields().color = RGB(0, 120, 0);
@@ -222,9 +221,9 @@ TEST_F(AgendaDrawingTest, HeadingsAreColouredByTheirDay) {
   const struct {
     int line;
     COLORREF color;
-  } expected[] = {{0, RGB(0, 160, 0)},  {1, RGB(1, 1, 1)},   {2, RGB(1, 1, 1)},
-                  {3, RGB(1, 1, 1)},    {4, RGB(0, 0, 250)}, {5, RGB(1, 1, 1)},
-                  {6, RGB(250, 0, 0)},  {7, RGB(1, 1, 1)},   {8, RGB(250, 0, 0)}};
+  } expected[] = {{0, RGB(0, 160, 0)}, {1, RGB(1, 1, 1)},   {2, RGB(1, 1, 1)},
+                  {3, RGB(1, 1, 1)},   {4, RGB(0, 0, 250)}, {5, RGB(1, 1, 1)},
+                  {6, RGB(250, 0, 0)}, {7, RGB(1, 1, 1)},   {8, RGB(250, 0, 0)}};
   for (const auto& e : expected) {
     const int drawn = DrawnInLine(*surface, e.line);
     EXPECT_GT(drawn, 0) << e.line;
@@ -297,8 +296,8 @@ TEST_F(AgendaDrawingTest, LongAndControlTextsDrawOnOneLine) {
   EXPECT_GT(DrawnInLine(*surface, 1), 0);
   bool cutSaid = false;
   for (const std::string& line : explain_.lines) {
-    cutSaid = cutSaid || line.starts_with("line 2 \"Line break tab") ||
-              line.starts_with("line 2 \"");
+    cutSaid =
+        cutSaid || line.starts_with("line 2 \"Line break tab") || line.starts_with("line 2 \"");
   }
   EXPECT_TRUE(cutSaid) << explain_.All();
 }
@@ -316,11 +315,14 @@ TEST_F(AgendaDrawingTest, ExplainsTheWindowWhatWasFoundAndWhatWasCut) {
   EXPECT_TRUE(explain_.Heard("2 occurrences found, 2 lines by day")) << explain_.All();
   EXPECT_TRUE(explain_.Heard("1 occurrence line left out: lines=3 caps the list"))
       << explain_.All();
+  EXPECT_TRUE(explain_.Heard("listed: 2027-03-30 12:00 \"A very long summary that cannot fit\""))
+      << explain_.All();
+  EXPECT_FALSE(explain_.Heard("listed: 2027-03-31 12:00 \"b\"")) << "cut by lines";
   bool cutSaid = false;
   for (const std::string& line : explain_.lines) {
-    cutSaid = cutSaid ||
-              line.starts_with("line 2 \"A very long summary that cannot fit\" is cut at the right "
-                               "edge: \"");
+    cutSaid = cutSaid || line.starts_with(
+                             "line 2 \"A very long summary that cannot fit\" is cut at the right "
+                             "edge: \"");
   }
   EXPECT_TRUE(cutSaid) << explain_.All();
 }

@@ -23,17 +23,15 @@ using Lines = std::vector<std::string>;
 // "yyyy-mm-dd hh:mm summary" for a timed line, "yyyy-mm-dd all-day summary" for an all-day one,
 // with the day counter after the summary.
 std::string Describe(const AgendaEntry& entry) {
-  std::int64_t year = 0;
-  int month = 0;
-  int day = 0;
-  CivilFromDays(entry.day, &year, &month, &day);
+  const int year = entry.day.Year();
+  const int month = entry.day.Month();
+  const int day = entry.day.Day();
   char when[40];
   if (entry.allDayLine) {
-    std::snprintf(when, sizeof when, "%04lld-%02d-%02d all-day", static_cast<long long>(year),
-                  month, day);
+    std::snprintf(when, sizeof when, "%04d-%02d-%02d all-day", year, month, day);
   } else {
-    std::snprintf(when, sizeof when, "%04lld-%02d-%02d %02d:%02d", static_cast<long long>(year),
-                  month, day, entry.hour, entry.minute);
+    std::snprintf(when, sizeof when, "%04d-%02d-%02d %02d:%02d", year, month, day, entry.hour,
+                  entry.minute);
   }
   std::string text = std::string(when) + " " + Utf16ToUtf8(entry.summary);
   if (entry.dayOfSpan > 1) {
@@ -52,8 +50,7 @@ class AgendaWindowTest : public ::testing::Test {
  protected:
   AgendaWindowTest() {
     store_ = CreateNamedCalendarStore(*files_, appointment_test::FixturePath("agenda.ics").string(),
-                                      testing::ProcessZone(),
-                                      silent_);
+                                      testing::ProcessZone(), silent_);
   }
   ScopedTimeZone zone_{"Europe/Berlin"};
   const std::unique_ptr<FileSystem> files_ = CreatePosixFileSystem();
@@ -104,14 +101,8 @@ TEST_F(AgendaWindowTest, ListsWhatHasNotEndedOnEveryDayItCovers) {
        2,
        {"2027-04-02 all-day Anna's birthday", "2027-04-02 23:00 Night drive",
         "2027-04-03 all-day Night drive (2/2)"}},
-      {"after the drive, before the call",
-       At(2027, 4, 3, 2),
-       2,
-       {}},
-      {"the birthday a year on",
-       At(2028, 4, 1, 12),
-       2,
-       {"2028-04-02 all-day Anna's birthday"}},
+      {"after the drive, before the call", At(2027, 4, 3, 2), 2, {}},
+      {"the birthday a year on", At(2028, 4, 1, 12), 2, {"2028-04-02 all-day Anna's birthday"}},
   };
   for (const auto& c : cases) {
     const AgendaSearch search = SearchAgenda(*store_, AgendaWindowAt(c.now, c.days), {});
@@ -165,9 +156,9 @@ TEST(AgendaOrderTest, AllDayLinesFirstThenByStartThenBySummary) {
   const AgendaSearch search = SearchAgenda(store, AgendaWindowAt(At(2027, 3, 30, 8), 2), {});
   EXPECT_EQ(Describe(search),
             (Lines{"2027-03-30 all-day Conference (2/3)", "2027-03-30 all-day Holiday",
-                   "2027-03-30 08:00 Reminder", "2027-03-30 08:30 Early",
-                   "2027-03-30 09:00 Apple", "2027-03-30 09:00 Zebra",
-                   "2027-03-31 all-day Conference (3/3)", "2027-03-31 07:00 Tomorrow"}));
+                   "2027-03-30 08:00 Reminder", "2027-03-30 08:30 Early", "2027-03-30 09:00 Apple",
+                   "2027-03-30 09:00 Zebra", "2027-03-31 all-day Conference (3/3)",
+                   "2027-03-31 07:00 Tomorrow"}));
   EXPECT_EQ(search.occurrences, 7);
   // One search covering the window, opened and closed.
   ASSERT_EQ(store.findQueries.size(), 1u);
@@ -182,8 +173,11 @@ TEST(AgendaOrderTest, KeepsOnlyTheFirstEntriesOfALongList) {
   FakeAppointmentStore store;
   // Two hundred all-day appointments over the whole window, and one timed one each day.
   for (int i = 0; i < 200; ++i) {
-    store.appointments.push_back(
-        {u"Long " + Utf8ToUtf16(std::to_string(1000 + i)), At(2027, 1, 1), {}, At(2028, 1, 1), true});
+    store.appointments.push_back({u"Long " + Utf8ToUtf16(std::to_string(1000 + i)),
+                                  At(2027, 1, 1),
+                                  {},
+                                  At(2028, 1, 1),
+                                  true});
   }
   for (int day = 1; day <= 30; ++day) {
     store.appointments.push_back({u"Daily", At(2027, 4, day, 7), {}, At(2027, 4, day, 8)});
@@ -214,12 +208,12 @@ TEST(AgendaOrderTest, AStoreThatFailsListsNothing) {
   }
 }
 
-// Entries on the days given, one per number, as the layout sees them.
+// Entries on the days of March 2027 given, one per number, as the layout sees them.
 std::vector<AgendaEntry> EntriesOn(const std::vector<int>& days) {
   std::vector<AgendaEntry> entries;
   for (const int day : days) {
     AgendaEntry entry;
-    entry.day = day;
+    entry.day = *CivilDate::Of(2027, 3, day);
     entries.push_back(entry);
   }
   return entries;
@@ -232,7 +226,7 @@ std::string Shape(const std::vector<AgendaLine>& lines) {
     if (!text.empty()) text += ' ';
     switch (line.kind) {
       case AgendaLineKind::kHeading:
-        text += "H" + std::to_string(line.day);
+        text += "H" + std::to_string(line.day.Day());
         break;
       case AgendaLineKind::kEntry:
         text += "E" + std::to_string(line.entry);

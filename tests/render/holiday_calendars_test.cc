@@ -59,16 +59,8 @@ class StoreHolidayCalendarsTest : public ::testing::Test {
  protected:
   // Paths it holds nothing for are told apart by their spelling.
   testing::MemoryFileSystem files_;
-  StoreHolidayCalendars calendars_{files_, [this](const std::u16string& path) {
-    opened_.push_back(path);
-    auto store = std::make_unique<FakeAppointmentStore>();
-    if (path == u"/none") return std::unique_ptr<AppointmentStore>();
-    store->appointments = appointments_;
-    if (path == u"/failing") store->failFindAt = 0;
-    if (path == u"/closed") store->logonResult = E_FAIL;
-    stores_[path] = store.get();
-    return std::unique_ptr<AppointmentStore>(std::move(store));
-  }};
+  StoreHolidayCalendars calendars_{files_,
+                                   [this](const std::u16string& path) { return Open(path); }};
   std::vector<FakeAppointment> appointments_{
       {u"Festival", At(2027, 2, 27), {}, At(2027, 3, 2), true},
       {u"Founders' Day", At(2027, 3, 15), {}, std::nullopt, true},
@@ -77,6 +69,18 @@ class StoreHolidayCalendarsTest : public ::testing::Test {
   };
   std::vector<std::u16string> opened_;
   std::map<std::u16string, FakeAppointmentStore*> stores_;
+
+ private:
+  std::unique_ptr<AppointmentStore> Open(const std::u16string& path) {
+    opened_.push_back(path);
+    auto store = std::make_unique<FakeAppointmentStore>();
+    if (path == u"/none") return nullptr;
+    store->appointments = appointments_;
+    if (path == u"/failing") store->failFindAt = 0;
+    if (path == u"/closed") store->logonResult = E_FAIL;
+    stores_[path] = store.get();
+    return store;
+  }
 };
 
 TEST_F(StoreHolidayCalendarsTest, MarksTheDaysOfTheMonthAndOpensEachPathOnce) {
@@ -116,9 +120,10 @@ TEST_F(StoreHolidayCalendarsTest, OneStorePerFileOrFolderHoweverItIsNamed) {
     files_.folders[name] = {};
     files_.identities[name] = folder;
   }
-  const char16_t* asked[] = {u"/cal/h.ics", u"/cal/./h.ics", u"/cal//h.ics",      u"/link.ics",
-                             u"/cal/../cal/h.ics", u"/CAL-link/h.ics", u"/h", u"/h/",
-                             u"/h/.",      u"/other.ics", u"/cal/h.ics"};
+  const char16_t* asked[] = {
+      u"/cal/h.ics",      u"/cal/./h.ics", u"/cal//h.ics", u"/link.ics", u"/cal/../cal/h.ics",
+      u"/CAL-link/h.ics", u"/h",           u"/h/",         u"/h/.",      u"/other.ics",
+      u"/cal/h.ics"};
   for (const char16_t* path : asked) {
     std::uint32_t days = 0;
     EXPECT_TRUE(calendars_.HolidaysIn(path, Day(2027, 3, 1), &days)) << Utf16ToUtf8(path);

@@ -34,9 +34,9 @@ TEST(OccurrenceDaysTest, AllDayUpToItsEndTimedEveryDayItTouches) {
     a.end = c.end;
     a.allDay = c.allDay;
     const DaySpan span = CoveredDays(a);
-    const std::int64_t march = DaysFromCivil(2027, 3, 0);
-    EXPECT_EQ(span.first - march, c.firstDay) << c.what;
-    EXPECT_EQ(span.past - span.first, c.days) << c.what;
+    EXPECT_EQ(span.first, CivilDate::Of(2027, 3, 1)->AddDays(c.firstDay - 1)) << c.what;
+    EXPECT_EQ(span.Days(), c.days) << c.what;
+    EXPECT_EQ(DaysBetween(span.first, span.past), c.days) << c.what;
   }
 }
 

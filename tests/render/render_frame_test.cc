@@ -130,6 +130,45 @@ TEST_F(RenderElementTest, OutputPathRules) {
   EXPECT_FALSE(std::filesystem::exists(base + "out/.png"));
 }
 
+TEST_F(RenderElementTest, SaysWhichTextStylesDrawOtherwiseThanWritten) {
+  const struct {
+    const char* name;
+    TextStyle style;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"as written",
+       {.antialias = true,
+        .outline = RGB(1, 2, 3),
+        .outlinewidth = 16,
+        .shadow = RGB(0, 0, 0),
+        .shadowx = -64,
+        .shadowy = 64},
+       {}},
+      {"wide", {.outline = RGB(1, 2, 3), .outlinewidth = 17}, {"outlinewidth 17 is held at 16"}},
+      {"negative", {.outline = RGB(1, 2, 3), .outlinewidth = -1}, {"outlinewidth -1 is held at 0"}},
+      {"far",
+       {.shadow = RGB(1, 2, 3), .shadowx = 65, .shadowy = -100},
+       {"shadowx 65 is held at 64", "shadowy -100 is held at -64"}},
+      {"no outline", {.outlinewidth = 3}, {"outlinewidth without outline draws nothing"}},
+      {"no shadow", {.shadowy = 0}, {"shadowx and shadowy without shadow draw nothing"}},
+  };
+  for (const auto& c : cases) {
+    ElementSpec spec = Header(u"s.png", std::nullopt);
+    spec.header().color = RGB(0, 0, 0);
+    spec.style = c.style;
+    explain_.lines.clear();
+    EXPECT_TRUE(Render(spec)) << c.name;
+    std::vector<std::string> heard;
+    for (const std::string& line : explain_.lines) {
+      if (line.find("outlinewidth") != std::string::npos ||
+          line.find("shadow") != std::string::npos) {
+        heard.push_back(line);
+      }
+    }
+    EXPECT_EQ(heard, c.lines) << c.name << "\n" << explain_.All();
+  }
+}
+
 TEST_F(RenderElementTest, SaysWhatEachElementGaveAndWhy) {
   const std::string base = folder_.path().string() + "/";
   const auto font = [](const char16_t* face, std::int32_t size) {

@@ -54,14 +54,10 @@ TEST(RuleQueryTest, ReadsTheCategoryWithDoubledQuotesUndone) {
 TEST(RuleQueryTest, RejectsAnyOtherClause) {
   const char* cases[] = {
       "AND [Categories] = \"Work\"",  // no final space
-      "AND [Categories] = \"Work\"  ",
-      "AND [Categories] = \"Wo",
-      "AND [Categories] = \"a\"b\" ",
-      "AND [Categories] = \"a\" x",
-      "AND [Categories] = Work ",
-      "OR [Categories] = \"W\" ",
-      "and [Categories] = \"W\" ",
-      " ",
+      "AND [Categories] = \"Work\"  ", "AND [Categories] = \"Wo",
+      "AND [Categories] = \"a\"b\" ",  "AND [Categories] = \"a\" x",
+      "AND [Categories] = Work ",      "OR [Categories] = \"W\" ",
+      "and [Categories] = \"W\" ",     " ",
   };
   for (const char* c : cases) {
     std::optional<std::u16string> category;

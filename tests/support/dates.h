@@ -2,9 +2,19 @@
 #pragma once
 
 #include <cstdint>
+#include <ostream>
 
 #include "calendar/dates.h"
 #include "platform/types.h"
+
+namespace wendalore {
+
+// A date as test failures print it, "2032-2-29".
+inline void PrintTo(const CivilDate& date, std::ostream* out) {
+  *out << date.Year() << "-" << date.Month() << "-" << date.Day();
+}
+
+}  // namespace wendalore
 
 namespace wendalore::testing {
 

@@ -181,28 +181,37 @@ void WalkRule(const RecurrenceRule& rule, WallSeconds dtstart, bool isDate, Wall
   const double perDay = CandidatesPerDay(rule);
   WallSeconds start = setStart ? std::max(from, origin) : origin;
   WallSeconds horizon = 0;
-  if (!PaidHorizon(perDay, start, budget, &horizon)) return;
+  if (!PaidHorizon(perDay, start, budget, &horizon)) {
+    budget.Cut(std::max(from, dtstart), std::min(to, EndOf(ical)));
+    return;
+  }
   // Occurrences after `to` are not needed: the walk ends there, or earlier when it would try
   // too many candidates.
   icalrecurrencetype bounded;
-  EndingBy(ical, std::min(to, horizon), isDate, &bounded);
+  bool shortened = EndingBy(ical, std::min(to, horizon), isDate, &bounded) && horizon < to;
   IteratorPtr it(icalrecur_iterator_new(bounded, WallToIcal(origin, isDate)));
   if (it && setStart && !icalrecur_iterator_set_start(it.get(), WallToIcal(from, isDate))) {
     budget.Spend(kIteratorCandidates);
     start = dtstart;
-    if (!PaidHorizon(perDay, start, budget, &horizon)) return;
-    EndingBy(ical, std::min(to, horizon), isDate, &bounded);
+    if (!PaidHorizon(perDay, start, budget, &horizon)) {
+      budget.Cut(std::max(from, dtstart), std::min(to, EndOf(ical)));
+      return;
+    }
+    shortened = EndingBy(ical, std::min(to, horizon), isDate, &bounded) && horizon < to;
     it.reset(icalrecur_iterator_new(bounded, WallToIcal(dtstart, isDate)));
   }
   // The walk is paid for what it tried: up to where it stopped, or to its end when libical
   // ran out of candidates (not of COUNT).
   WallSeconds reached = start;
+  bool cut = false;
   if (it) {
-    for (std::size_t steps = 0; steps < kMaxRuleSteps; ++steps) {
+    std::size_t steps = 0;
+    for (; steps < kMaxRuleSteps; ++steps) {
       const icaltimetype t = icalrecur_iterator_next(it.get());
       if (icaltime_is_null_time(t)) {
         if (rule.count <= 0 || steps < static_cast<std::size_t>(rule.count)) {
           reached = EndOf(bounded);
+          cut = shortened;
         }
         break;
       }
@@ -211,8 +220,10 @@ void WalkRule(const RecurrenceRule& rule, WallSeconds dtstart, bool isDate, Wall
       if (wall > to) break;
       if (wall >= from) out->push_back(wall);
     }
+    if (steps == kMaxRuleSteps) cut = true;
   }
   budget.Spend(kIteratorCandidates + CandidatesTried(perDay, start, reached));
+  if (cut) budget.Cut(std::max({from, dtstart, reached + 1}), std::min(to, EndOf(ical)));
 }
 
 // The last occurrence of a rule with COUNT, by libical's walk: false when the walk is cut
@@ -252,12 +263,18 @@ bool WalkToLast(const RecurrenceRule& rule, WallSeconds dtstart, bool isDate, Wa
 }  // namespace
 
 void ExpandRule(const RecurrenceRule& rule, WallSeconds dtstart, bool isDate, WallSeconds from,
-                WallSeconds to, bool jump, WalkBudget budget, std::vector<WallSeconds>* out) {
+                WallSeconds to, bool jump, std::size_t perDay, WalkBudget budget,
+                std::vector<WallSeconds>* out) {
   if (rule.freq == Frequency::kNone || to < dtstart || from > to || dtstart > kIcalLast ||
       dtstart < kIcalFirst) {
     return;
   }
-  if (jump && ArithmeticExpand(rule, dtstart, isDate, from, to, out)) return;
+  const std::size_t before = out->size();
+  if (jump && ArithmeticExpand(rule, dtstart, isDate, from, to, perDay, out)) {
+    // A listing ends after kMaxRuleSteps starts: only a window of years can hold more.
+    if (out->size() - before >= kMaxRuleSteps) budget.Cut(out->back() + 1, to);
+    return;
+  }
   WallSeconds origin = dtstart;
   bool setStart = false;
   if (jump && rule.count == 0 && from > dtstart) {
@@ -278,7 +295,12 @@ bool ReplaceCountByUntil(RecurrenceRule* rule, WallSeconds dtstart, bool isDate,
                          WalkBudget budget) {
   if (rule->freq == Frequency::kNone || rule->count <= 0) return true;
   WallSeconds computed = 0;
-  if (ArithmeticLast(*rule, dtstart, &computed)) {
+  // Counting by arithmetic is cheap but not free: no number of series may make a run slow.
+  std::int64_t periods = 0;
+  const bool counted =
+      ArithmeticLast(*rule, dtstart, isDate, budget.periodsLeft(), &computed, &periods);
+  budget.SpendPeriods(periods);
+  if (counted) {
     const bool untilFirst = rule->hasUntil && WallOf(rule->until) < computed;
     // A computed end past kIcalLast leaves the rule without one: libical stops there anyway.
     if (!untilFirst && computed <= kIcalLast) SetRuleUntil(rule, computed, isDate);
@@ -307,7 +329,7 @@ bool ExpandRuleText(std::string_view text, WallSeconds dtstart, bool isDate, Wal
   RecurrenceRule rule;
   if (!ReadRecurrenceRule(text, &rule)) return false;
   if (jump) ReplaceCountByUntil(&rule, dtstart, isDate, budget);
-  ExpandRule(rule, dtstart, isDate, from, to, jump, budget, out);
+  ExpandRule(rule, dtstart, isDate, from, to, jump, 0, budget, out);
   return true;
 }
 

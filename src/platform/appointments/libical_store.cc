@@ -3,6 +3,7 @@
 #include <libical/ical.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <new>
 #include <optional>
@@ -50,6 +51,7 @@ class LibicalAppointmentStore final : public AppointmentStore {
         if (PassesFilters(query, event.categories, event.subject)) results_.push_back(o);
       }
     }
+    ExplainWalkCuts();
     return FindNext(item, found);
   }
 
@@ -79,8 +81,9 @@ class LibicalAppointmentStore final : public AppointmentStore {
     if (index_) return;
     names_.clear();
     icalerror_set_errors_are_fatal(0);
-    auto index = std::make_unique<OccurrenceIndex>(
-        local_, limits_ ? &limits_->walkCandidatesLeft : nullptr);
+    auto index =
+        std::make_unique<OccurrenceIndex>(local_, limits_ ? &limits_->walkCandidatesLeft : nullptr,
+                                          limits_ ? &limits_->countPeriodsLeft : nullptr);
     if (!path_.empty()) {
       ReadFile(path_, *index);
     } else {
@@ -135,19 +138,39 @@ class LibicalAppointmentStore final : public AppointmentStore {
     }
   }
 
+  // Names each series whose starts a search did not look for in full, and what it left out.
+  void ExplainWalkCuts() {
+    for (const OccurrenceIndex::SeriesCut& c : index_->TakeWalkCuts()) {
+      if (!explain_.Listening()) continue;
+      const ParsedEvent& event = index_->Event(c.event);
+      explain_.Say("calendar: the series " + Quoted(Utf16ToUtf8(event.subject)) + " from " +
+                   WallText(event.startWall) + " is cut: its starts from " + WallText(c.cut.from) +
+                   " to " + WallText(c.cut.to) +
+                   " were not looked for: the run allows no more work for them");
+    }
+  }
+
+  // "yyyy-mm-dd hh:mm" of a wall-clock time.
+  static std::string WallText(WallSeconds wall) {
+    const CivilTime c = CivilFromLocalKey(wall);
+    char text[48];
+    std::snprintf(text, sizeof text, "%04lld-%02d-%02d %02d:%02d", static_cast<long long>(c.year),
+                  c.month, c.day, c.hour, c.minute);
+    return text;
+  }
+
   // A calendar without a name of its own is named after where it lies: a file in a subfolder
-  // of the Calendar folder after the first subfolder on its way (one folder per calendar, as
+  // of the Calendar folder after the folder that holds it (one folder per calendar, as
   // synchronising tools keep them), any other after its own name without ".ics".
   std::string NameFromPath(const std::string& path) const {
     std::string_view rest = path;
-    if (path_.empty() && rest.size() > folder_.Root().size() &&
-        rest.substr(0, folder_.Root().size()) == folder_.Root() &&
-        rest[folder_.Root().size()] == '/') {
-      rest.remove_prefix(folder_.Root().size() + 1);
-      const std::size_t slash = rest.find('/');
-      if (slash != std::string_view::npos) return std::string(rest.substr(0, slash));
-    }
     const std::size_t slash = rest.rfind('/');
+    const std::string_view folder = slash == std::string_view::npos ? "" : rest.substr(0, slash);
+    if (path_.empty() && folder.size() > folder_.Root().size() &&
+        folder.substr(0, folder_.Root().size()) == folder_.Root() &&
+        folder[folder_.Root().size()] == '/') {
+      return std::string(folder.substr(folder.rfind('/') + 1));
+    }
     if (slash != std::string_view::npos) rest.remove_prefix(slash + 1);
     if (rest.size() > 4 && EqualsIgnoreCase(rest.substr(rest.size() - 4), ".ics")) {
       rest.remove_suffix(4);
@@ -182,7 +205,8 @@ class LibicalAppointmentStore final : public AppointmentStore {
 
 }  // namespace
 
-CalendarRunLimits::CalendarRunLimits() : walkCandidatesLeft(kRunWalkCandidates) {}
+CalendarRunLimits::CalendarRunLimits()
+    : walkCandidatesLeft(kRunWalkCandidates), countPeriodsLeft(kRunCountPeriods) {}
 
 std::unique_ptr<AppointmentStore> CreateCalendarFolderStore(FileSystem& files,
                                                             const std::string& calendarFolderUtf8,

@@ -14,12 +14,14 @@
 namespace wendalore {
 
 // What the searches of all the calendar stores of a run may still spend on libical's walks, in
-// candidate times: one limit for the run, however many calendars it reads.
+// candidate times, and on counting COUNTs: one limit for the run, however many calendars it
+// reads.
 struct CalendarRunLimits {
-  // The engine's limit for a run (kRunWalkCandidates), kept out of this header so that the
-  // store's users see its interface and not the engine behind it.
+  // The engine's limits for a run (kRunWalkCandidates, kRunCountPeriods), kept out of this
+  // header so that the store's users see its interface and not the engine behind it.
   CalendarRunLimits();
   std::int64_t walkCandidatesLeft;
+  std::int64_t countPeriodsLeft;  // for counting COUNTs by arithmetic
 };
 
 // The folder is read through `files` (which must outlive the store) at the first Find and kept

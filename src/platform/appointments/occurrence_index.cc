@@ -125,10 +125,12 @@ class OccurrenceIndex::UidTable {
   std::size_t mask_ = 0;
 };
 
-OccurrenceIndex::OccurrenceIndex(const LocalZone& local, std::int64_t* runWalkLeft)
+OccurrenceIndex::OccurrenceIndex(const LocalZone& local, std::int64_t* runWalkLeft,
+                                 std::int64_t* runCountPeriodsLeft)
     : local_(local),
       margin_(kZoneSlackSeconds),
-      walkLeft_(runWalkLeft ? runWalkLeft : &ownWalkLeft_) {
+      walkLeft_(runWalkLeft ? runWalkLeft : &ownWalkLeft_),
+      countPeriodsLeft_(runCountPeriodsLeft ? runCountPeriodsLeft : &ownCountPeriodsLeft_) {
   std::random_device random;
   uidSeed_ = (std::uint64_t{random()} << 32) ^ random();
 }
@@ -326,7 +328,9 @@ void OccurrenceIndex::LinkVersions(std::uint32_t fileIndex, std::uint32_t firstE
 }
 
 const std::vector<Occurrence>& OccurrenceIndex::OccurrencesIn(LocalKey from, LocalKey until) {
-  if (cacheValid_ && cacheFrom_ == from && cacheUntil_ == until) return cache_;
+  if (cacheValid_ && cacheFrom_ == from && cacheUntil_ == until && cacheCoverFrom_ == coverFrom_) {
+    return cache_;
+  }
   cacheValid_ = false;
   cache_.clear();
   const WallSeconds low = from - margin_;
@@ -349,15 +353,20 @@ const std::vector<Occurrence>& OccurrenceIndex::OccurrencesIn(LocalKey from, Loc
   cacheValid_ = true;
   cacheFrom_ = from;
   cacheUntil_ = until;
+  cacheCoverFrom_ = coverFrom_;
   return cache_;
 }
 
 const std::vector<Occurrence>& OccurrenceIndex::OccurrencesCovering(LocalKey from, LocalKey until) {
   covering_.clear();
   // An occurrence that covers the window starts at most the longest length before it, give or
-  // take the zones between its start and its end as written.
-  for (const Occurrence& o :
-       OccurrencesIn(SaturatingAdd(from, -SaturatingAdd(longest_, margin_)), until)) {
+  // take the zones between its start and its end as written; a series is expanded only as far
+  // back as its own occurrences last.
+  coverFrom_ = from;
+  const std::vector<Occurrence>& found =
+      OccurrencesIn(SaturatingAdd(from, -SaturatingAdd(longest_, margin_)), until);
+  coverFrom_ = kWallMin;
+  for (const Occurrence& o : found) {
     if (SaturatingAdd(o.key, Event(o.content).length) >= from) covering_.push_back(o);
   }
   return covering_;
@@ -378,8 +387,22 @@ void OccurrenceIndex::AddOccurrences(std::uint32_t id, LocalKey from, LocalKey u
       changes.push_back({changeId, &Event(changeId)});
     }
   }
-  ExpandSeries(id, event, changes, from, until, margin_,
-               WalkBudget(&events_[id].walkLeft, walkLeft_), local_, &cache_);
+  if (coverFrom_ != kWallMin) {
+    // Its changes may last longer than the series.
+    const std::int64_t length = changes.empty() ? event.length : longest_;
+    from = std::max(from, SaturatingAdd(coverFrom_, -SaturatingAdd(length, margin_)));
+  }
+  std::vector<WalkCut> cuts;
+  ExpandSeries(id, event, changes, from, until, margin_, kStartsPerSeriesDay,
+               WalkBudget(&events_[id].walkLeft, walkLeft_, &cuts), local_, &cache_);
+  if (!cuts.empty()) {
+    WalkCut whole = cuts.front();
+    for (const WalkCut& cut : cuts) {
+      whole.from = std::min(whole.from, cut.from);
+      whole.to = std::max(whole.to, cut.to);
+    }
+    walkCuts_.push_back({id, whole});
+  }
 }
 
 const ParsedEvent& OccurrenceIndex::Event(std::uint32_t id) {
@@ -395,8 +418,9 @@ const ParsedEvent& OccurrenceIndex::Event(std::uint32_t id) {
     CalendarFile& file = *files_[entry.file];
     const ScannedEvent& scanned = file.scan.events[entry.index];
     const std::string_view block = file.source->Part(scanned.begin, scanned.end, &scratch_);
-    slot = std::make_unique<ParsedEvent>(ParseEvent(block, entry.isChange, seriesZone, file.zones,
-                                                    WalkBudget(&entry.walkLeft, walkLeft_)));
+    slot = std::make_unique<ParsedEvent>(
+        ParseEvent(block, entry.isChange, seriesZone, file.zones,
+                   WalkBudget(&entry.walkLeft, walkLeft_, nullptr, countPeriodsLeft_)));
   }
   return *slot;
 }

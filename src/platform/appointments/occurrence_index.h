@@ -19,10 +19,12 @@ namespace wendalore {
 
 class OccurrenceIndex {
  public:
-  // Local times are those of `local`, which must outlive the index. `runWalkLeft`, when given, is
-  // what libical's walks may still cost the whole run, shared with the other calendars of the
-  // run; otherwise the index has an allowance of its own.
-  explicit OccurrenceIndex(const LocalZone& local, std::int64_t* runWalkLeft = nullptr);
+  // Local times are those of `local`, which must outlive the index. `runWalkLeft` and
+  // `runCountPeriodsLeft`, when given, are what libical's walks and counting COUNTs may still
+  // cost the whole run, shared with the other calendars of the run; otherwise the index has
+  // allowances of its own.
+  explicit OccurrenceIndex(const LocalZone& local, std::int64_t* runWalkLeft = nullptr,
+                           std::int64_t* runCountPeriodsLeft = nullptr);
   OccurrenceIndex(const OccurrenceIndex&) = delete;
   OccurrenceIndex& operator=(const OccurrenceIndex&) = delete;
 
@@ -64,6 +66,15 @@ class OccurrenceIndex {
 
   // What libical's walks may still cost the run, in candidate times.
   std::int64_t walkCandidatesLeft() const { return *walkLeft_; }
+
+  // A series whose walks were not paid for all of a searched window: its starts within
+  // [cut.from, cut.to] (its own wall clock) were not looked for.
+  struct SeriesCut {
+    std::uint32_t event;
+    WalkCut cut;
+  };
+  // The series cut by the searches since the last call, each once a search.
+  std::vector<SeriesCut> TakeWalkCuts() { return std::exchange(walkCuts_, {}); }
 
  private:
   struct CalendarFile {
@@ -108,11 +119,18 @@ class OccurrenceIndex {
   std::vector<Occurrence> covering_;
   std::int64_t ownWalkLeft_ = kRunWalkCandidates;
   std::int64_t* walkLeft_;  // what libical's walks may still cost the run
+  std::vector<SeriesCut> walkCuts_;
+  std::int64_t ownCountPeriodsLeft_ = kRunCountPeriods;
+  std::int64_t* countPeriodsLeft_;  // what counting COUNTs may still cost the run
   std::uint64_t uidSeed_;
 
   bool cacheValid_ = false;
   LocalKey cacheFrom_ = 0;
   LocalKey cacheUntil_ = 0;
+  LocalKey cacheCoverFrom_ = kWallMin;
+  // While a covering search collects: its own start, so that each series is expanded from no
+  // earlier than its own length before it.
+  LocalKey coverFrom_ = kWallMin;
   std::vector<Occurrence> cache_;
 };
 

@@ -44,17 +44,23 @@ std::int64_t WeekYear(std::int64_t days, int weekStart) {
   return year;
 }
 
-// A fixed step (no BY parts beyond weekly BYDAY); weekly on plain weekdays; monthly on month
-// days or (ordinal) weekdays, optionally in some months; yearly in some months on month days or
-// weekdays of the month; yearly in numbered weeks on plain weekdays (DTSTART's by default),
-// optionally in some months.
+// The shapes the arithmetic follows, each as libical selects its days:
+// - a fixed step: finer than daily without BY parts, daily or weekly without any;
+// - days: daily, limited by BYMONTH, BYMONTHDAY and plain BYDAY weekdays; or finer than daily,
+//   limited by BYMONTH, plain BYDAY weekdays and the time parts, a day at a time;
+// - weekdays: weekly on plain weekdays (DTSTART's by default), limited by BYMONTH;
+// - months: monthly on month days and/or (ordinal) weekdays, optionally in some months; BYDAY
+//   and BYMONTHDAY together keep the month days on those weekdays;
+// - years: yearly in some months on month days or weekdays of the month;
+// - weeks: yearly in numbered weeks on plain weekdays (DTSTART's by default), optionally in
+//   some months.
+// All but the fixed step take the times of day BYHOUR, BYMINUTE and BYSECOND make (DTSTART's
+// where a part is missing; for a rule finer than daily, its grid's); monthly and yearly days take BYSETPOS when no such part is given
+// (libical picks positions among the days, not among the times).
 class SimpleRule {
  public:
   bool Init(const RecurrenceRule& rule, WallSeconds dtstart) {
-    if (!rule.bySecond.empty() || !rule.byMinute.empty() || !rule.byHour.empty() ||
-        !rule.byYearDay.empty() || !rule.bySetPos.empty()) {
-      return false;
-    }
+    if (!rule.byYearDay.empty() || rule.scale == RuleScale::kOther) return false;
     rule_ = &rule;
     dtstart_ = dtstart;
     interval_ = rule.interval > 0 ? rule.interval : 1;
@@ -65,15 +71,28 @@ class SimpleRule {
     const bool byMonthDay = !rule.byMonthDay.empty();
     const bool byMonth = !rule.byMonth.empty();
     const bool byWeekNo = !rule.byWeekNo.empty();
+    const bool bySetPos = !rule.bySetPos.empty();
+    const bool byTime = !rule.bySecond.empty() || !rule.byMinute.empty() || !rule.byHour.empty();
     bool ordinals = false;
     for (const short entry : rule.byDay) {
       const int weekday = DayEntryWeekday(entry);
       if (weekday < kSunday || weekday > kSaturday) return false;
       if (DayEntryOrdinal(entry) != 0) ordinals = true;
     }
+    for (const short pos : rule.bySetPos) {
+      if (pos == 0) return false;
+    }
+    if (bySetPos &&
+        (byTime || (rule.freq != Frequency::kMonthly && rule.freq != Frequency::kYearly))) {
+      return false;
+    }
+    const bool subDaily = rule.freq == Frequency::kSecondly || rule.freq == Frequency::kMinutely ||
+                          rule.freq == Frequency::kHourly;
+    if (subDaily ? !MakeSubDailyTimes(rule) : !MakeTimes(rule)) return false;
+    if (times_.empty()) return false;  // a time of day off the rule's grid: libical's to judge
     if (byWeekNo) {
       // Weeks are numbered in years only; a weekday in them has no ordinal.
-      if (rule.freq != Frequency::kYearly || byMonthDay || ordinals) return false;
+      if (rule.freq != Frequency::kYearly || byMonthDay || ordinals || bySetPos) return false;
       shape_ = kWeeks;
       return true;
     }
@@ -81,18 +100,34 @@ class SimpleRule {
       case Frequency::kSecondly:
       case Frequency::kMinutely:
       case Frequency::kHourly:
+        // Each day the same times when the step divides an hour (hourly: a day): the days
+        // shape, a day at a time.
+        if (byMonthDay || ordinals) return false;
+        step_ = LongestPeriod(rule.freq) * interval_;
+        shape_ = byDay || byMonth || byTime ? kDays : kStep;
+        // libical keeps to the grid across the hours (minutes) its limits pass over only when
+        // the interval divides them.
+        if (shape_ == kDays && (rule.freq == Frequency::kHourly ? 24 : 60) % interval_ != 0) {
+          return false;
+        }
+        break;
       case Frequency::kDaily:
-        if (byDay || byMonthDay || byMonth) return false;
-        shape_ = kStep;
-        step_ = LongestPeriod(rule.freq);
+        dayStep_ = interval_;
+        // libical's daily rules pass over month days counted from the end.
+        if (ordinals || std::any_of(rule.byMonthDay.begin(), rule.byMonthDay.end(),
+                                    [](short d) { return d < 0; })) {
+          return false;
+        }
+        shape_ = byDay || byMonthDay || byMonth || byTime ? kDays : kStep;
+        step_ = kSecondsPerDay * interval_;
         break;
       case Frequency::kWeekly:
-        if (byMonthDay || byMonth || ordinals) return false;
-        shape_ = byDay ? kWeekdays : kStep;
-        step_ = LongestPeriod(rule.freq);
+        if (byMonthDay || ordinals) return false;
+        shape_ = byDay || byMonth || byTime ? kWeekdays : kStep;
+        step_ = kSecondsPerWeek * interval_;
         break;
       case Frequency::kMonthly:
-        if (byDay && byMonthDay) return false;
+        if (byDay && byMonthDay && ordinals) return false;
         shape_ = kMonths;
         break;
       case Frequency::kYearly:
@@ -104,146 +139,373 @@ class SimpleRule {
       case Frequency::kNone:
         return false;
     }
-    step_ *= interval_;
     return true;
   }
 
   // Calls emit(start) for the occurrences within [from, to] in order, at most kMaxRuleSteps
-  // periods; stops early when emit returns false.
+  // periods; stops early when emit returns false. With `perDay` above 0, a day of more
+  // occurrences gives its first `perDay` and its last only.
   template <typename Emit>
-  void Enumerate(WallSeconds from, WallSeconds to, Emit emit) const {
+  void Enumerate(WallSeconds from, WallSeconds to, std::size_t perDay, Emit emit) const {
     from = std::max(from, dtstart_);
     if (from > to) return;
-    switch (shape_) {
-      case kStep:
-        EnumerateSteps(from, to, emit);
-        return;
-      case kWeekdays:
-        EnumerateWeekdays(from, to, emit);
-        return;
-      case kMonths:
-      case kYears:
-        EnumerateMonths(from, to, emit);
-        return;
-      case kWeeks:
-        EnumerateWeeks(from, to, emit);
-        return;
+    if (shape_ == kStep) {
+      EnumerateSteps(from, to, perDay, emit);
+      return;
+    }
+    std::vector<std::int64_t> days;
+    std::size_t steps = 0;
+    for (std::int64_t k = FirstPeriodFor(from); steps < kMaxRuleSteps; ++k, ++steps) {
+      if (PeriodBegin(k) > to) return;
+      PeriodDays(k, &days);
+      if (!EmitDays(days, from, to, perDay, emit)) return;
     }
   }
 
-  // The start of the COUNT-th occurrence, false when it lies beyond kMaxRuleSteps periods.
-  bool Last(std::int64_t count, WallSeconds* last) const {
+  // The start of the COUNT-th occurrence; kWallMax when it lies past the years libical
+  // iterates; false when it lies beyond `maxPeriods` periods. `periods` is how many were
+  // looked at (none for a closed form).
+  bool Last(std::int64_t count, std::int64_t maxPeriods, WallSeconds* last,
+            std::int64_t* periods) const {
+    *periods = 0;
     if (count <= 0) return false;
-    if (shape_ == kStep || shape_ == kWeekdays) {
-      // A closed form: so many periods, so many occurrences in each.
-      const double rough = static_cast<double>(count) *
-                           static_cast<double>(step_ > 0 ? step_ : kSecondsPerWeek * interval_);
-      if (rough > 1e12) {
+    const std::int64_t perPeriod = static_cast<std::int64_t>(times_.size());
+    if (shape_ == kStep || (shape_ == kDays && Unlimited())) {
+      // A closed form: so many periods, so many occurrences in each; the first period holds
+      // the times from DTSTART's on.
+      const std::int64_t periodLength = shape_ == kStep ? step_ : kSecondsPerDay * dayStep_;
+      if (static_cast<double>(count) / static_cast<double>(perPeriod) *
+              static_cast<double>(periodLength) >
+          1e12) {
         *last = kWallMax;  // past libical's last year: as good as endless
         return true;
       }
-    }
-    if (shape_ == kStep) {
-      *last = dtstart_ + (count - 1) * step_;
+      if (shape_ == kStep) {
+        *last = dtstart_ + (count - 1) * step_;
+        return true;
+      }
+      const std::int64_t first = TimesFrom(timeOfDay_);
+      std::int64_t day = startDays_;
+      std::int64_t index = perPeriod - first + (count - 1);
+      day += index / perPeriod * dayStep_;
+      *last = day * kSecondsPerDay + times_[static_cast<std::size_t>(index % perPeriod)];
       return true;
     }
+    std::vector<std::int64_t> days;
     std::int64_t seen = 0;
-    bool done = false;
-    Enumerate(dtstart_, kWallMax / 2, [&](WallSeconds t) {
-      *last = t;
-      done = ++seen == count;
-      return !done;
-    });
-    return done;
+    for (std::int64_t k = 0; k < maxPeriods; ++k, ++*periods) {
+      if (PeriodBegin(k) > kIcalLast) {
+        *last = kWallMax;
+        return true;
+      }
+      PeriodDays(k, &days);
+      SelectPositions(&days);
+      for (const std::int64_t day : days) {
+        if (day < startDays_) continue;
+        const std::int64_t skipped = day == startDays_ ? perPeriod - TimesFrom(timeOfDay_) : 0;
+        const std::int64_t here = perPeriod - skipped;
+        if (seen + here >= count) {
+          const std::int64_t at = skipped + (count - seen - 1);
+          *last = day * kSecondsPerDay + times_[static_cast<std::size_t>(at)];
+          return true;
+        }
+        seen += here;
+      }
+    }
+    return false;
   }
 
  private:
-  enum Shape { kStep, kWeekdays, kMonths, kYears, kWeeks };
+  enum Shape { kStep, kDays, kWeekdays, kMonths, kYears, kWeeks };
 
-  template <typename Emit>
-  void EnumerateSteps(WallSeconds from, WallSeconds to, Emit& emit) const {
-    std::size_t steps = 0;
-    for (WallSeconds t = dtstart_ + (from - dtstart_ + step_ - 1) / step_ * step_;
-         t <= to && steps < kMaxRuleSteps; t += step_, ++steps) {
-      if (!emit(t)) return;
-    }
-  }
-
-  template <typename Emit>
-  void EnumerateWeekdays(WallSeconds from, WallSeconds to, Emit& emit) const {
-    const WeekPlaces places(*rule_, startDays_);
-    const std::int64_t firstWeek = startDays_ - WeekPlace(startDays_, rule_->weekStart);
-    const std::int64_t period = 7 * interval_;
-    std::size_t steps = 0;
-    for (std::int64_t w = std::max<std::int64_t>(0, (DayOf(from) - firstWeek) / period);
-         steps < kMaxRuleSteps; ++w, ++steps) {
-      const std::int64_t weekBegin = firstWeek + w * period;
-      if (weekBegin * kSecondsPerDay + timeOfDay_ > to) return;
-      for (int p = 0; p < 7; ++p) {
-        if (!places.used[p]) continue;
-        const WallSeconds t = (weekBegin + p) * kSecondsPerDay + timeOfDay_;
-        if (t >= from && t <= to && !emit(t)) return;
+  // The times of day, sorted and each once: every hour, minute and second listed (DTSTART's
+  // where a part lists none). False for a second libical reads apart (60, a leap second).
+  bool MakeTimes(const RecurrenceRule& rule) {
+    const std::int64_t h = timeOfDay_ / 3600;
+    const std::int64_t m = timeOfDay_ / 60 % 60;
+    const std::int64_t s = timeOfDay_ % 60;
+    auto listOr = [](const std::vector<short>& list, std::int64_t own) {
+      std::vector<std::int64_t> values;
+      for (const short v : list) values.push_back(v);
+      if (values.empty()) values.push_back(own);
+      std::sort(values.begin(), values.end());
+      values.erase(std::unique(values.begin(), values.end()), values.end());
+      return values;
+    };
+    const std::vector<std::int64_t> hours = listOr(rule.byHour, h);
+    const std::vector<std::int64_t> minutes = listOr(rule.byMinute, m);
+    const std::vector<std::int64_t> seconds = listOr(rule.bySecond, s);
+    times_.clear();
+    for (const std::int64_t hour : hours) {
+      if (hour < 0 || hour > 23) return false;
+      for (const std::int64_t minute : minutes) {
+        if (minute < 0 || minute > 59) return false;
+        for (const std::int64_t second : seconds) {
+          if (second < 0 || second > 59) return false;
+          times_.push_back(hour * 3600 + minute * 60 + second);
+        }
       }
     }
+    return true;  // in order and each once: each list is
   }
 
-  template <typename Emit>
-  void EnumerateMonths(WallSeconds from, WallSeconds to, Emit& emit) const {
+  // The times of day of a rule finer than daily whose step divides a day: on its grid of
+  // steps from DTSTART, limited by BYHOUR (and BYMINUTE, BYSECOND where finer than the
+  // frequency), at every minute and second BYMINUTE and BYSECOND list where coarser (DTSTART's
+  // where they list none). False for a part libical reads apart.
+  bool MakeSubDailyTimes(const RecurrenceRule& rule) {
+    const std::int64_t unit = LongestPeriod(rule.freq);
+    times_.clear();
+    if (rule.byHour.empty() && rule.byMinute.empty() && rule.bySecond.empty() &&
+        rule.byDay.empty() && rule.byMonth.empty()) {
+      times_.push_back(timeOfDay_);  // a fixed step, not listed by day
+      return true;
+    }
+    const auto listed = [](const std::vector<short>& list, std::int64_t value) {
+      return list.empty() || std::find(list.begin(), list.end(), value) != list.end();
+    };
+    const auto orOwn = [](const std::vector<short>& list, std::int64_t own) {
+      std::vector<std::int64_t> values(list.begin(), list.end());
+      if (values.empty()) values.push_back(own);
+      std::sort(values.begin(), values.end());
+      values.erase(std::unique(values.begin(), values.end()), values.end());
+      return values;
+    };
+    for (const auto* list : {&rule.byHour, &rule.byMinute, &rule.bySecond}) {
+      for (const short v : *list) {
+        if (v < 0 || v > (list == &rule.byHour ? 23 : 59)) return false;
+      }
+    }
+    // Parts coarser than the frequency limit, finer ones expand.
+    const std::vector<std::int64_t> minutes = orOwn(rule.byMinute, timeOfDay_ / 60 % 60);
+    const std::vector<std::int64_t> seconds = orOwn(rule.bySecond, timeOfDay_ % 60);
+    for (std::int64_t u = timeOfDay_ / unit % interval_; u * unit < kSecondsPerDay;
+         u += interval_) {
+      const std::int64_t base = u * unit;
+      if (!listed(rule.byHour, base / 3600)) continue;
+      if (unit == 3600) {
+        for (const std::int64_t m : minutes) {
+          for (const std::int64_t sec : seconds) times_.push_back(base + m * 60 + sec);
+        }
+      } else if (unit == 60) {
+        if (!listed(rule.byMinute, base / 60 % 60)) continue;
+        for (const std::int64_t sec : seconds) times_.push_back(base + sec);
+      } else if (listed(rule.byMinute, base / 60 % 60) && listed(rule.bySecond, base % 60)) {
+        times_.push_back(base);
+      }
+    }
+    return true;
+  }
+
+  // How many times of day lie at or after `secondOfDay`.
+  std::int64_t TimesFrom(std::int64_t secondOfDay) const {
+    return static_cast<std::int64_t>(times_.end() -
+                                     std::lower_bound(times_.begin(), times_.end(), secondOfDay));
+  }
+
+  bool Unlimited() const {
+    return rule_->byDay.empty() && rule_->byMonthDay.empty() && rule_->byMonth.empty();
+  }
+
+  std::int64_t FirstWeekOfSeries() const {
+    return startDays_ - WeekPlace(startDays_, rule_->weekStart);
+  }
+
+  // The first period that can hold `from`, counted from DTSTART's.
+  std::int64_t FirstPeriodFor(WallSeconds from) const {
+    const std::int64_t fromDays = DayOf(from);
     std::int64_t fromYear = 0;
     int fromMonth = 0;
     int fromDay = 0;
-    CivilFromDays(DayOf(from), &fromYear, &fromMonth, &fromDay);
-    const bool monthly = shape_ == kMonths;
-    const std::int64_t first = monthly ? startYear_ * 12 + (startMonth_ - 1) : startYear_;
-    const std::int64_t target = monthly ? fromYear * 12 + (fromMonth - 1) : fromYear;
-    std::size_t steps = 0;
-    for (std::int64_t k = std::max<std::int64_t>(0, (target - first) / interval_);
-         steps < kMaxRuleSteps; ++k, ++steps) {
-      const std::int64_t period = first + k * interval_;
-      if (monthly) {
+    CivilFromDays(fromDays, &fromYear, &fromMonth, &fromDay);
+    std::int64_t periods = 0;
+    switch (shape_) {
+      case kStep:
+      case kDays:
+        periods = (fromDays - startDays_) / dayStep_;
+        break;
+      case kWeekdays:
+        periods = (fromDays - FirstWeekOfSeries()) / (7 * interval_);
+        break;
+      case kMonths:
+        periods = (fromYear * 12 + fromMonth - 1 - (startYear_ * 12 + startMonth_ - 1)) / interval_;
+        break;
+      case kYears:
+        periods = (fromYear - startYear_) / interval_;
+        break;
+      case kWeeks:
+        periods = (WeekYear(fromDays, rule_->weekStart) - WeekYear(startDays_, rule_->weekStart)) /
+                  interval_;
+        break;
+    }
+    return std::max<std::int64_t>(0, periods);
+  }
+
+  // Where period k begins: no occurrence of it lies earlier.
+  WallSeconds PeriodBegin(std::int64_t k) const {
+    switch (shape_) {
+      case kStep:
+      case kDays:
+        return (startDays_ + k * dayStep_) * kSecondsPerDay;
+      case kWeekdays:
+        return (FirstWeekOfSeries() + k * 7 * interval_) * kSecondsPerDay;
+      case kMonths: {
+        const std::int64_t period = startYear_ * 12 + (startMonth_ - 1) + k * interval_;
+        const std::int64_t year = FloorDiv(period, 12);
+        return MakeLocalKey(year, static_cast<int>(period - year * 12) + 1, 1, 0, 0, 0);
+      }
+      case kYears:
+        return MakeLocalKey(startYear_ + k * interval_, 1, 1, 0, 0, 0);
+      case kWeeks: {
+        const std::int64_t year = WeekYear(startDays_, rule_->weekStart) + k * interval_;
+        return FirstWeekDay(year, rule_->weekStart) * kSecondsPerDay;
+      }
+    }
+    return kWallMax;
+  }
+
+  // The days period k selects, in order, before BYSETPOS and DTSTART.
+  void PeriodDays(std::int64_t k, std::vector<std::int64_t>* days) const {
+    days->clear();
+    switch (shape_) {
+      case kStep:
+        break;
+      case kDays: {
+        const std::int64_t day = startDays_ + k * dayStep_;
+        if (DayListed(day)) days->push_back(day);
+        break;
+      }
+      case kWeekdays: {
+        const WeekPlaces places(*rule_, startDays_);
+        const std::int64_t weekBegin = FirstWeekOfSeries() + k * 7 * interval_;
+        for (int p = 0; p < 7; ++p) {
+          if (places.used[p] && InMonthList(MonthOf(weekBegin + p))) days->push_back(weekBegin + p);
+        }
+        break;
+      }
+      case kMonths: {
+        const std::int64_t period = startYear_ * 12 + (startMonth_ - 1) + k * interval_;
         const std::int64_t year = FloorDiv(period, 12);
         const int month = static_cast<int>(period - year * 12) + 1;
-        if (MakeLocalKey(year, month, 1, 0, 0, 0) > to) return;
-        if (InMonthList(month) && !EmitMonth(year, month, from, to, emit)) return;
-      } else {
-        if (MakeLocalKey(period, 1, 1, 0, 0, 0) > to) return;
+        if (InMonthList(month)) MonthDays(year, month, days);
+        break;
+      }
+      case kYears: {
+        const std::int64_t year = startYear_ + k * interval_;
         for (int month = 1; month <= 12; ++month) {
           const bool wanted = rule_->byMonth.empty() ? month == startMonth_ : InMonthList(month);
-          if (wanted && !EmitMonth(period, month, from, to, emit)) return;
+          if (wanted) MonthDays(year, month, days);
         }
+        break;
       }
+      case kWeeks:
+        WeekDays(WeekYear(startDays_, rule_->weekStart) + k * interval_, days);
+        break;
+    }
+  }
+
+  // A day of a daily rule that its limits keep.
+  bool DayListed(std::int64_t day) const {
+    if (Unlimited()) return true;
+    std::int64_t year = 0;
+    int month = 0;
+    int monthDay = 0;
+    CivilFromDays(day, &year, &month, &monthDay);
+    if (!InMonthList(month)) return false;
+    if (!rule_->byMonthDay.empty()) {
+      const int length = DaysInMonthOfYear(year, month);
+      const bool listed =
+          std::any_of(rule_->byMonthDay.begin(), rule_->byMonthDay.end(),
+                      [&](short v) { return (v > 0 ? v : length + 1 + v) == monthDay; });
+      if (!listed) return false;
+    }
+    if (!rule_->byDay.empty()) {
+      const int weekday = WeekdayOfDays(day) + kSunday;
+      const bool listed = std::any_of(rule_->byDay.begin(), rule_->byDay.end(),
+                                      [&](short e) { return DayEntryWeekday(e) == weekday; });
+      if (!listed) return false;
+    }
+    return true;
+  }
+
+  // Keeps the days at BYSETPOS's positions, in order and each once.
+  void SelectPositions(std::vector<std::int64_t>* days) const {
+    if (rule_->bySetPos.empty() || days->empty()) return;
+    const auto n = static_cast<std::int64_t>(days->size());
+    bool kept[400] = {};  // a period holds at most 366 days
+    for (const short pos : rule_->bySetPos) {
+      const std::int64_t index = pos > 0 ? pos - 1 : n + pos;
+      if (index >= 0 && index < n) kept[index] = true;
+    }
+    std::size_t out = 0;
+    for (std::int64_t i = 0; i < n; ++i) {
+      if (kept[i]) (*days)[out++] = (*days)[static_cast<std::size_t>(i)];
+    }
+    days->resize(out);
+  }
+
+  // Emits the occurrences of the period's days within [from, to]; false once past `to` or when
+  // emit says stop.
+  template <typename Emit>
+  bool EmitDays(std::vector<std::int64_t>& days, WallSeconds from, WallSeconds to,
+                std::size_t perDay, Emit& emit) const {
+    SelectPositions(&days);
+    for (const std::int64_t day : days) {
+      const WallSeconds base = day * kSecondsPerDay;
+      if (base + times_.back() < from) continue;
+      if (base + times_.front() > to) return false;
+      const auto first = std::lower_bound(times_.begin(), times_.end(), from - base);
+      const auto end = std::upper_bound(first, times_.end(), to - base);
+      const auto n = static_cast<std::size_t>(end - first);
+      for (std::size_t i = 0; i < n; ++i) {
+        if (perDay != 0 && n > perDay + 1 && i == perDay) i = n - 1;  // on to the day's last
+        if (!emit(base + first[static_cast<std::ptrdiff_t>(i)])) return false;
+      }
+      if (end != times_.end()) return false;
+    }
+    return true;
+  }
+
+  template <typename Emit>
+  void EnumerateSteps(WallSeconds from, WallSeconds to, std::size_t perDay, Emit& emit) const {
+    WallSeconds t = dtstart_ + (from - dtstart_ + step_ - 1) / step_ * step_;
+    if (perDay == 0 || step_ >= kSecondsPerDay) {
+      for (std::size_t steps = 0; t <= to && steps < kMaxRuleSteps; t += step_, ++steps) {
+        if (!emit(t)) return;
+      }
+      return;
+    }
+    // A day at a time: its first `perDay` steps, then its last.
+    for (std::size_t days = 0; t <= to && days < kMaxRuleSteps; ++days) {
+      const WallSeconds dayEnd = std::min(to, (DayOf(t) + 1) * kSecondsPerDay - 1);
+      const std::int64_t n = (dayEnd - t) / step_ + 1;
+      for (std::int64_t i = 0; i < n; ++i) {
+        if (n > static_cast<std::int64_t>(perDay) + 1 && i == static_cast<std::int64_t>(perDay)) {
+          i = n - 1;
+        }
+        if (!emit(t + i * step_)) return;
+      }
+      t += n * step_;
     }
   }
 
   // Week n of a year and its listed weekdays, each on its own date: week 1 may begin in
   // December, the last week end in January. The years count from DTSTART's week-numbering year.
-  template <typename Emit>
-  void EnumerateWeeks(WallSeconds from, WallSeconds to, Emit& emit) const {
+  void WeekDays(std::int64_t year, std::vector<std::int64_t>* days) const {
     const int weekStart = rule_->weekStart;
     const WeekPlaces places(*rule_, startDays_);
-    const std::int64_t first = WeekYear(startDays_, weekStart);
-    const std::int64_t target = WeekYear(DayOf(from), weekStart);
-    std::size_t steps = 0;
-    for (std::int64_t k = std::max<std::int64_t>(0, (target - first) / interval_);
-         steps < kMaxRuleSteps; ++k, ++steps) {
-      const std::int64_t year = first + k * interval_;
-      const std::int64_t week1 = FirstWeekDay(year, weekStart);
-      if (week1 * kSecondsPerDay + timeOfDay_ > to) return;
-      const std::int64_t weeks = (FirstWeekDay(year + 1, weekStart) - week1) / 7;
-      bool listed[54] = {};
-      for (const short n : rule_->byWeekNo) {
-        const std::int64_t week = n > 0 ? n : weeks + 1 + n;
-        if (week >= 1 && week <= weeks) listed[week] = true;
-      }
-      for (std::int64_t week = 1; week <= weeks; ++week) {
-        if (!listed[week]) continue;
-        for (int p = 0; p < 7; ++p) {
-          if (!places.used[p]) continue;
-          const std::int64_t day = week1 + 7 * (week - 1) + p;
-          const WallSeconds t = day * kSecondsPerDay + timeOfDay_;
-          if (t < from || !InMonthList(MonthOf(day))) continue;
-          if (t > to || !emit(t)) return;
-        }
+    const std::int64_t week1 = FirstWeekDay(year, weekStart);
+    const std::int64_t weeks = (FirstWeekDay(year + 1, weekStart) - week1) / 7;
+    bool listed[54] = {};
+    for (const short n : rule_->byWeekNo) {
+      const std::int64_t week = n > 0 ? n : weeks + 1 + n;
+      if (week >= 1 && week <= weeks) listed[week] = true;
+    }
+    for (std::int64_t week = 1; week <= weeks; ++week) {
+      if (!listed[week]) continue;
+      for (int p = 0; p < 7; ++p) {
+        const std::int64_t day = week1 + 7 * (week - 1) + p;
+        if (places.used[p] && InMonthList(MonthOf(day))) days->push_back(day);
       }
     }
   }
@@ -261,17 +523,26 @@ class SimpleRule {
            std::find(rule_->byMonth.begin(), rule_->byMonth.end(), month) != rule_->byMonth.end();
   }
 
-  template <typename Emit>
-  bool EmitMonth(std::int64_t year, int month, WallSeconds from, WallSeconds to, Emit& emit) const {
+  // The days of a month the rule picks, appended in order.
+  void MonthDays(std::int64_t year, int month, std::vector<std::int64_t>* days) const {
     const int length = DaysInMonthOfYear(year, month);
     bool picked[32] = {};
+    const std::int64_t first = DaysFromCivil(year, month, 1);
+    const int firstWeekday = WeekdayOfDays(first);
     if (!rule_->byMonthDay.empty()) {
       for (const short v : rule_->byMonthDay) {
         const int day = v > 0 ? v : length + 1 + v;
         if (day >= 1 && day <= length) picked[day] = true;
       }
+      if (!rule_->byDay.empty()) {
+        // Plain weekdays limit the month days.
+        bool weekdays[7] = {};
+        for (const short entry : rule_->byDay) weekdays[DayEntryWeekday(entry) - kSunday] = true;
+        for (int day = 1; day <= length; ++day) {
+          if (!weekdays[(firstWeekday + day - 1) % 7]) picked[day] = false;
+        }
+      }
     } else if (!rule_->byDay.empty()) {
-      const int firstWeekday = WeekdayOfDays(DaysFromCivil(year, month, 1));
       for (const short entry : rule_->byDay) {
         const int weekday = DayEntryWeekday(entry) - kSunday;
         const int position = DayEntryOrdinal(entry);
@@ -289,26 +560,32 @@ class SimpleRule {
       picked[startDay_] = true;
     }
     for (int day = 1; day <= length; ++day) {
-      if (!picked[day]) continue;
-      const WallSeconds t = MakeLocalKey(year, month, day, 0, 0, 0) + timeOfDay_;
-      if (t < from) continue;
-      if (t > to) return false;
-      if (!emit(t)) return false;
+      if (picked[day]) days->push_back(first + day - 1);
     }
-    return true;
   }
 
   const RecurrenceRule* rule_ = nullptr;
   Shape shape_ = kStep;
   WallSeconds dtstart_ = 0;
   std::int64_t interval_ = 1;
+  std::int64_t dayStep_ = 1;  // days from one period of the days shape to the next
   std::int64_t step_ = 1;
   std::int64_t startDays_ = 0;
   std::int64_t timeOfDay_ = 0;
   std::int64_t startYear_ = 0;
   int startMonth_ = 1;
   int startDay_ = 1;
+  std::vector<std::int64_t> times_;  // seconds of the day, in order
 };
+
+bool HasTimeParts(const RecurrenceRule& rule) {
+  return !rule.bySecond.empty() || !rule.byMinute.empty() || !rule.byHour.empty();
+}
+
+// Times of day mean nothing to a series of whole days; SKIP is libical's to follow.
+bool AllDayFits(const RecurrenceRule& rule, bool isDate) {
+  return rule.skip == RuleSkip::kOmit && !(isDate && HasTimeParts(rule));
+}
 
 // Weekly on plain weekdays: whole weeks of occurrences after the first, partial, week.
 WallSeconds LastOfWeekdays(const RecurrenceRule& rule, WallSeconds dtstart) {
@@ -344,30 +621,35 @@ WallSeconds LastOfWeekdays(const RecurrenceRule& rule, WallSeconds dtstart) {
 
 }  // namespace
 
-bool ArithmeticLast(const RecurrenceRule& rule, WallSeconds dtstart, WallSeconds* last) {
+bool ArithmeticLast(const RecurrenceRule& rule, WallSeconds dtstart, bool isDate,
+                    std::int64_t maxPeriods, WallSeconds* last, std::int64_t* periods) {
+  *periods = 0;
   SimpleRule simple;
-  if (!simple.Init(rule, dtstart)) return false;
-  if (rule.freq == Frequency::kWeekly && !rule.byDay.empty()) {
+  if (!AllDayFits(rule, isDate) || !simple.Init(rule, dtstart)) return false;
+  if (rule.freq == Frequency::kWeekly && !rule.byDay.empty() && rule.byMonth.empty() &&
+      !HasTimeParts(rule)) {
     *last = LastOfWeekdays(rule, dtstart);
     return true;
   }
-  return simple.Last(rule.count, last);
+  return simple.Last(rule.count, std::min<std::int64_t>(maxPeriods, kMaxRuleSteps), last, periods);
 }
 
 bool ArithmeticExpand(const RecurrenceRule& rule, WallSeconds dtstart, bool isDate,
-                      WallSeconds from, WallSeconds to, std::vector<WallSeconds>* out) {
+                      WallSeconds from, WallSeconds to, std::size_t perDay,
+                      std::vector<WallSeconds>* out) {
   if (rule.count != 0) return false;
   SimpleRule simple;
-  if (!simple.Init(rule, dtstart)) return false;
+  if (!AllDayFits(rule, isDate) || !simple.Init(rule, dtstart)) return false;
   WallSeconds end = std::min(to, kIcalLast);
   if (rule.hasUntil) {
     // An UNTIL of the other value type compares as libical decides.
     if (rule.until.isDate != isDate) return false;
     end = std::min(end, WallOf(rule.until));
   }
-  simple.Enumerate(from, end, [out](WallSeconds t) {
+  const std::size_t before = out->size();
+  simple.Enumerate(from, end, perDay, [out, before](WallSeconds t) {
     out->push_back(t);
-    return true;
+    return out->size() - before < kMaxRuleSteps;
   });
   return true;
 }

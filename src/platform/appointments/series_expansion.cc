@@ -70,7 +70,7 @@ struct Changes {
 // order and each once.
 std::vector<std::pair<LocalKey, std::int64_t>> Candidates(const ParsedEvent& event, LocalKey low,
                                                           LocalKey high, std::int64_t margin,
-                                                          WalkBudget budget,
+                                                          std::size_t perDay, WalkBudget budget,
                                                           const LocalZone& local) {
   std::vector<std::pair<LocalKey, std::int64_t>> candidates;
   auto consider = [&](LocalKey key, std::int64_t day) {
@@ -81,8 +81,8 @@ std::vector<std::pair<LocalKey, std::int64_t>> Candidates(const ParsedEvent& eve
   std::vector<WallSeconds> walls;
   for (const RecurrenceRule& rule : event.rules) {
     walls.clear();
-    ExpandRule(rule, event.startWall, event.isDate, low - margin, high + margin, true, budget,
-               &walls);
+    ExpandRule(rule, event.startWall, event.isDate, low - margin, high + margin, true, perDay,
+               budget, &walls);
     for (const WallSeconds wall : walls) {
       LocalKey key = 0;
       if (WallToKey(wall, event.zone, local, &key)) consider(key, DayOf(wall));
@@ -99,11 +99,16 @@ std::vector<std::pair<LocalKey, std::int64_t>> Candidates(const ParsedEvent& eve
 
 void ExpandSeries(std::uint32_t id, const ParsedEvent& series,
                   const std::vector<SeriesChange>& changes, LocalKey from, LocalKey until,
-                  std::int64_t margin, WalkBudget budget, const LocalZone& local,
-                  std::vector<Occurrence>* out) {
+                  std::int64_t margin, std::size_t perDay, WalkBudget budget,
+                  const LocalZone& local, std::vector<Occurrence>* out) {
   const Changes applied(series, changes);
-  for (const auto& [key, day] : Candidates(series, from - applied.widenEarlier,
-                                           until + applied.widenLater, margin, budget, local)) {
+  // A day keeps enough starts for what its exceptions and changes take away.
+  const std::size_t kept = perDay == 0 ? 0
+                                       : perDay + series.exdates.size() + applied.replaced.size() +
+                                             applied.ranges.size();
+  for (const auto& [key, day] :
+       Candidates(series, from - applied.widenEarlier, until + applied.widenLater, margin, kept,
+                  budget, local)) {
     if (Contains(series.exdates, key) || Contains(series.exdateDays, day) ||
         applied.Replaces(key, day)) {
       continue;

@@ -422,6 +422,8 @@ const GlyphImage* TextEngine::Image(const PlacedGlyph& glyph, bool grey) {
     }
     if (FT_Activate_Size(face->greySize) != 0 ||
         FT_Set_Pixel_Sizes(face->face, 0, face->height) != 0) {
+      FT_Done_Size(face->greySize);
+      face->greySize = nullptr;
       return nullptr;
     }
   }

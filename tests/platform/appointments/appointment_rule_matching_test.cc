@@ -112,7 +112,7 @@ TEST(AppointmentRuleMatchingTest, AgreesWithTheArithmeticOverACycle) {
           std::vector<WallSeconds> listed;
           // Yearly rules without BYMONTH on weekdays count them in the year: libical's.
           if (!ArithmeticExpand(rule, start, false, start + 1, start + 401 * 366 * kSecondsPerDay,
-                                &listed)) {
+                                0, &listed)) {
             continue;
           }
           const bool expected = listed.empty();
@@ -141,7 +141,7 @@ TEST(AppointmentRuleMatchingTest, RareRulesOfLibicalsShapesDoOccur) {
     std::int64_t series = kSeriesWalkCandidates;
     std::int64_t run = kRunWalkCandidates;
     std::vector<WallSeconds> found;
-    ExpandRule(rule, start, false, start + 1, Wall(2100, 1, 1), false, WalkBudget(&series, &run),
+    ExpandRule(rule, start, false, start + 1, Wall(2100, 1, 1), false, 0, WalkBudget(&series, &run),
                &found);
     EXPECT_FALSE(found.empty()) << text;
   }

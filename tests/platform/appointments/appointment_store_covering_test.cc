@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/appointments/appointment_store_support.h"
+#include "platform/appointments/ical_recurrence.h"
 #include "platform/appointments/ics_scan.h"
 #include "platform/appointments/libical_store.h"
 #include "support/fake_services.h"
@@ -166,6 +167,39 @@ TEST(ParseDurationSeconds, ReadsTheDurationForms) {
       EXPECT_EQ(seconds, c.seconds) << c.text;
     }
   }
+}
+
+// The stores of one run share its limit on libical's walks: a second hostile calendar gets what
+// the first left, not an allowance of its own.
+TEST_F(CoveringSearchTest, TheStoresOfARunShareOneWalkLimit) {
+  ScopedTimeZone zone("UTC");
+  std::string rare = "BEGIN:VCALENDAR\r\n";
+  for (int i = 0; i < 100; ++i) {
+    rare += "BEGIN:VEVENT\r\nUID:r" + std::to_string(i) +
+            "\r\nSUMMARY:Rare\r\nDTSTART:20231201T000000Z\r\n"
+            "RRULE:FREQ=MINUTELY;BYMONTHDAY=15;BYHOUR=12;BYMINUTE=0\r\nEND:VEVENT\r\n";
+  }
+  rare += "END:VCALENDAR\r\n";
+  folder_.Write("first.ics", rare);
+  folder_.Write("second/rare.ics", rare);
+  CalendarRunLimits limits;
+  const auto first = CreateNamedCalendarStore(*files_, folder_.str() + "/first.ics",
+                                              testing::ProcessZone(), silent_, &limits);
+  const auto second = CreateNamedCalendarStore(*files_, folder_.str() + "/second",
+                                               testing::ProcessZone(), silent_, &limits);
+  ASSERT_TRUE(first && second);
+  for (int month = 1; month <= 12; ++month) SearchMonth(*first, 2024, month);
+  const std::int64_t left = limits.walkCandidatesLeft;
+  EXPECT_LT(left, kRunWalkCandidates / 8) << "the first calendar spent most of it";
+  for (int month = 1; month <= 12; ++month) SearchMonth(*second, 2024, month);
+  EXPECT_LE(limits.walkCandidatesLeft, left);
+  EXPECT_GE(limits.walkCandidatesLeft, 0);
+  // A store of its own limits leaves the run's alone.
+  const auto apart = CreateNamedCalendarStore(*files_, folder_.str() + "/first.ics",
+                                              testing::ProcessZone(), silent_);
+  const std::int64_t before = limits.walkCandidatesLeft;
+  EXPECT_FALSE(SearchMonth(*apart, 2024, 6).found.empty());
+  EXPECT_EQ(limits.walkCandidatesLeft, before);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // What the appointment store says about the calendar files it reads and skips.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -94,6 +95,40 @@ TEST(AppointmentStoreExplainTest, SaysWhenThereIsNoFolder) {
                                       ": not a folder, so there are no appointments"}));
   EXPECT_EQ(Explained(""), (std::vector<std::string>{"calendar: the program's own folder is not "
                                                      "known, so there are no appointments"}));
+}
+
+// Only rules libical walks are paid from a budget: when it runs out, the series and the stretch
+// of its starts left out are named, and the series the arithmetic lists lose nothing.
+TEST(AppointmentStoreExplainTest, NamesTheSeriesTheWalkBudgetCuts) {
+  ScratchFolder folder;
+  std::string events;
+  // Found by trying every minute of the month: each month's walk tries over 40,000 times.
+  for (int i = 0; i < 40; ++i) {
+    events += "BEGIN:VEVENT\r\nUID:rare" + std::to_string(i) + "\r\nSUMMARY:rare " +
+              std::to_string(i) +
+              "\r\nDTSTART:20080101T000000\r\nRRULE:FREQ=MINUTELY;BYMONTHDAY=15;BYHOUR=12;"
+              "BYMINUTE=0\r\nEND:VEVENT\r\n";
+  }
+  events +=
+      "BEGIN:VEVENT\r\nUID:last\r\nSUMMARY:last weekday\r\nDTSTART:19970131T090000\r\n"
+      "RRULE:FREQ=MONTHLY;COUNT=400;BYDAY=MO,TU,WE,TH,FR;BYSETPOS=-1\r\nEND:VEVENT\r\n";
+  folder.Write("Calendar/rare.ics", "BEGIN:VCALENDAR\r\n" + events + "END:VCALENDAR\r\n");
+  const std::vector<std::string> lines = Explained(folder / "Calendar");
+  std::vector<std::string> cuts;
+  for (const std::string& line : lines) {
+    if (line.find(" is cut: ") != std::string::npos) cuts.push_back(line);
+  }
+  ASSERT_FALSE(cuts.empty());
+  EXPECT_LT(cuts.size(), 80u);  // two searches of 40 series: the budget paid for some
+  EXPECT_EQ(std::count_if(cuts.begin(), cuts.end(),
+                          [](const std::string& l) { return l.find("last weekday") != l.npos; }),
+            0);
+  const std::string& first = cuts.front();
+  EXPECT_EQ(first.rfind("calendar: the series \"rare ", 0), 0u) << first;
+  EXPECT_NE(first.find(" from 2008-01-01 00:00 is cut: its starts from 2008-0"), first.npos)
+      << first;
+  EXPECT_NE(first.find(" were not looked for: the run allows no more work for them"), first.npos)
+      << first;
 }
 
 }  // namespace

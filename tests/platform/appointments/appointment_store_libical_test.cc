@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -13,6 +14,7 @@
 #include "platform/appointments/appointment_store_support.h"
 #include "platform/appointments/appointments.h"
 #include "platform/appointments/libical_store.h"
+#include "platform/appointments/series_expansion.h"
 #include "platform/text.h"
 #include "support/fake_services.h"
 
@@ -318,10 +320,19 @@ TEST_F(AppointmentStoreTest, SurvivesDeepNestingEndlessRulesAndAbsurdDates) {
   auto store = CreateCalendarFolderStore(*files_, folder_.str(), testing::ProcessZone(), silent_);
   const auto feb = SearchMonth(*store, 2030, 2);
   ASSERT_EQ(feb.hr, S_OK);
-  // Every minute of the month and one daily start, none lost to the series' age.
-  EXPECT_EQ(feb.found.size(), 28u * 24 * 60 + 28);
+  // Every day of the month with the minutes a day can show (its first ones and its last), and
+  // one daily start, none lost to the series' age.
+  EXPECT_EQ(feb.found.size(), 28u * (kStartsPerSeriesDay + 1) + 28);
   EXPECT_EQ(std::count(feb.found.begin(), feb.found.end(), "2030-02-10 12:00 forever daily"), 1);
   EXPECT_EQ(feb.found.front(), "2030-02-01 00:00 every minute");
+  for (int day = 1; day <= 28; ++day) {
+    char first[40];
+    char last[40];
+    std::snprintf(first, sizeof first, "2030-02-%02d 00:00 every minute", day);
+    std::snprintf(last, sizeof last, "2030-02-%02d 23:59 every minute", day);
+    EXPECT_EQ(std::count(feb.found.begin(), feb.found.end(), first), 1) << day;
+    EXPECT_EQ(std::count(feb.found.begin(), feb.found.end(), last), 1) << day;
+  }
   for (const auto& [from, to] : std::vector<std::pair<const char*, const char*>>{
            {"1601/01/01 0:00", "1601/12/31 23:59"},
            {"9999/12/31 0:00", "9999/12/31 23:59"},

@@ -30,16 +30,22 @@ class StoreQueryTest : public ::testing::Test {
   StoreQueryTest() {
     folder_.Write("Calendar/Work.ics",
                   Calendar("X-WR-CALNAME:Office\\, 3rd floor\r\n",
-                           Event("a", "DTSTART:20080304T090000\r\nDTEND:20080304T100000\r\n"
-                                      "SUMMARY:Weekly meeting\r\nLOCATION:Room 5\\, east\r\n"
-                                      "CATEGORIES:Work,Meetings\r\n")));
+                           Event("a",
+                                 "DTSTART:20080304T090000\r\nDTEND:20080304T100000\r\n"
+                                 "SUMMARY:Weekly meeting\r\nLOCATION:Room 5\\, east\r\n"
+                                 "CATEGORIES:Work,Meetings\r\n")));
     folder_.Write("Calendar/family/birthdays.ics",
-                  Calendar("", Event("b", "DTSTART;VALUE=DATE:20080305\r\n"
-                                          "SUMMARY:Anna's birthday\r\nCATEGORIES:Family\r\n")));
+                  Calendar("", Event("b",
+                                     "DTSTART;VALUE=DATE:20080305\r\n"
+                                     "SUMMARY:Anna's birthday\r\nCATEGORIES:Family\r\n")));
+    folder_.Write("Calendar/synced/school/event-1.ics",
+                  Calendar("", Event("d", "DTSTART:20080320T080000\r\nSUMMARY:Term starts\r\n")));
     folder_.Write("Calendar/home.ics",
-                  Calendar("", Event("c", "DTSTART:20080305T230000\r\nDURATION:PT2H\r\n"
-                                          "SUMMARY:Night meeting\r\n")));
-    store_ = CreateCalendarFolderStore(*files_, folder_.str() + "/Calendar", testing::ProcessZone(), silent_);
+                  Calendar("", Event("c",
+                                     "DTSTART:20080305T230000\r\nDURATION:PT2H\r\n"
+                                     "SUMMARY:Night meeting\r\n")));
+    store_ = CreateCalendarFolderStore(*files_, folder_.str() + "/Calendar", testing::ProcessZone(),
+                                       silent_);
   }
   ScopedTimeZone zone_{"UTC"};
   ScratchFolder folder_;
@@ -50,7 +56,7 @@ class StoreQueryTest : public ::testing::Test {
 
 TEST_F(StoreQueryTest, OccurrencesCarryTheirLocationCategoriesAndCalendar) {
   const auto result = Search(*store_, Restriction("2008/03/01 0:00", "2008/03/31 23:59"));
-  ASSERT_EQ(result.items.size(), 3u);
+  ASSERT_EQ(result.items.size(), 4u);
   const Appointment& meeting = result.items[0];
   EXPECT_EQ(meeting.subject, u"Weekly meeting");
   EXPECT_EQ(meeting.location, u"Room 5, east");
@@ -63,6 +69,7 @@ TEST_F(StoreQueryTest, OccurrencesCarryTheirLocationCategoriesAndCalendar) {
   EXPECT_EQ(birthday.calendarName, u"family") << "the folder below the Calendar folder";
   EXPECT_EQ(result.items[2].calendarName, u"home") << "the file's name without .ics";
   EXPECT_EQ(result.items[2].end.wDay, 6);
+  EXPECT_EQ(result.items[3].calendarName, u"school") << "the folder that holds the file";
 }
 
 TEST_F(StoreQueryTest, FiltersByCategoryAndSubjectOverStartingOrCoveringWindows) {
@@ -71,17 +78,22 @@ TEST_F(StoreQueryTest, FiltersByCategoryAndSubjectOverStartingOrCoveringWindows)
     AppointmentQuery query;
     std::vector<std::string> expected;
   } cases[] = {
-      {"the 5th", Restriction("2008/03/05 0:00", "2008/03/05 23:59"),
+      {"the 5th",
+       Restriction("2008/03/05 0:00", "2008/03/05 23:59"),
        {"2008-03-05 00:00 Anna's birthday", "2008-03-05 23:00 Night meeting"}},
       // An end counts as covering its own second: the birthday ends at 00:00 of the 6th.
-      {"what covers the 6th", appointment_test::Covering("2008/03/06 0:00", "2008/03/06 23:59"),
+      {"what covers the 6th",
+       appointment_test::Covering("2008/03/06 0:00", "2008/03/06 23:59"),
        {"2008-03-05 00:00 Anna's birthday", "2008-03-05 23:00 Night meeting"}},
-      {"what covers the 7th", appointment_test::Covering("2008/03/07 0:00", "2008/03/07 23:59"),
+      {"what covers the 7th",
+       appointment_test::Covering("2008/03/07 0:00", "2008/03/07 23:59"),
        {}},
       {"what starts on the 6th", Restriction("2008/03/06 0:00", "2008/03/06 23:59"), {}},
-      {"Work", Restriction("2008/03/01 0:00", "2008/03/31 23:59", "Work"),
+      {"Work",
+       Restriction("2008/03/01 0:00", "2008/03/31 23:59", "Work"),
        {"2008-03-04 09:00 Weekly meeting"}},
-      {"Meetings", Restriction("2008/03/01 0:00", "2008/03/31 23:59", "Meetings"),
+      {"Meetings",
+       Restriction("2008/03/01 0:00", "2008/03/31 23:59", "Meetings"),
        {"2008-03-04 09:00 Weekly meeting"}},
       {"work", Restriction("2008/03/01 0:00", "2008/03/31 23:59", "work"), {}},
   };

@@ -166,6 +166,32 @@ TEST(AppointmentRecurrenceTest, JumpingToTheWindowMatchesWalkingFromTheStart) {
       "FREQ=HOURLY;INTERVAL=5;COUNT=30000",
       "FREQ=MINUTELY;INTERVAL=450;UNTIL=20250101T000000",
       "FREQ=MINUTELY;INTERVAL=997",
+      // Times of the day, positions in the month or year, days limited by their month,
+      // month day or weekday.
+      "FREQ=DAILY;BYHOUR=9,17",
+      "FREQ=DAILY;COUNT=8000;BYHOUR=9,17",
+      "FREQ=DAILY;COUNT=5001;INTERVAL=2;BYHOUR=17,8;BYMINUTE=45,0",
+      "FREQ=DAILY;BYMINUTE=0,20,40;BYSECOND=30",
+      "FREQ=DAILY;COUNT=3000;BYDAY=MO,WE;BYMONTHDAY=1,2,3,4,5,6,7,-1",
+      "FREQ=DAILY;BYMONTHDAY=1,15",
+      "FREQ=DAILY;INTERVAL=3;BYDAY=SA,SU;BYMONTH=12",
+      "FREQ=WEEKLY;BYDAY=MO,FR;BYMONTH=2,3",
+      "FREQ=WEEKLY;COUNT=900;BYDAY=TU;BYHOUR=8,12,18",
+      "FREQ=WEEKLY;INTERVAL=2;BYHOUR=7",
+      "FREQ=MONTHLY;COUNT=400;BYDAY=MO,TU,WE,TH,FR;BYSETPOS=-1",
+      "FREQ=MONTHLY;BYDAY=MO,TU,WE,TH,FR;BYSETPOS=1,3,-2",
+      "FREQ=MONTHLY;COUNT=300;BYMONTHDAY=1,15,28,-1;BYSETPOS=-1",
+      "FREQ=MONTHLY;INTERVAL=2;BYDAY=SA,SU;BYSETPOS=2;BYMONTH=1,3,5,7,9,11",
+      "FREQ=MONTHLY;COUNT=100;BYDAY=FR;BYMONTHDAY=13",
+      "FREQ=MONTHLY;BYDAY=MO,TU;BYSETPOS=10",
+      "FREQ=MONTHLY;BYHOUR=9,17;BYMINUTE=0,30",
+      "FREQ=MONTHLY;COUNT=500;BYDAY=2TU,-1TH;BYHOUR=10,15",
+      "FREQ=YEARLY;BYMONTH=3,6;BYDAY=MO;BYSETPOS=1,-1",
+      "FREQ=YEARLY;COUNT=60;BYMONTH=1,2,3,4,5,6,7,8,9,10,11,12;BYMONTHDAY=-1;BYSETPOS=-3",
+      "FREQ=YEARLY;BYMONTH=7;BYDAY=-1FR;BYHOUR=20;BYMINUTE=15",
+      "FREQ=YEARLY;COUNT=40;BYWEEKNO=20;BYDAY=MO,TH;BYHOUR=6,18",
+      "FREQ=HOURLY;INTERVAL=12;COUNT=9000;BYMINUTE=0,30",
+      "FREQ=HOURLY;INTERVAL=4;COUNT=6000;BYHOUR=8,16",
   };
   // Walks from these starts reach the windows within the step bound.
   const WallSeconds starts[] = {Wall(1999, 1, 1, 9, 30), Wall(2000, 1, 31, 10, 0),
@@ -181,8 +207,77 @@ TEST(AppointmentRecurrenceTest, JumpingToTheWindowMatchesWalkingFromTheStart) {
             << rule;
         ASSERT_TRUE(ExpandRuleText(rule, start, false, from, to, false, FreshAllowance(), &walked))
             << rule;
+        // libical gives a day's times in the order BYHOUR lists them; searches sort them.
+        std::sort(walked.begin(), walked.end());
         EXPECT_EQ(jumped, walked) << rule << " from " << start << " window " << from;
       }
+    }
+  }
+}
+
+// Rules finer than a day, limited by the hour, weekday or month or at given minutes and
+// seconds, from starts a walk reaches the window from.
+TEST(AppointmentRecurrenceTest, RulesFinerThanADayJumpAsTheyWalk) {
+  const struct {
+    const char* rule;
+    std::int64_t before;  // from the start to the window
+    std::int64_t length;  // of the window
+  } cases[] = {
+      {"FREQ=HOURLY;BYHOUR=9,10,11,12,13,14,15,16,17;BYDAY=MO,TU,WE,TH,FR", 300, 40},
+      {"FREQ=HOURLY;INTERVAL=3;BYMINUTE=0,30", 300, 40},
+      {"FREQ=HOURLY;INTERVAL=2;COUNT=3000;BYHOUR=8,16;BYSECOND=0,20", 200, 40},
+      {"FREQ=HOURLY;INTERVAL=5;BYHOUR=10,15", 300, 40},  // 5 hours do not divide a day
+      {"FREQ=MINUTELY;BYHOUR=9;BYMINUTE=0,15,30,45", 10, 30},
+      {"FREQ=MINUTELY;INTERVAL=20;BYDAY=SA;BYMONTH=1,2,3,12", 10, 30},
+      {"FREQ=MINUTELY;INTERVAL=45;COUNT=900;BYHOUR=7,8,9", 10, 30},
+      {"FREQ=MINUTELY;INTERVAL=3;BYSECOND=10", 10, 20},
+  };
+  for (const auto& c : cases) {
+    for (const WallSeconds from : {Wall(2024, 3, 5), Wall(2024, 12, 29, 13)}) {
+      const WallSeconds start = from - c.before * kSecondsPerDay - 3 * 3600 - 17 * 60;
+      const WallSeconds to = from + c.length * kSecondsPerDay;
+      std::vector<WallSeconds> jumped;
+      std::vector<WallSeconds> walked;
+      ASSERT_TRUE(ExpandRuleText(c.rule, start, false, from, to, true, FreshAllowance(), &jumped));
+      ASSERT_TRUE(ExpandRuleText(c.rule, start, false, from, to, false, FreshAllowance(), &walked));
+      std::sort(walked.begin(), walked.end());
+      EXPECT_EQ(jumped, walked) << c.rule << " window " << from;
+    }
+  }
+}
+
+// Rules of seconds with limits: every second of the grid from DTSTART that the limits keep,
+// tried one by one (libical's walks of these depend on where they begin).
+TEST(AppointmentRecurrenceTest, RulesOfSecondsGiveEverySecondTheirLimitsKeep) {
+  const struct {
+    const char* rule;
+    int interval;
+    std::vector<int> hours, minutes, seconds, weekdays, months;  // empty: any
+  } cases[] = {
+      {"FREQ=SECONDLY;BYHOUR=10;BYMINUTE=5,6", 1, {10}, {5, 6}, {}, {}, {}},
+      {"FREQ=SECONDLY;INTERVAL=15;BYDAY=TU,WE;BYMINUTE=0,1,2", 15, {}, {0, 1, 2}, {}, {2, 3}, {}},
+      {"FREQ=SECONDLY;BYMONTH=3;BYHOUR=11;BYSECOND=59", 1, {11}, {}, {59}, {}, {3}},
+      {"FREQ=SECONDLY;INTERVAL=20;BYHOUR=23,0;BYDAY=SU,MO", 20, {23, 0}, {}, {}, {0, 1}, {}},
+  };
+  const auto any = [](const std::vector<int>& list, int value) {
+    return list.empty() || std::find(list.begin(), list.end(), value) != list.end();
+  };
+  for (const auto& c : cases) {
+    for (const WallSeconds from : {Wall(2024, 3, 5, 9, 58), Wall(2024, 3, 10, 22, 30)}) {
+      const WallSeconds start = from - 3 * 3600 - 17;
+      const WallSeconds to = from + 3 * 3600;
+      std::vector<WallSeconds> jumped;
+      ASSERT_TRUE(ExpandRuleText(c.rule, start, false, from, to, true, FreshAllowance(), &jumped));
+      std::vector<WallSeconds> expected;
+      for (WallSeconds t = from; t <= to; ++t) {
+        const CivilTime civil = CivilFromLocalKey(t);
+        if ((t - start) % c.interval == 0 && any(c.hours, civil.hour) &&
+            any(c.minutes, civil.minute) && any(c.seconds, civil.second) &&
+            any(c.weekdays, civil.weekday) && any(c.months, civil.month)) {
+          expected.push_back(t);
+        }
+      }
+      EXPECT_EQ(jumped, expected) << c.rule << " window " << from;
     }
   }
 }
@@ -415,6 +510,39 @@ TEST(AppointmentScanTest, BoundsSeriesByTheirRules) {
     EXPECT_EQ(scan.events[0].first, c.first) << c.properties;
     EXPECT_GE(scan.events[0].last, c.atLeast) << c.properties;
     EXPECT_LE(scan.events[0].last, c.atMost) << c.properties;
+  }
+}
+
+// Counting a COUNT by arithmetic goes period by period from DTSTART and is paid from the run's
+// allowance of periods: what it cannot pay leaves the COUNT to libical's walks.
+TEST(AppointmentRecurrenceTest, CountingPeriodsIsPaidFromTheRunsAllowance) {
+  const WallSeconds start = Wall(1997, 1, 31, 9);
+  const struct {
+    const char* rule;
+    std::int64_t periods;
+    bool counted;
+    std::int64_t spent;
+  } cases[] = {
+      // 400 months from January 1997: the last in April 2030.
+      {"FREQ=MONTHLY;BYDAY=MO,TU,WE,TH,FR;BYSETPOS=-1;COUNT=400", 1000, true, 399},
+      {"FREQ=MONTHLY;BYDAY=MO,TU,WE,TH,FR;BYSETPOS=-1;COUNT=400", 399, false, 399},
+      {"FREQ=MONTHLY;BYDAY=MO,TU,WE,TH,FR;BYSETPOS=-1;COUNT=400", 0, false, 0},
+      // Closed forms cost nothing.
+      {"FREQ=DAILY;BYHOUR=9,17;COUNT=8000", 0, true, 0},
+      {"FREQ=WEEKLY;BYDAY=MO,TH;COUNT=8000", 0, true, 0},
+  };
+  for (const auto& c : cases) {
+    RecurrenceRule rule;
+    ASSERT_TRUE(ReadRecurrenceRule(c.rule, &rule));
+    std::int64_t series = 0;  // no walks of libical's either
+    std::int64_t run = 0;
+    std::int64_t periods = c.periods;
+    ReplaceCountByUntil(&rule, start, false, WalkBudget(&series, &run, nullptr, &periods));
+    EXPECT_EQ(rule.count == 0, c.counted) << c.rule << " " << c.periods;
+    EXPECT_EQ(c.periods - periods, c.spent) << c.rule << " " << c.periods;
+    if (c.counted && std::string(c.rule).find("BYSETPOS") != std::string::npos) {
+      EXPECT_EQ(WallOf(rule.until), Wall(2030, 4, 30, 9)) << c.rule;
+    }
   }
 }
 
