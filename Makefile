@@ -3,6 +3,7 @@
 #   make demo             build it and render the example layouts into build/demo/
 #   make test             build everything twice (normal, sanitizer) and run the whole suite in both
 #   make bench            time whole runs of the program
+#   make package          build the Debian package build/package/wendalore_VERSION_ARCH.deb
 #   make install          install build/ into PREFIX (default /usr/local; PREFIX=~/.local for yourself)
 #   make uninstall        remove what the last install put there (a DESTDIR stage too), keeping
 #                         your settings, calendar and any installed file you changed
@@ -13,7 +14,7 @@ PREFIX ?= /usr/local
 MAKEFLAGS += --no-print-directory
 
 .PHONY: all setup configure configure-asan build demo test test-normal test-asan bench \
-        readme-pictures install uninstall clean
+        readme-pictures package install uninstall clean
 
 all: build
 
@@ -49,6 +50,17 @@ test: test-normal test-asan
 bench: configure
 	@cmake --build "$(BUILD)" -j $(JOBS) --target benchmarks
 	@bash scripts/bench.sh "$(BUILD)"
+
+# The package is made from build/ as it is: the program, its manual and the examples.
+package: build
+	@cd $(BUILD) && { cpack --config CPackConfig.cmake -B "$$(pwd)/package" >package.log 2>&1 || { cat package.log; exit 1; }; }
+	@echo "Built: $$(ls "$(BUILD)"/package/*.deb)"
+	@if grep -q '^WENDALORE_LINK_ARCHIVES:BOOL=ON' "$(BUILD)/CMakeCache.txt"; then \
+	  echo "Note: $(BUILD)/ links the library archives into the program (WENDALORE_LINK_ARCHIVES=ON):"; \
+	  echo "      the package gets none of their security updates. cmake -S . -B $(BUILD) -DWENDALORE_LINK_ARCHIVES=OFF"; \
+	  echo "      links Debian's shared libraries again."; \
+	fi
+	@echo "Install it with: sudo apt install ./$$(ls "$(BUILD)"/package/*.deb)"
 
 readme-pictures: build
 	@bash scripts/readme_pictures.sh "$(BUILD)"

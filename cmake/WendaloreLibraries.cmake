@@ -1,16 +1,21 @@
 # How the third-party libraries are linked.
 #
-# Most runs are small, and there starting the process is most of the work: every shared object
-# costs its mappings, page faults and symbol relocations. So every library Debian also ships as
-# an archive is linked into the program: libxml2 and liblzma, libical, ICU's code, fontconfig
-# and expat, libjpeg, giflib (and, for the program itself, libstdc++ and libgcc). HarfBuzz is
+# By default every library is linked shared, as pkg-config describes it: the program reads other
+# people's invitations through libical, libxml2 and ICU, and linked to Debian's shared libraries
+# it gets their security updates as soon as they are installed.
+#
+# WENDALORE_LINK_ARCHIVES=ON is for appliances that are rebuilt whenever they are updated: every
+# library Debian also ships as an archive is linked into the program (libxml2 and liblzma,
+# libical, ICU's code, fontconfig and expat, libjpeg, giflib, and for the program itself
+# libstdc++ and libgcc), which spares each run the mappings, page faults and relocations of
+# those shared objects, but keeps each library's flaws until the program is rebuilt. HarfBuzz is
 # shipped only as a shared object; it brings FreeType, libpng and zlib along, so those stay
 # shared as well. ICU's data (31 MB) is not linked: the system's ICU data library is mapped
 # the first time a run asks ICU for something (src/platform/icu_data_lazy.cc).
-#
-# With WENDALORE_LINK_ARCHIVES=OFF every library is linked shared, as pkg-config describes it.
 
-option(WENDALORE_LINK_ARCHIVES "Link the libraries Debian ships as archives into the program" ON)
+option(WENDALORE_LINK_ARCHIVES
+       "Link the libraries Debian ships as archives into the program (no security updates until rebuilt)"
+       OFF)
 
 if(WENDALORE_LINK_ARCHIVES)
   pkg_check_modules(ICU REQUIRED icu-uc)

@@ -10,6 +10,8 @@ cases=${3:-empty,1000,files10000,100000,1000000}
 root=$(cd "$(dirname "$0")/.." && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# The settings beside the program, whatever the user's own settings folder holds.
+export XDG_CONFIG_HOME="$work/no-settings-folder"
 cp "$root/$build/wendalore" "$work/"
 cp "$root/src/resources/Wendalore.ini" "$work/"
 cp "$root/bench/run_layout.xml" "$root/bench/calendar_layout.xml" "$work/"

@@ -19,7 +19,8 @@ for example in "$root"/examples/*/; do
   mkdir -p "$dir/Calendar"
   cp -r "$root/examples/Calendar/." "$dir/Calendar/"
   cp "$root/$build/wendalore" "$dir/wendalore"
-  (cd "$dir" && ./wendalore layout.xml)
+  # Each example with its own settings, whatever the user's own settings folder holds.
+  (cd "$dir" && XDG_CONFIG_HOME="$dir/no-settings-folder" ./wendalore layout.xml)
 done
 echo "Pictures written by wendalore (today is $(date +%F)):"
 found=0

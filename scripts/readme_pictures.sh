@@ -25,7 +25,8 @@ for example in "$root"/examples/*/; do
   cp -r "$example/." "$dir/"
   cp -r "$root/examples/images" "$root/examples/Calendar" "$dir/"
   cp "$root/$build/wendalore" "$dir/"
-  (cd "$dir" && TZ=Europe/Berlin faketime -f "@$day" ./wendalore layout.xml)
+  (cd "$dir" && XDG_CONFIG_HOME="$dir/no-settings-folder" TZ=Europe/Berlin faketime -f "@$day" \
+    ./wendalore layout.xml)
   out="$root/docs/pictures/$name"
   rm -rf "$out"
   mkdir -p "$out"

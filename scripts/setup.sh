@@ -7,6 +7,7 @@ packages=(
   libjpeg62-turbo-dev libgif-dev libical-dev libicu-dev liblzma-dev libexpat1-dev
   fonts-ipafont-gothic fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev faketime time python3
+  dpkg-dev file
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -17,6 +17,8 @@ restore() {
   rm -rf "$scratch"
 }
 trap restore EXIT
+# The installed programs read the settings beside them, whatever the user's own folder holds.
+export XDG_CONFIG_HOME="$scratch/no-settings-folder"
 
 failures=0
 fail() { echo "  FAILED: $*"; failures=$((failures + 1)); }

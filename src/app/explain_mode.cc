@@ -10,22 +10,23 @@ ExplainMode ReadExplainMode(Environment& environment) {
 }
 
 ErrorOr<std::unique_ptr<File>> NoWriteFileSystem::Open(const std::string& path, FileOpenMode mode) {
-  if (mode != FileOpenMode::kReadExisting) return Refused(path);
+  if (mode != FileOpenMode::kReadExisting) return Refused(path, false);
   return ForwardingFileSystem::Open(path, mode);
 }
 
 ErrorOr<WrittenFile> NoWriteFileSystem::WriteAtomically(const std::string& path, std::string_view) {
-  return Refused(path);
+  return Refused(path, true);
 }
 
 ErrorOr<WrittenFile> NoWriteFileSystem::WriteAtomicallyUnsynced(const std::string& path,
                                                                 std::string_view) {
-  return Refused(path);
+  return Refused(path, true);
 }
 
-Status NoWriteFileSystem::Refused(const std::string& path) {
+Status NoWriteFileSystem::Refused(const std::string& path, bool counted) {
   const Status obstacle = ForwardingFileSystem::CheckWritable(path);
   if (!obstacle.ok()) return obstacle;
+  if (counted) ++wouldHaveWritten_;
   return Status::Error("WENDALORE_LOG=check writes nothing (it would be written)");
 }
 

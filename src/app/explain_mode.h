@@ -24,12 +24,15 @@ ExplainMode ReadExplainMode(Environment& environment);
 // Each line, prefixed "wendalore: ", on the stderr the process had before it was settled.
 class StderrExplain final : public Explain {
  public:
-  explicit StderrExplain(const SettledProcess& process) : process_(process) {}
+  StderrExplain(const SettledProcess& process, bool thorough)
+      : process_(process), thorough_(thorough) {}
   bool Listening() const override { return true; }
+  bool Thorough() const override { return thorough_; }
   void Say(std::string_view line) override { process_.WriteToStderr(ExplainLine(line)); }
 
  private:
   const SettledProcess& process_;
+  bool thorough_;
 };
 
 // Reads through `target` and writes nothing: every write fails, with what would stand against
@@ -41,9 +44,14 @@ class NoWriteFileSystem final : public ForwardingFileSystem {
   ErrorOr<WrittenFile> WriteAtomically(const std::string& path, std::string_view bytes) override;
   ErrorOr<WrittenFile> WriteAtomicallyUnsynced(const std::string& path,
                                                std::string_view bytes) override;
+  // The writes refused that would have been made: nothing stood against them.
+  int WouldHaveWritten() const { return wouldHaveWritten_; }
 
  private:
-  Status Refused(const std::string& path);
+  // What would stand against the write, or else that none is made; `counted` writes that nothing
+  // stood against count as would-be writes.
+  Status Refused(const std::string& path, bool counted);
+  int wouldHaveWritten_ = 0;
 };
 
 }  // namespace wendalore

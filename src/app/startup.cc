@@ -40,8 +40,12 @@ PictureCount RunLayout(int argc, const char16_t* const* argv, RunPaths& paths,
     return {};
   }
 
+  const SettingsHome& home = services.home;
+  if (!home.directory.empty()) {
+    explain.Say("settings home " + Utf16ToUtf8(home.directory) + ": " + home.why);
+  }
   char16_t settingsPath[kPathCapacity] = {};
-  if (LoadResourceString(services.program.GetModuleFileName(), kSettingsPathStringId, settingsPath,
+  if (LoadResourceString(home.directory, kSettingsPathStringId, settingsPath,
                          static_cast<int>(kPathCapacity)) == 0) {
     explain.Say(
         "the program's own path cannot be had, so its settings are not found; no picture "
@@ -84,10 +88,12 @@ std::string Pictures(int count) {
 
 }  // namespace
 
-int wmain(int argc, const char16_t* const* argv, RunPaths& paths, RunServices& services) {
-  const PictureCount count = RunLayout(argc, argv, paths, services);
-  services.explain.Say(Pictures(count.written) + " written, " + std::to_string(count.notWritten) +
+int wmain(int argc, const char16_t* const* argv, RunPaths& paths, RunServices& services,
+          PictureCount* count) {
+  const PictureCount made = RunLayout(argc, argv, paths, services);
+  services.explain.Say(Pictures(made.written) + " written, " + std::to_string(made.notWritten) +
                        " not written");
+  if (count) *count = made;
   return 0;
 }
 

@@ -5,7 +5,9 @@
 #include <string>
 #include <string_view>
 
+#include "app/settings_home.h"
 #include "calendar/vocabulary.h"
+#include "layout/layout_run.h"
 #include "layout/render_step.h"
 #include "platform/clock.h"
 #include "platform/explain.h"
@@ -19,6 +21,7 @@ namespace wendalore {
 // What a run needs; main builds the real set.
 struct RunServices {
   ProgramFile& program;
+  const SettingsHome& home;  // where Wendalore.ini is read
   FileSystem& files;
   XmlParser& xml;
   Clock& clock;
@@ -36,7 +39,9 @@ std::size_t FindFileNamePart(std::u16string_view path);
 void GetModuleDirectory(ProgramFile& program, std::u16string* directory);
 
 // The whole run. `argv[0]` is the program, `argv[1]` the layout document; later arguments are
-// ignored. Always 0. The last explanation counts the pictures written and not written.
-int wmain(int argc, const char16_t* const* argv, RunPaths& paths, RunServices& services);
+// ignored. Always 0. The last explanation counts the pictures written and not written, which
+// also go to `count` when it is given.
+int wmain(int argc, const char16_t* const* argv, RunPaths& paths, RunServices& services,
+          PictureCount* count = nullptr);
 
 }  // namespace wendalore

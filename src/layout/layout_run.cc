@@ -53,6 +53,7 @@ PictureCount ProcessLayoutFile(const std::u16string& layoutPath,
         "; no picture is made");
     return count;
   }
+  count.layoutRead = true;
 
   bool anyElement = false;
   std::unique_ptr<XmlNode> current;

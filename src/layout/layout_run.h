@@ -14,6 +14,7 @@ namespace wendalore {
 struct PictureCount {
   int written = 0;
   int notWritten = 0;
+  bool layoutRead = false;  // the document was read and its root is <wendalore>
 };
 
 // Opens the layout document at `layoutPath` (a relative path is joined to `baseDirectory`),

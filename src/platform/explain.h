@@ -17,6 +17,9 @@ class Explain {
 
   // False when nobody listens: a caller may skip work that only an explanation needs.
   virtual bool Listening() const = 0;
+  // True when the user asked for a whole check of the layout (WENDALORE_LOG=check): worth
+  // explanations that take more work, such as trying every day of the year.
+  virtual bool Thorough() const { return false; }
   // One line about one decision, in the user's terms (the paths and values the layout and the
   // settings hold), without a line end.
   virtual void Say(std::string_view line) = 0;
@@ -35,6 +38,7 @@ class PrefixedExplain final : public Explain {
   PrefixedExplain(Explain& target, std::string prefix)
       : target_(target), prefix_(std::move(prefix)) {}
   bool Listening() const override { return target_.Listening(); }
+  bool Thorough() const override { return target_.Thorough(); }
   void Say(std::string_view line) override {
     if (!target_.Listening()) return;
     std::string text = prefix_;

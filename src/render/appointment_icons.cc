@@ -21,6 +21,53 @@ std::string RuleText(const IconRule& rule) {
   return text;
 }
 
+bool ContainsIgnoringAsciiCase(std::u16string_view text, std::u16string_view pattern) {
+  if (pattern.empty()) return true;
+  for (std::size_t i = 0; i + pattern.size() <= text.size(); ++i) {
+    if (EqualsIgnoringAsciiCase(text.substr(i, pattern.size()), pattern)) return true;
+  }
+  return false;
+}
+
+// For a rule that matched nothing: the appointments of the month it would match if case did
+// not count, as a hint; empty when there are none.
+std::string CaseHint(AppointmentStore& store, const AppointmentQuery& month, const IconRule& rule) {
+  const bool anyCategory = !rule.category || *rule.category == u"all";
+  if (anyCategory && (!rule.subject || rule.subject->empty())) return {};
+  AppointmentQuery query;
+  Appointment item;
+  bool found = false;
+  if (!RuleQuery(month, std::nullopt, std::nullopt, &query) ||
+      FAILED(store.Find(query, &item, &found))) {
+    return {};
+  }
+  int near = 0;
+  std::u16string category;
+  std::u16string subject;
+  while (found) {
+    const auto same = [&](const std::u16string& c) {
+      return EqualsIgnoringAsciiCase(c, *rule.category);
+    };
+    const auto written = anyCategory ? item.categories.end()
+                                     : std::find_if(item.categories.begin(),
+                                                    item.categories.end(), same);
+    if ((anyCategory || written != item.categories.end()) &&
+        (!rule.subject || ContainsIgnoringAsciiCase(item.subject, *rule.subject))) {
+      if (++near == 1) {
+        if (!anyCategory) category = *written;
+        subject = item.subject;
+      }
+    }
+    if (FAILED(store.FindNext(&item, &found))) break;
+  }
+  if (near == 0) return {};
+  std::string hint = "; ignoring case " + std::to_string(near) +
+                     (near == 1 ? " would match" : " would match, the first");
+  if (!anyCategory) hint += " of category " + Quoted(category);
+  if (rule.subject && !rule.subject->empty()) hint += " with subject " + Quoted(subject);
+  return hint + " (categories and subjects are compared with case: write them as the calendar does)";
+}
+
 }  // namespace
 
 AppointmentQuery MonthQuery(CivilDate month, bool covering) {
@@ -96,7 +143,8 @@ void DrawAppointmentIcons(DrawingContext& dc, const std::vector<IconRule>& icons
       }
     }
     explain.Say(label + ": " + std::to_string(matched) +
-                (matched == 1 ? " appointment" : " appointments") + " this month");
+                (matched == 1 ? " appointment" : " appointments") + " this month" +
+                (matched == 0 && explain.Listening() ? CaseHint(store, month, rule) : ""));
   }
 }
 

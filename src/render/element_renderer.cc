@@ -57,6 +57,13 @@ bool ElementRenderer::RenderElement(const ElementSpec& spec, const SYSTEMTIME& n
   }
   const OutputPath output = OutputPathOf(spec, baseDirectory);
   const std::string path = Utf16ToUtf8(output.path);
+  // `path` is put in front of the file name verbatim.
+  if (spec.path && !spec.path->empty() && spec.path->back() != u'/' && !spec.file->empty() &&
+      (*spec.file)[0] != u'/') {
+    explain.Say("path " + Quoted(*spec.path) + " does not end in \"/\": the file is " +
+                Quoted(*spec.path + *spec.file) + " (write path=" + Quoted(*spec.path + u"/") +
+                " for the folder)");
+  }
   if (!output.fits) {
     explain.Say(size + " for " + path + ": not written, the path is longer than " +
                 std::to_string(kPathCapacity - 1) + " characters");

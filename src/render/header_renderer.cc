@@ -1,8 +1,11 @@
 #include "render/header_renderer.h"
 
+#include <optional>
 #include <string>
+#include <unordered_set>
 
 #include "calendar/date_pattern.h"
+#include "calendar/date_pattern_slips.h"
 #include "platform/int32.h"
 #include "render/day_color.h"
 #include "render/holiday_calendars.h"
@@ -40,6 +43,52 @@ void ExplainClipping(DrawingContext& dc, const char16_t* text, const RECT& box, 
   }
   explain.Say("text " + Quoted(std::u16string_view(text)) + " is " + what +
               ": it is clipped (a larger width or height shows it whole)");
+}
+
+// Says which letters of the pattern are likely slips, with the text they give.
+void ExplainPattern(const OwnedString& format, const char16_t* text, Explain& explain) {
+  if (!explain.Listening() || !format) return;
+  const std::string slips = DatePatternSlips(*format);
+  if (slips.empty()) return;
+  explain.Say("format " + Quoted(*format) + " " + slips + "; today it gives " +
+              Quoted(std::u16string_view(text)));
+}
+
+// For a whole check: the widest text the pattern gives on any day of `year` (the month shown
+// moved by `offset`), when it is wider than the box, so that a text cut off some other day of
+// the year shows today already.
+void ExplainClippingThisYear(DrawingContext& dc, const char16_t* pattern, CivilDate today,
+                             std::int32_t offset, const NameTables& names, const RECT& box,
+                             Explain& explain) {
+  if (!explain.Thorough() || !pattern) return;
+  const std::int64_t boxWidth = std::int64_t{box.right} - box.left;
+  const int year = today.Year();
+  std::int32_t widest = -1;
+  std::u16string widestText;
+  std::unordered_set<std::u16string> measured;
+  const std::optional<CivilDate> first = CivilDate::Of(year, 1, 1);
+  if (!first) return;
+  for (CivilDate day = *first; day.Year() == year;) {
+    char16_t text[kTextCapacity];
+    FormatDatePattern(pattern, offset != 0 ? day.ShiftMonths(offset) : day, names, text,
+                      kTextCapacity);
+    // Most patterns give a few texts over and over (a month name, a weekday name).
+    if (measured.insert(text).second) {
+      const RECT extent = MeasureText(dc, text);
+      if (extent.right > widest) {
+        widest = extent.right;
+        widestText = text;
+      }
+    }
+    const CivilDate next = day.AddDays(1);
+    if (next == day) break;  // the last day there is
+    day = next;
+  }
+  if (widest <= boxWidth) return;
+  explain.Say("text is clipped on some days of " + std::to_string(year) + ": " +
+              Quoted(widestText) + " is " + std::to_string(widest) + " pixels wide, its box " +
+              std::to_string(boxWidth) + " (width=\"" + std::to_string(widest) +
+              "\" holds every day)");
 }
 
 }  // namespace
@@ -97,7 +146,13 @@ std::unique_ptr<Surface> RenderHeader(const ElementSpec& spec, const TextService
   }
   ExplainTextColor(spec.style, frame.dc().GetTextColor(), "the text colour", explain);
   RECT rect = TextRect(spec, width, height);
+  ExplainPattern(fields.format, text, explain);
   ExplainClipping(frame.dc(), text, rect, explain);
+  // Without a width the picture takes the width of the day's text: only a given one can cut.
+  if (spec.width != 0) {
+    ExplainClippingThisYear(frame.dc(), fields.format ? fields.format->c_str() : nullptr,
+                            today, fields.offset, services.names, rect, explain);
+  }
   frame.dc().DrawText(text, &rect, flags);
   frame.Detach();
   return surface;
@@ -132,7 +187,9 @@ std::unique_ptr<Surface> RenderDate(const ElementSpec& spec, const TextServices&
                  ChooseHolidays(fields.holidays, today, holidays, explain), today);
   ExplainTextColor(spec.style, frame.dc().GetTextColor(), "today's colour", explain);
   RECT rect = TextRect(spec, width, height);
+  ExplainPattern(fields.format, text, explain);
   ExplainClipping(frame.dc(), text, rect, explain);
+  ExplainClippingThisYear(frame.dc(), pattern, today, 0, services.names, rect, explain);
   frame.dc().DrawText(text, &rect, flags);
   frame.Detach();
   return surface;

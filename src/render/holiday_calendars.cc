@@ -67,16 +67,45 @@ bool StoreHolidayCalendars::HolidaysIn(const std::u16string& path, CivilDate mon
   return true;
 }
 
+namespace {
+
+// The built-in table is Japan's, whatever the names and the layout: a user who did not ask for
+// it learns why a day is red.
+void ExplainBuiltinTable(CivilDate month, Explain& explain) {
+  if (!explain.Listening()) return;
+  if (!HolidayTableCovers(month.Year())) {
+    explain.Say("the built-in holidays cover the years " +
+                std::to_string(kHolidayTableFirstYear) + " to " +
+                std::to_string(kHolidayTableLastYear) + ": in " + MonthText(month) +
+                " only Sundays are holidays");
+    return;
+  }
+  std::string days;
+  int count = 0;
+  const CivilDate first = month.FirstOfMonth();
+  for (int day = 0; day < first.DaysInMonth(); ++day) {
+    const CivilDate date = first.AddDays(day);
+    if (date.Weekday() == 0 || !IsHoliday(date)) continue;
+    days += (days.empty() ? " " : ", ") + std::to_string(date.Day());
+    ++count;
+  }
+  explain.Say("holidays: the built-in table of Japan's national holidays as they were in "
+              "2003-2006, used for every year from " + std::to_string(kHolidayTableFirstYear) +
+              " to " + std::to_string(kHolidayTableLastYear) + "; in " + MonthText(month) +
+              " it marks " +
+              (days.empty() ? std::string("no day besides Sundays")
+                            : (count == 1 ? "day" : "days") + days) +
+              " (holidays=\"none\" marks Sundays alone, holidays=\"FILE.ics\" takes a "
+              "calendar of your country's public holidays)");
+}
+
+}  // namespace
+
 MonthHolidays ChooseHolidays(const HolidaySource& source, CivilDate month,
                              const HolidayFiles& files, Explain& explain) {
   MonthHolidays holidays;
   if (source.kind == HolidayKind::kBuiltin) {
-    if (!HolidayTableCovers(month.Year())) {
-      explain.Say("the built-in holidays cover the years " +
-                  std::to_string(kHolidayTableFirstYear) + " to " +
-                  std::to_string(kHolidayTableLastYear) + ": in " + MonthText(month) +
-                  " only Sundays are holidays");
-    }
+    ExplainBuiltinTable(month, explain);
     return holidays;
   }
   holidays.builtin = false;

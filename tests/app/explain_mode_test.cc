@@ -6,24 +6,13 @@
 #include <optional>
 #include <string>
 
+#include "support/fake_services.h"
 #include "support/memory_files.h"
 
 namespace wendalore {
 namespace {
 
-class FixedEnvironment final : public Environment {
- public:
-  explicit FixedEnvironment(std::map<std::string, std::string> values)
-      : values_(std::move(values)) {}
-  std::optional<std::string> Get(const std::string& name) override {
-    const auto found = values_.find(name);
-    if (found == values_.end()) return std::nullopt;
-    return found->second;
-  }
-
- private:
-  std::map<std::string, std::string> values_;
-};
+using testing::FixedEnvironment;
 
 TEST(ExplainModeTest, OnlyOneAndCheckAskForExplanations) {
   struct {
@@ -63,6 +52,11 @@ TEST(ExplainModeTest, ACheckingRunReadsButWritesNothing) {
 
   EXPECT_EQ(files.WriteAtomically("/run/", "png").reason(), "no file name")
       << "what stands against it comes first";
+
+  // Only the refused writes that nothing else stood against count as would-be pictures.
+  EXPECT_EQ(files.WouldHaveWritten(), 2) << "the synced and the unsynced write above";
+  EXPECT_FALSE(files.WriteAtomicallyUnsynced("/run/b.png", "png").ok());
+  EXPECT_EQ(files.WouldHaveWritten(), 3);
 }
 
 }  // namespace

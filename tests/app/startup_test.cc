@@ -68,7 +68,7 @@ class WmainTest : public ::testing::Test {
     std::vector<const char16_t*> argv;
     for (const auto& a : args) argv.push_back(a.c_str());
     argv.push_back(nullptr);
-    RunServices services{program_, *files_, *xml_, clock_, render_, vocabulary_, explain_};
+    RunServices services{program_, home_, *files_, *xml_, clock_, render_, vocabulary_, explain_};
     return wmain(static_cast<int>(args.size()), argv.data(), paths_, services);
   }
 
@@ -76,6 +76,7 @@ class WmainTest : public ::testing::Test {
   const std::unique_ptr<FileSystem> files_ = CreatePosixFileSystem();
   const std::unique_ptr<XmlParser> xml_ = CreateXmlParser(*files_);
   FixedProgram program_;
+  SettingsHome home_{Wide(folder_ / "bin/"), false, "beside the program"};
   SteppingClock clock_{SYSTEMTIME{2008, 2, 0, 24, 0, 0, 0, 0}};
   RecordingRender render_;
   RunPaths paths_;
@@ -119,7 +120,9 @@ TEST_F(WmainTest, EndsEarlyWithoutArgumentOrSettings) {
 }
 
 TEST_F(WmainTest, OverLongArgumentsEndTheRun) {
-  EXPECT_EQ(Run({u"/" + std::u16string(600, u'a')}), 0);
+  std::u16string overLong(601, u'a');
+  overLong[0] = u'/';
+  EXPECT_EQ(Run({overLong}), 0);
   EXPECT_TRUE(paths_.baseDirectory.empty());
   // Built in steps: GCC 12 warns falsely (-Wrestrict) about the chained operator+ inlined here.
   std::u16string longFolder = u"/";
@@ -135,6 +138,7 @@ TEST_F(WmainTest, ExplainsHowTheRunEndedAndCountsThePictures) {
   Run({Wide(folder_ / "abs/layout.xml")});
   EXPECT_EQ(explain_.lines,
             (std::vector<std::string>{
+                "settings home " + (folder_ / "bin/") + ": beside the program",
                 "settings " + settings + " read", "layout " + (folder_ / "abs/layout.xml"),
                 "line 1: <Date>: rendered", "1 picture written, 0 not written"}));
   render_.writes = false;
@@ -166,7 +170,8 @@ TEST_F(WmainTest, ExplainsHowTheRunEndedAndCountsThePictures) {
   explain_.lines.clear();
   Run({u"cal/layout.xml"});
   EXPECT_EQ(explain_.lines,
-            (std::vector<std::string>{"settings " + settings +
+            (std::vector<std::string>{"settings home " + (folder_ / "bin/") + ": beside the program",
+                                      "settings " + settings +
                                           ": No such file or directory; without it the run ends "
                                           "before any picture",
                                       "0 pictures written, 0 not written"}));

@@ -19,6 +19,9 @@ using testing::Installation;
 using testing::ProgramResult;
 
 constexpr char kWhen[] = "2027-03-10 09:00:00";  // a Wednesday
+// The tests' runs have no settings folder of the user's own (see RunProgram).
+constexpr char kBesideTheProgram[] =
+    "beside the program, since there is no ";
 
 // Every file of the installation but the program, with its bytes (a large one by its size).
 std::map<std::string, std::string> Files(const Installation& install) {
@@ -101,12 +104,22 @@ class ExplainEndToEnd : public ::testing::Test {
     Restore(before);
 
     const ProgramResult check = install_.Run(args, kWhen, "UTC", {"WENDALORE_LOG=check"});
-    EXPECT_EQ(check.exitCode, 0);
     EXPECT_EQ(Files(install_), before) << "a checking run writes nothing";
     const std::vector<std::string> checked = Lines(check);
     EXPECT_FALSE(checked.empty());
     if (!checked.empty()) {
       EXPECT_EQ(checked.back().rfind("0 pictures written, ", 0), 0u);
+      // A check fails when a picture would not be written (as the explaining run shows) or the
+      // layout was not read.
+      const std::vector<std::string> heard = Lines(loud);
+      const bool allWritten = !heard.empty() && heard.back().ends_with(" 0 not written");
+      bool layoutRead = !Heard(checked, ", not <wendalore>");
+      bool layoutLine = false;
+      for (const std::string& line : checked) {
+        layoutLine = layoutLine || (line.rfind("layout ", 0) == 0 && line.find(": ") == std::string::npos);
+      }
+      layoutRead = layoutRead && layoutLine;
+      EXPECT_EQ(check.exitCode, allWritten && layoutRead ? 0 : 1) << Joined(checked);
     }
     Restore(afterSilent);
     return Lines(loud);
@@ -149,6 +162,17 @@ TEST_F(ExplainEndToEnd, EachMistakeGetsItsLine) {
        {"layout " + layout +
         ": not well-formed: line 1, column 56: Opening and ending tag mismatch: Date line 1 and "
         "wendalore; no picture is made"}},
+      {"a path without its final slash",
+       "<wendalore>\n<Date path=\"out\" file=\"h.png\" format=\"d\"/>\n</wendalore>",
+       {"layout.xml"},
+       {"line 2: <Date>: path \"out\" does not end in \"/\": the file is \"outh.png\" (write "
+        "path=\"out/\" for the folder)"}},
+      {"the built-in holidays, which are Japan's",
+       "<wendalore>\n<Calendar file=\"m.png\" rasterx=\"20\" rastery=\"16\"/>\n</wendalore>",
+       {"layout.xml"},
+       {"line 2: <Calendar>: holidays: the built-in table of Japan's national holidays as they "
+        "were in 2003-2006, used for every year from 1904 to 2099; in 2027-03 it marks day 22 "
+        "(holidays=\"none\""}},
       {"a misspelt element",
        "<wendalore>\n<Calender file=\"m.png\" rasterx=\"20\" rastery=\"16\"/>\n</wendalore>",
        {"layout.xml"},
@@ -211,11 +235,80 @@ TEST_F(ExplainEndToEnd, EachMistakeGetsItsLine) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.mistake);
     const std::vector<std::string> lines = RunThreeWays(c.layout, c.args);
-    ASSERT_FALSE(lines.empty());
-    EXPECT_EQ(lines.front(), "settings " + Path("Wendalore.ini") + " read");
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[0].rfind("settings home " + Path("") + ": " + kBesideTheProgram, 0), 0u)
+        << lines[0];
+    EXPECT_EQ(lines[1], "settings " + Path("Wendalore.ini") + " read");
     for (const std::string& line : c.lines) {
       EXPECT_TRUE(Heard(lines, line)) << "missing: " << line << "\nheard:\n" << Joined(lines);
     }
+  }
+}
+
+// Pattern letters that look like fields but are copied, and fields inside words, are named with
+// the text they give; a whole check also tries every day of the year for a text cut off.
+TEST_F(ExplainEndToEnd, PatternSlipsAndTextsCutOffSomeDayOfTheYear) {
+  install_.folder.Write("layout.xml",
+                        "<wendalore>\n"
+                        "<Date file=\"a.png\" format=\"YYYY-MM-DD\" width=\"200\"/>\n"
+                        "<Date file=\"b.png\" format=\"Today is dddd\" width=\"200\"/>\n"
+                        "<Date file=\"c.png\" format=\"dddd\"/>\n"
+                        "<CalendarHeader file=\"d.png\" format=\"MMMM\" width=\"45\"/>\n"
+                        "<CalendarHeader file=\"e.png\" format=\"MMMM\"/>\n"
+                        "</wendalore>");
+  // Sunday 7 March 2027: "Sunday" is the width a Date measures, "March" the header's.
+  const char* sunday = "2027-03-07 09:00:00";
+  const ProgramResult loud = install_.Run({"layout.xml"}, sunday, "UTC", {"WENDALORE_LOG=1"});
+  const ProgramResult check = install_.Run({"layout.xml"}, sunday, "UTC", {"WENDALORE_LOG=check"});
+  EXPECT_EQ(check.exitCode, 0) << check.output;
+  const std::vector<std::string> heard = Lines(loud);
+  const std::vector<std::string> checked = Lines(check);
+  for (const std::string& line : {
+           std::string("line 2: <Date>: format \"YYYY-MM-DD\" copies \"YYYY\" and \"DD\" as they "
+                       "stand (the fields are d, M and y, and case counts: yyyy the year, MM the "
+                       "month, dd the day; there are no hours or minutes); today it gives "
+                       "\"YYYY-03-DD\""),
+           std::string("line 3: <Date>: format \"Today is dddd\" turns \"d\" and \"y\" inside "
+                       "\"Today\" into fields (there is no quoting: leave the field letters out "
+                       "of words); today it gives \"To7a27 is Sunday\""),
+       }) {
+    EXPECT_TRUE(Heard(heard, line)) << line << "\n" << Joined(heard);
+    EXPECT_TRUE(Heard(checked, line)) << line << "\n" << Joined(checked);
+  }
+  const std::string dateCut = "line 4: <Date>: text is clipped on some days of 2027: \"Wednesday\"";
+  const std::string headerCut =
+      "line 5: <CalendarHeader>: text is clipped on some days of 2027: \"September\"";
+  EXPECT_TRUE(Heard(checked, dateCut)) << Joined(checked);
+  EXPECT_TRUE(Heard(checked, headerCut)) << Joined(checked);
+  EXPECT_FALSE(Heard(heard, "clipped")) << "only a whole check tries every day\n" << Joined(heard);
+  EXPECT_FALSE(Heard(checked, "line 2: <Date>: text is clipped")) << Joined(checked);
+  EXPECT_FALSE(Heard(checked, "line 6: <CalendarHeader>: text is clipped"))
+      << "without a width the header is as wide as the day's text\n" << Joined(checked);
+}
+
+// Calendar entries passed over and events lost are named, by file and line.
+TEST_F(ExplainEndToEnd, CalendarFilesPassedOverAndEventsLost) {
+  install_.folder.Write("Calendar/broken.ics",
+                        "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nUID:1\r\nDTSTART:20270311\r\n"
+                        "BEGIN:VEVENT\r\nUID:2\r\nDTSTART:20270312\r\nEND:VEVENT\r\n"
+                        "END:VCALENDAR\r\n");
+  install_.folder.Write("Calendar/Exported.ICS", "BEGIN:VCALENDAR\r\nEND:VCALENDAR\r\n");
+  std::filesystem::create_symlink(Path("nowhere.ics"), Path("Calendar/linked.ics"));
+  const std::vector<std::string> lines = RunThreeWays(
+      "<wendalore>\n<Calendar file=\"m.png\" rasterx=\"20\" rastery=\"16\">"
+      "<Icon image=\"images/today.png\"/></Calendar>\n</wendalore>");
+  for (const std::string& line : {
+           "calendar " + Path("Calendar/broken.ics") +
+               " line 2: BEGIN:VEVENT has no END:VEVENT before the next BEGIN:VEVENT; 1 event "
+               "after it is read as part of it and lost (end each event with END:VEVENT)",
+           "calendar " + Path("Calendar/Exported.ICS") +
+               " passed over: the name ends in \".ICS\", and only names ending in \".ics\" "
+               "(lower case) are read; rename it",
+           "calendar " + Path("Calendar/linked.ics") +
+               " passed over: it is a link to nothing (its target is missing); fix or remove "
+               "the link",
+       }) {
+    EXPECT_TRUE(Heard(lines, line)) << "missing: " << line << "\nheard:\n" << Joined(lines);
   }
 }
 
@@ -283,7 +376,10 @@ TEST_F(ExplainEndToEnd, AMissingSettingsFileIsExplained) {
   std::filesystem::remove(Path("Wendalore.ini"));
   const std::vector<std::string> lines =
       RunThreeWays("<wendalore><Date file=\"d.png\" format=\"d\"/></wendalore>");
-  EXPECT_EQ(lines, (std::vector<std::string>{
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines[0].rfind("settings home " + Path("") + ": " + kBesideTheProgram, 0), 0u);
+  EXPECT_EQ(std::vector<std::string>(lines.begin() + 1, lines.end()),
+            (std::vector<std::string>{
                        "settings " + Path("Wendalore.ini") +
                            ": No such file or directory; without it the run ends before any "
                            "picture",

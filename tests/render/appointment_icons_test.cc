@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "image/png_writer.h"
 #include "platform/pictures/encoders.h"
 #include "render/calendar_renderer.h"
@@ -182,6 +184,9 @@ TEST_F(IconPassTest, SaysWhatEachRuleMatchedAndWhichPicturesAreMissing) {
   const std::string rule1 = "<Icon> 1 category \"Work\", subject \"meeting\"";
   const std::vector<std::string> expected = {
       "no <Font>: the default font, 16 pixels, drawn with IPAGothic, weight 400",
+      "holidays: the built-in table of Japan's national holidays as they were in 2003-2006, used "
+      "for every year from 1904 to 2099; in 2008-03 it marks day 20 (holidays=\"none\" marks "
+      "Sundays alone, holidays=\"FILE.ics\" takes a calendar of your country's public holidays)",
       rule1 + ": image " + folder_.path().string() +
           "/missing.png not drawn: No such file or directory",
       rule1 + ": 2 appointments this month",
@@ -241,6 +246,35 @@ TEST_F(IconPassTest, FailuresEndThePassAndTheStoreIsAlwaysClosed) {
   }
 }
 
+// A rule that matches nothing says what it would match were case not compared.
+TEST_F(IconPassTest, SaysWhatARuleWouldMatchIgnoringCase) {
+  store_.appointments = {{u"Weekly Meeting", At(2008, 3, 4, 9), {u"Work"}},
+                         {u"Weekly Meeting", At(2008, 3, 11, 9), {u"Work"}},
+                         {u"Lunch", At(2008, 3, 12, 12), {u"Family"}}};
+  AddRule(u"red.png", u"work", std::nullopt);
+  AddRule(u"red.png", std::nullopt, u"meeting");
+  AddRule(u"red.png", u"WORK", u"lunch");
+  AddRule(u"red.png", u"Family", u"LUNCH");
+  ASSERT_TRUE(Render(At(2008, 3, 5)));
+  const std::string rest =
+      " (categories and subjects are compared with case: write them as the calendar does)";
+  for (const std::string& line : {
+           "<Icon> 1 category \"work\", subject (any): 0 appointments this month; ignoring case 2 "
+           "would match, the first of category \"Work\"" + rest,
+           "<Icon> 2 category (any), subject \"meeting\": 0 appointments this month; ignoring "
+           "case 2 would match, the first with subject \"Weekly Meeting\"" + rest,
+           "<Icon> 4 category \"Family\", subject \"LUNCH\": 0 appointments this month; ignoring "
+           "case 1 would match of category \"Family\" with subject \"Lunch\"" + rest,
+       }) {
+    EXPECT_TRUE(explain_.Heard(line)) << line << "\n" << explain_.All();
+  }
+  // Lunch is a Family appointment, whatever the case: no hint.
+  EXPECT_NE(std::find(explain_.lines.begin(), explain_.lines.end(),
+                      "<Icon> 3 category \"WORK\", subject \"lunch\": 0 appointments this month"),
+            explain_.lines.end())
+      << explain_.All();
+}
+
 TEST_F(IconPassTest, ACategoryTooLongForTheClauseEndsThePass) {
   store_.appointments = {{u"a", At(2008, 3, 10), {std::u16string(42, u'x')}}};
   AddRule(u"red.png", std::u16string(41, u'x'), std::nullopt);
@@ -248,7 +282,9 @@ TEST_F(IconPassTest, ACategoryTooLongForTheClauseEndsThePass) {
   AddRule(u"blue.png", std::nullopt, std::nullopt);
   const auto surface = Render(At(2008, 3, 5));
   ASSERT_TRUE(surface);
-  EXPECT_EQ(store_.findCount, 1) << "neither the long category nor the rules after it search";
+  // The first rule searches twice: for its category, and (matching nothing) for the explain
+  // mode's look at the same category ignoring case.
+  EXPECT_EQ(store_.findCount, 2) << "neither the long category nor the rules after it search";
   EXPECT_EQ(Count(*surface, 0x000000FF), 0);
   EXPECT_TRUE(explain_.Heard("<Icon> 2 category \"" + std::string(42, 'x') +
                              "\", subject (any): the calendar cannot be searched, no further "

@@ -197,7 +197,17 @@ TEST(HolidayCalendars, ChooseHolidaysAndSayWhy) {
     std::vector<std::string> said;
   };
   const Case cases[] = {
-      {HolidayKind::kBuiltin, u"", true, 0, {}, {}},
+      // The built-in table says whose it is, and what it marks this month (the vernal equinox
+      // day, 20 March 2008).
+      {HolidayKind::kBuiltin,
+       u"",
+       true,
+       0,
+       {},
+       {"holidays: the built-in table of Japan's national holidays as they were in 2003-2006, "
+        "used for every year from 1904 to 2099; in 2008-03 it marks day 20 (holidays=\"none\" "
+        "marks Sundays alone, holidays=\"FILE.ics\" takes a calendar of your country's public "
+        "holidays)"}},
       {HolidayKind::kNone, u"", false, 0, {}, {}},
       {HolidayKind::kFile,
        u"at.ics",
@@ -256,13 +266,21 @@ TEST(HolidayCalendars, TheBuiltInTableSaysWhenAMonthIsPastItsYears) {
   const std::u16string base = u"/base/";
   const HolidayFiles files{calendars, base};
   const std::string past = "the built-in holidays cover the years 1904 to 2099: in ";
+  // Inside its years the table says what it marks.
+  const auto marks = [](const std::string& what) {
+    return "holidays: the built-in table of Japan's national holidays as they were in 2003-2006, "
+           "used for every year from 1904 to 2099; in " +
+           what +
+           " (holidays=\"none\" marks Sundays alone, holidays=\"FILE.ics\" takes a calendar of "
+           "your country's public holidays)";
+  };
   struct {
     CivilDate month;
     std::vector<std::string> said;
   } cases[] = {
-      {Day(2099, 12, 31), {}},
-      {Day(1904, 1, 1), {}},
-      {Day(2032, 3, 1), {}},
+      {Day(2099, 12, 31), {marks("2099-12 it marks day 23")}},
+      {Day(1904, 1, 1), {marks("1904-01 it marks days 1, 11")}},
+      {Day(2032, 3, 1), {marks("2032-03 it marks day 20")}},
       {Day(2100, 1, 1), {past + "2100-01 only Sundays are holidays"}},
       {Day(1903, 12, 31), {past + "1903-12 only Sundays are holidays"}},
       {Day(9999, 12, 31), {past + "9999-12 only Sundays are holidays"}},

@@ -1,13 +1,15 @@
-// A clock, a time zone and a program file of the test's choice.
+// A clock, a time zone, a program file and an environment of the test's choice.
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <utility>
 
 #include "platform/clock.h"
+#include "platform/environment.h"
 #include "platform/local_time.h"
 #include "platform/program.h"
 
@@ -60,6 +62,21 @@ class FixedProgram final : public ProgramFile {
 
  private:
   std::u16string path_;
+};
+
+// An environment of the test's choice.
+class FixedEnvironment final : public Environment {
+ public:
+  explicit FixedEnvironment(std::map<std::string, std::string> values)
+      : values_(std::move(values)) {}
+  std::optional<std::string> Get(const std::string& name) override {
+    const auto found = values_.find(name);
+    if (found == values_.end()) return std::nullopt;
+    return found->second;
+  }
+
+ private:
+  std::map<std::string, std::string> values_;
 };
 
 }  // namespace wendalore::testing

@@ -47,13 +47,19 @@ inline ProgramResult RunProgram(const std::string& program, const std::vector<st
     const std::string entry = *e;
     // A run explains itself only when the test asks it to.
     if (entry.rfind("TZ=", 0) == 0 || entry.rfind("ASAN_OPTIONS=", 0) == 0 ||
-        entry.rfind("WENDALORE_LOG=", 0) == 0) {
+        entry.rfind("WENDALORE_LOG=", 0) == 0 || entry.rfind("XDG_CONFIG_HOME=", 0) == 0) {
       continue;
     }
     env.push_back(entry);
   }
   if (!tz.empty()) env.push_back("TZ=" + tz);
   env.insert(env.end(), extraEnvironment.begin(), extraEnvironment.end());
+  // The user's own settings folder stays out of a run unless the test gives one.
+  bool configGiven = false;
+  for (const std::string& entry : extraEnvironment) {
+    configGiven = configGiven || entry.rfind("XDG_CONFIG_HOME=", 0) == 0;
+  }
+  if (!configGiven) env.push_back("XDG_CONFIG_HOME=" + (scratch / "no-settings-folder"));
   // faketime is preloaded ahead of the sanitizer runtime in sanitizer builds.
   env.push_back("ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=1");
 

@@ -12,8 +12,10 @@ constexpr int kMaxDepth = 32;
 constexpr std::size_t kMaxEntries = 1'000'000;
 
 struct Walk {
-  explicit Walk(FileSystem& files) : files(files) {}
+  Walk(FileSystem& files, std::vector<std::string>* passedOver)
+      : files(files), passedOver(passedOver) {}
   FileSystem& files;
+  std::vector<std::string>* passedOver;  // null when nobody listens
   std::set<FileIdentity> folders;
   std::vector<std::pair<std::string, FileIdentity>> found;
   std::size_t entries = 0;  // names listed over the whole walk
@@ -22,6 +24,37 @@ struct Walk {
 
 bool EndsWithIcs(std::string_view name) {
   return name.size() > 4 && name.substr(name.size() - 4) == ".ics";
+}
+
+bool EndsWithIcsIgnoringCase(std::string_view name) {
+  if (name.size() <= 4) return false;
+  const std::string_view ending = name.substr(name.size() - 4);
+  constexpr std::string_view kIcs = ".ics";
+  for (std::size_t i = 0; i < 4; ++i) {
+    const char c = ending[i] >= 'A' && ending[i] <= 'Z' ? static_cast<char>(ending[i] + 32) : ending[i];
+    if (c != kIcs[i]) return false;
+  }
+  return true;
+}
+
+// Why an entry the walk does not read looks meant as a calendar; empty when it does not.
+std::string PassedOverReason(FileSystem& files, const std::string& path, std::string_view name,
+                          FileKind kind) {
+  if (kind == FileKind::kMissing) {
+    // Listed, yet nothing there: a link whose target is missing, or one that cannot be reached.
+    const std::string why = files.Open(path, FileOpenMode::kReadExisting).reason();
+    if (why.empty() || why == "No such file or directory") {
+      return "it is a link to nothing (its target is missing); fix or remove the link";
+    }
+    return why;
+  }
+  if (!EndsWithIcsIgnoringCase(name)) return {};
+  if (kind == FileKind::kRegular) {
+    return "the name ends in \"" + std::string(name.substr(name.size() - 4)) +
+           "\", and only names ending in \".ics\" (lower case) are read; rename it";
+  }
+  if (kind == FileKind::kOther) return "it is not a regular file";
+  return {};
 }
 
 void WalkFolder(const std::string& folder, int depth, Walk* walk) {
@@ -44,6 +77,9 @@ void WalkFolder(const std::string& folder, int depth, Walk* walk) {
       }
     } else if (status.kind == FileKind::kRegular && EndsWithIcs(name)) {
       walk->found.push_back({std::move(path), status.identity});
+    } else if (walk->passedOver) {
+      const std::string why = PassedOverReason(walk->files, path, name, status.kind);
+      if (!why.empty()) walk->passedOver->push_back("calendar " + path + " passed over: " + why);
     }
   }
   for (const std::string& sub : subfolders) WalkFolder(sub, depth + 1, walk);
@@ -51,12 +87,12 @@ void WalkFolder(const std::string& folder, int depth, Walk* walk) {
 
 }  // namespace
 
-std::vector<std::string> CalendarFolder::ListFiles() const {
+std::vector<std::string> CalendarFolder::ListFiles(std::vector<std::string>* passedOver) const {
   std::vector<std::string> result;
   if (folder_.empty()) return result;
   const FileStatus root = files_.StatusOf(folder_);
   if (root.kind != FileKind::kFolder) return result;
-  Walk walk(files_);
+  Walk walk(files_, passedOver);
   walk.folders.insert(root.identity);
   std::string path = folder_;
   while (path.size() > 1 && path.back() == '/') path.pop_back();

@@ -23,8 +23,10 @@ class CalendarFolder {
 
   // The calendar files, links followed, sorted by path; a file or folder reached twice (through
   // links) is listed once, loops of links end, and the walk is bounded in depth and in entries.
-  // Empty when there is no folder.
-  std::vector<std::string> ListFiles() const;
+  // Empty when there is no folder. When `passedOver` is given it receives, for explanations, a
+  // line for each entry that looks meant as a calendar but is not read: a name ending in
+  // ".ICS" or ".Ics", a link that leads nowhere, an entry that is no regular file.
+  std::vector<std::string> ListFiles(std::vector<std::string>* passedOver = nullptr) const;
   // The whole content of a regular file of at most kMaxCalendarFileBytes, or why not.
   Status Read(const std::string& path, FileBytes* content) const;
   // The same file as a calendar source: kept whole when small, read in chunks when large.

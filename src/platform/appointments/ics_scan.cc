@@ -172,7 +172,14 @@ class CalendarScanner {
     reader_ = nullptr;
   }
 
-  ScannedCalendar Finish() { return std::move(result_); }
+  ScannedCalendar Finish() {
+    // An event still open at the end of the text was never ended: it is not read.
+    if (owner_ == Owner::kEvent && !done_) {
+      ScanProblem* problem = EventProblem();
+      if (problem) problem->closed = false;
+    }
+    return std::move(result_);
+  }
 
  private:
   enum class Owner { kNone, kEvent, kZone };
@@ -199,13 +206,33 @@ class CalendarScanner {
     return false;
   }
 
+  // The kNoEnd problem of the event being read, made on first use; null past the limit.
+  ScanProblem* EventProblem() {
+    if (eventProblem_ == kNone) {
+      if (result_.problems.size() >= kMaxScanProblems) return nullptr;
+      eventProblem_ = result_.problems.size();
+      result_.problems.push_back({ScanProblem::Kind::kNoEnd, event_.begin, 0, true, {}});
+    }
+    return &result_.problems[eventProblem_];
+  }
+
+  void AddProblem(ScanProblem::Kind kind, std::string_view value) {
+    if (result_.problems.size() >= kMaxScanProblems) return;
+    result_.problems.push_back({kind, event_.begin, 0, true, std::string(value.substr(0, 40))});
+  }
+
   void Begin(std::string_view component, std::size_t lineStart) {
     const bool isCalendar = EqualsIgnoreCase(component, "VCALENDAR");
+    // An event begun inside an event: the outer one's END:VEVENT is missing.
+    if (owner_ == Owner::kEvent && EqualsIgnoreCase(component, "VEVENT")) {
+      if (ScanProblem* problem = EventProblem()) ++problem->swallowed;
+    }
     if (foreignDepth_ == 0 && owner_ == Owner::kNone) {
       if (EqualsIgnoreCase(component, "VEVENT")) {
         owner_ = Owner::kEvent;
         event_ = ScannedEvent();
         event_.begin = lineStart;
+        eventProblem_ = kNone;
         facts_ = EventFacts();
         ownerDepth_ = open_.size() + 1;
       } else if (EqualsIgnoreCase(component, "VTIMEZONE")) {
@@ -249,6 +276,7 @@ class CalendarScanner {
       facts_.haveDtstart = true;
       bool isDate = false;
       facts_.dtstartKnown = ParseWallTime(value, &facts_.dtstart, &isDate);
+      if (!facts_.dtstartKnown) AddProblem(ScanProblem::Kind::kUnreadableStart, value);
     } else if (EqualsIgnoreCase(name, "DTEND")) {
       WallSeconds end = 0;
       bool isDate = false;
@@ -281,7 +309,10 @@ class CalendarScanner {
 
   void FinishEvent() {
     event_.end = base_ + reader_->position();
-    if (!facts_.haveDtstart && !event_.hasRecurrenceId) return;
+    if (!facts_.haveDtstart && !event_.hasRecurrenceId) {
+      AddProblem(ScanProblem::Kind::kNoStart, {});
+      return;
+    }
     if (!facts_.haveDtstart) {
       // A change without its own start keeps the start of the occurrence it changes.
       facts_.dtstart = event_.recurrenceId;
@@ -339,6 +370,8 @@ class CalendarScanner {
   ScannedZone zone_;
   std::vector<std::string> rules_;  // the event's RRULE values, reused from event to event
   RecurrenceRule rule_;
+  static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+  std::size_t eventProblem_ = kNone;  // the event's kNoEnd problem in result_.problems
 };
 
 }  // namespace

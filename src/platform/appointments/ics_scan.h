@@ -55,6 +55,20 @@ class TextBlocks {
   std::size_t room_ = 0;
 };
 
+// An event the scan found broken, for the explain mode.
+struct ScanProblem {
+  enum class Kind {
+    kNoEnd,            // BEGIN:VEVENT without its END:VEVENT
+    kNoStart,          // neither DTSTART nor RECURRENCE-ID: left out
+    kUnreadableStart,  // a DTSTART value that is no date or date-time
+  };
+  Kind kind = Kind::kNoEnd;
+  std::size_t offset = 0;     // of the event's BEGIN:VEVENT line
+  std::size_t swallowed = 0;  // kNoEnd: the events after it read as part of it
+  bool closed = true;         // kNoEnd: false when nothing ended it before the file did
+  std::string value;          // kUnreadableStart: the value as written, cut to 40 bytes
+};
+
 struct ScannedCalendar {
   // The text starts with BEGIN:VCALENDAR, or with a bare event or zone, read as if a
   // VCALENDAR held it and what follows.
@@ -65,7 +79,10 @@ struct ScannedCalendar {
   std::string calendarName;               // its X-WR-CALNAME, as written
   std::int64_t largestOffsetSeconds = 0;  // the largest TZOFFSETFROM/TZOFFSETTO magnitude
   TextBlocks uids;                        // the events' UIDs
+  std::vector<ScanProblem> problems;      // the first kMaxScanProblems, in file order
 };
+
+constexpr std::size_t kMaxScanProblems = 20;
 
 class CalendarSource;
 

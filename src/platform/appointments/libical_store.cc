@@ -87,8 +87,11 @@ class LibicalAppointmentStore final : public AppointmentStore {
     if (!path_.empty()) {
       ReadFile(path_, *index);
     } else {
-      const std::vector<std::string> paths = folder_.ListFiles();
+      std::vector<std::string> passedOver;
+      const std::vector<std::string> paths =
+          folder_.ListFiles(explain_.Listening() ? &passedOver : nullptr);
       folder_.ExplainFolder(paths.size(), explain_);
+      for (const std::string& line : passedOver) explain_.Say(line);
       for (const std::string& path : paths) ReadFile(path, *index);
     }
     index->Finish();
@@ -135,6 +138,48 @@ class LibicalAppointmentStore final : public AppointmentStore {
     for (const std::string& tzid : reading.droppedZones) {
       explain_.Say("calendar " + path + ": the time zone " + Quoted(tzid) +
                    " is left out as unsafe");
+    }
+    ExplainProblems(path, reading.problems);
+  }
+
+  // One line per broken event, named by the line of its BEGIN:VEVENT.
+  void ExplainProblems(const std::string& path, const std::vector<ScanProblem>& problems) {
+    if (problems.empty()) return;
+    FileBytes bytes;
+    const bool counted = folder_.Read(path, &bytes).ok();
+    for (const ScanProblem& problem : problems) {
+      std::string where = "calendar " + path;
+      if (counted && problem.offset <= bytes.view().size()) {
+        const std::string_view before = bytes.view().substr(0, problem.offset);
+        where += " line " + std::to_string(std::count(before.begin(), before.end(), '\n') + 1);
+      } else {
+        where += " at byte " + std::to_string(problem.offset);
+      }
+      switch (problem.kind) {
+        case ScanProblem::Kind::kNoEnd:
+          if (!problem.closed) {
+            where += ": BEGIN:VEVENT is never ended, so the event is left out";
+          } else {
+            where += ": BEGIN:VEVENT has no END:VEVENT before the next BEGIN:VEVENT";
+          }
+          if (problem.swallowed > 0) {
+            where += std::string(problem.closed ? "; " : ", and ") +
+                     std::to_string(problem.swallowed) +
+                     (problem.swallowed == 1 ? " event after it is" : " events after it are") +
+                     " read as part of it and lost";
+          }
+          explain_.Say(where + " (end each event with END:VEVENT)");
+          break;
+        case ScanProblem::Kind::kNoStart:
+          explain_.Say(where + ": the event has no DTSTART, so it is left out");
+          break;
+        case ScanProblem::Kind::kUnreadableStart:
+          explain_.Say(where + ": the event's DTSTART " + Quoted(problem.value) +
+                       " is not written as iCalendar writes a date (yyyymmdd) or a time "
+                       "(yyyymmddThhmmss, Z at the end for UTC): it is read as well as it can "
+                       "be, or left out");
+          break;
+      }
     }
   }
 

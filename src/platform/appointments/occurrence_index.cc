@@ -137,7 +137,7 @@ OccurrenceIndex::OccurrenceIndex(const LocalZone& local, std::int64_t* runWalkLe
 
 OccurrenceIndex::FileReading OccurrenceIndex::AddFile(std::unique_ptr<CalendarSource> source) {
   ScannedCalendar scan = ScanCalendarSource(*source);
-  FileReading reading{scan.isCalendar, scan.events.size(), {}};
+  FileReading reading{scan.isCalendar, scan.events.size(), {}, std::move(scan.problems)};
   if (!scan.isCalendar || scan.events.empty()) return reading;
   // A file read again in parts keeps its descriptor, up to a few such files.
   if (source->open() && ++openSources_ > kOpenSources) source->Release();

@@ -35,6 +35,7 @@ class OccurrenceIndex {
     // TZIDs of the file's VTIMEZONE definitions left out as unsafe, their times then read as
     // those of a zone without a definition.
     std::vector<std::string> droppedZones;
+    std::vector<ScanProblem> problems;  // broken events, for explanations
   };
 
   // Adds the events of one calendar file, after those of the files before it; a file that is

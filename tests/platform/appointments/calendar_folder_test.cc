@@ -1,11 +1,16 @@
 #include "platform/appointments/calendar_folder.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
 
 #include <string>
 #include <vector>
 
 #include "support/memory_files.h"
+#include "support/scratch_folder.h"
 
 namespace wendalore {
 namespace {
@@ -42,6 +47,34 @@ TEST(CalendarFolderTest, ListsCalendarFilesOnceEachSortedByPath) {
   for (const char* none : {"", "/missing", "/cal/a.ics"}) {
     EXPECT_TRUE(CalendarFolder(files, none).ListFiles().empty()) << none;
   }
+}
+
+// What looks meant as a calendar but is not read is named, for the explain mode.
+TEST(CalendarFolderTest, NamesTheEntriesItPassesOver) {
+  testing::ScratchFolder folder;
+  for (const char* name : {"read.ics", "x.ICS", "sub/y.Ics", "notes.txt"}) {
+    folder.Write(name, "BEGIN:VCALENDAR\r\nEND:VCALENDAR\r\n");
+  }
+  std::filesystem::create_symlink(folder / "gone.ics", folder / "dangling.ics");
+  std::filesystem::create_symlink(folder / "gone", folder / "mine");
+  ASSERT_EQ(::mkfifo((folder / "pipe.ics").c_str(), 0600), 0);
+  const std::unique_ptr<FileSystem> files = CreatePosixFileSystem();
+  std::vector<std::string> passedOver;
+  EXPECT_EQ(CalendarFolder(*files, folder.str()).ListFiles(&passedOver),
+            (Paths{folder / "read.ics"}));
+  const std::string nothing =
+      " passed over: it is a link to nothing (its target is missing); fix or remove the link";
+  std::sort(passedOver.begin(), passedOver.end());
+  EXPECT_EQ(passedOver,
+            (Paths{"calendar " + (folder / "dangling.ics") + nothing,
+                   "calendar " + (folder / "mine") + nothing,
+                   "calendar " + (folder / "pipe.ics") + " passed over: it is not a regular file",
+                   "calendar " + (folder / "sub/y.Ics") +
+                       " passed over: the name ends in \".Ics\", and only names ending in "
+                       "\".ics\" (lower case) are read; rename it",
+                   "calendar " + (folder / "x.ICS") +
+                       " passed over: the name ends in \".ICS\", and only names ending in "
+                       "\".ics\" (lower case) are read; rename it"}));
 }
 
 TEST(CalendarFolderTest, WalksThirtyTwoFoldersBelowTheRoot) {
