@@ -2,7 +2,7 @@
 #   make build            the program alone, in build/ (Release)
 #   make demo             build it and render the example layouts into build/demo/
 #   make test             build everything twice (normal, sanitizer) and run the whole suite in both
-#   make bench            time whole runs of the program
+#   make bench            time whole runs of the program (RUNS=n CASES=a,b COMPARE=other-build)
 #   make package          build the Debian package build/package/wendalore_VERSION_ARCH.deb
 #   make install          install build/ into PREFIX (default /usr/local; PREFIX=~/.local for yourself)
 #   make uninstall        remove what the last install put there (a DESTDIR stage too), keeping
@@ -49,7 +49,8 @@ test: test-normal test-asan
 
 bench: configure
 	@cmake --build "$(BUILD)" -j $(JOBS) --target benchmarks
-	@bash scripts/bench.sh "$(BUILD)"
+	@bash scripts/bench.sh "$(BUILD)" "$(or $(RUNS),30)" \
+	  "$(or $(CASES),empty,1000,10000,files10000,100000,1000000,heavy)" "$(COMPARE)"
 
 # The package is made from build/ as it is: the program, its manual and the examples.
 package: build

@@ -1,11 +1,14 @@
 #!/usr/bin/env python3
-"""Times whole runs of the program beside /bin/true and `wc -l` over the same calendar.
+"""Times whole runs of the program against their floor: `wc -l` over the same calendar plus a
+plain C program drawing three pictures (bench/floor.c), less one process start.
 
-    bench.py WORK [--runs N] [--cases a,b,...]
+    bench.py WORK [--runs N] [--cases a,b,...] [--compare OTHER_PROGRAM]
 
-WORK holds the program, Wendalore.ini, run_layout.xml, calendar_layout.xml and icon.png
-(scripts/bench.sh prepares it). Each case builds its Calendar folder, then runs the commands of
-the case in turn (program, /bin/true, wc -l) until each has its warm-up and N timed runs.
+WORK holds the program, the floor program and its font, Wendalore.ini, run_layout.xml,
+calendar_layout.xml and icon.png (scripts/bench.sh prepares it). Each case builds its Calendar
+folder, then runs the commands of the case in turn (program, floor, /bin/true, wc -l) until each
+has its warm-up and N timed runs. With --compare the cases are drawn by both programs on four
+check days under faketime instead, and their pictures compared byte for byte.
 Times are medians of wall-clock time from spawn to exit. Peak memory is the kernel's high-water
 mark of the resident set, anonymous and mapped file pages alike, taken in separate runs through
 GNU time: a child spawned straight from Python would report Python's own 14 MiB at the least,
@@ -103,10 +106,73 @@ def events(count):
         yield uid, "".join(e)
 
 
+HEAVY_SERIES = 2000
+HEAVY_EXDATES = 30823
+HEAVY_OVERRIDES = 10164
+
+
+def heavy_events():
+    """Yields the text of a heavy personal calendar kept for ten years: 2,000 series, most of
+    them without an end, with 30,823 EXDATEs and 10,164 changed occurrences spread over their
+    whole span (a few of them this-and-future changes)."""
+    rnd = random.Random(19991231)
+    pick = rnd.randrange
+    last = time.localtime().tm_year
+    for i in range(HEAVY_SERIES):
+        exdates = HEAVY_EXDATES // HEAVY_SERIES + (i < HEAVY_EXDATES % HEAVY_SERIES)
+        overrides = HEAVY_OVERRIDES // HEAVY_SERIES + (i < HEAVY_OVERRIDES % HEAVY_SERIES)
+        year = last - 10 + pick(9)
+        month, day = 1 + pick(12), 1 + pick(28)
+        hour, minute = 7 + pick(11), 15 * pick(4)
+        uid = f"heavy-{i}-4f1e@example.com"
+        daily = i % 4 == 0
+        step = 1 if daily else 7
+        span = 365 * (last + 1 - year)
+        start = time.mktime((year, month, day, 12, 0, 0, 0, 0, -1))
+
+        def occurrence(n):
+            t = time.localtime(start + n * step * 86400)
+            return stamp(t.tm_year, t.tm_mon, t.tm_mday, hour, minute)
+
+        count = span // step
+        e = [f"BEGIN:VEVENT\r\nUID:{uid}\r\nDTSTAMP:20250101T120000Z\r\nSEQUENCE:0\r\n",
+             f"DTSTART;TZID=Europe/Berlin:{stamp(year, month, day, hour, minute)}\r\n"
+             f"DTEND;TZID=Europe/Berlin:{stamp(year, month, day, hour + 1, minute)}\r\n"]
+        if daily:
+            e.append("RRULE:FREQ=DAILY\r\n")
+        else:
+            e.append(f"RRULE:FREQ=WEEKLY;BYDAY={DAYS[pick(5)]}\r\n")
+        taken = sorted(rnd.sample(range(1, count), exdates + overrides))
+        rnd.shuffle(taken)
+        skipped, moved = sorted(taken[:exdates]), sorted(taken[exdates:])
+        # Clients write EXDATEs one a line or several in one, as they come.
+        k = 0
+        while k < len(skipped):
+            group = skipped[k:k + 1 + pick(3)]
+            e.append("EXDATE;TZID=Europe/Berlin:" + ",".join(occurrence(n) for n in group) + "\r\n")
+            k += len(group)
+        e.append(f"SUMMARY:Series {i}\r\nDESCRIPTION:Standing meeting of group {i % 40}\\, "
+                 "with the minutes of the last one.\r\n"
+                 f"CATEGORIES:{CATEGORIES[pick(5)]}\r\nEND:VEVENT\r\n")
+        for j, n in enumerate(moved):
+            future = i % 500 == 0 and j == len(moved) - 1
+            e.append(f"BEGIN:VEVENT\r\nUID:{uid}\r\nDTSTAMP:20250101T120000Z\r\nSEQUENCE:1\r\n"
+                     f"RECURRENCE-ID;TZID=Europe/Berlin{';RANGE=THISANDFUTURE' if future else ''}:"
+                     f"{occurrence(n)}\r\n"
+                     f"DTSTART;TZID=Europe/Berlin:{occurrence(n)[:9]}{hour + 1:02d}{minute:02d}00\r\n"
+                     f"DTEND;TZID=Europe/Berlin:{occurrence(n)[:9]}{hour + 2:02d}{minute:02d}00\r\n"
+                     f"SUMMARY:Series {i} moved\r\nEND:VEVENT\r\n")
+        yield "".join(e)
+
+
 def write_calendar(folder, count, split):
     """One calendar.ics, or (split) one file per event as vdirsyncer keeps a CalDAV
     collection: each item a calendar of its own with the zone it uses. Returns the file names."""
     os.makedirs(folder, exist_ok=True)
+    if count == "heavy":
+        with open(os.path.join(folder, "calendar.ics"), "w", newline="") as out:
+            out.write(HEAD + ZONE + "".join(heavy_events()) + TAIL)
+        return ["calendar.ics"]
     if not split:
         with open(os.path.join(folder, "calendar.ics"), "w", newline="") as out:
             out.write(HEAD + ZONE)
@@ -186,17 +252,60 @@ CASES = {
     # name: (events, split into files, layout)
     "empty": (0, False, "run_layout.xml"),
     "1000": (1000, False, "calendar_layout.xml"),
+    "10000": (10000, False, "calendar_layout.xml"),
     "files10000": (10000, True, "calendar_layout.xml"),
     "100000": (100000, False, "calendar_layout.xml"),
     "1000000": (1000000, False, "calendar_layout.xml"),
+    "heavy": ("heavy", False, "calendar_layout.xml"),
 }
 TITLES = {
     "empty": "empty Calendar folder: header, month grid, date",
     "1000": "1,000 events, month grid with three icon rules",
-    "files10000": "10,000 files of one event each (vdirsyncer)",
+    "10000": "10,000 events in one file",
+    "files10000": "10,000 events in files of one event each (vdirsyncer)",
     "100000": "100,000 events in one file",
     "1000000": "1,000,000 events in one file",
+    "heavy": "heavy personal calendar (2,000 series, 30,823 EXDATEs, 10,164 changes)",
 }
+# The most a run may cost against its floor: `wc -l` over the same files plus the floor
+# program's three pictures, less the one process start they count twice.
+TARGETS = {"1000": 1.5, "10000": 1.5, "100000": 1.5, "1000000": 1.5, "files10000": 1.2,
+           "heavy": 4}
+RSS_TARGET = ("1000000", 0.3)
+# The days the pictures are compared on (--compare): a plain day, the two changes of daylight
+# saving time in Berlin and a leap day.
+CHECK_DAYS = ["2026-12-24 09:00:00", "2027-03-28 09:00:00", "2026-10-25 09:00:00",
+              "2028-02-29 09:00:00"]
+
+
+def pictures(folder):
+    return {n: open(os.path.join(folder, n), "rb").read()
+            for n in sorted(os.listdir(folder)) if n.endswith(".png")}
+
+
+def compare(program, other, layout, work):
+    """Runs both programs on each check day and returns the days whose pictures differ. Each
+    runs from WORK in turn, since the program reads its settings and calendar beside itself."""
+    import subprocess
+    cache = os.path.join(work, "fontcache")  # faketime's runs keep their fontconfig cache apart
+    mine = program + ".under-test"
+    if not os.path.exists(mine):
+        shutil.copy2(program, mine)
+    differ = []
+    for day in CHECK_DAYS:
+        drawn = []
+        for binary in (mine, other):
+            shutil.copy2(binary, program)
+            for n in os.listdir(work):
+                if n.endswith(".png") and n != "icon.png":
+                    os.remove(os.path.join(work, n))
+            subprocess.run(["faketime", "-f", "@" + day, program, layout], cwd=work, check=True,
+                           env=dict(ENV, XDG_CACHE_HOME=cache), stdout=subprocess.DEVNULL)
+            drawn.append({n: v for n, v in pictures(work).items() if n != "icon.png"})
+        if drawn[0] != drawn[1] or not drawn[0]:
+            differ.append(day)
+    shutil.copy2(mine, program)
+    return differ
 
 
 def main():
@@ -205,11 +314,19 @@ def main():
     parser.add_argument("--runs", type=int, default=30)
     parser.add_argument("--warmup", type=int, default=3)
     parser.add_argument("--cases", default=",".join(CASES))
+    parser.add_argument("--compare", help="another build of the program: check that both draw "
+                        "the same pictures on the check days, and time nothing")
     args = parser.parse_args()
     if not os.access(GNU_TIME, os.X_OK):
         sys.exit(f"{GNU_TIME} is missing (Debian package time; scripts/setup.sh installs it)")
     work = os.path.abspath(args.work)
+    # A fontconfig cache of the benchmark's own, which no other run (faketime's above all)
+    # makes stale: the runs time the program, not a scan of the font folders.
+    ENV["XDG_CACHE_HOME"] = os.path.join(work, "cache")
     program = os.path.join(work, "wendalore")
+    floor = [os.path.join(work, "floor"), os.path.join(work, "font.ttf"),
+             os.path.join(work, "floor-pictures")]
+    os.makedirs(floor[2], exist_ok=True)
     wc = shutil.which("wc")
     results = {}
     for case in args.cases.split(","):
@@ -219,50 +336,43 @@ def main():
         os.makedirs(calendar)
         names = write_calendar(calendar, count, split) if count else []
         size = sum(os.path.getsize(os.path.join(calendar, n)) for n in names)
-        commands = {"wendalore": [program, layout], "true": ["/bin/true"]}
+        if args.compare:
+            differ = compare(program, os.path.abspath(args.compare), layout, work)
+            print(f"{TITLES[case]}: " + (f"pictures DIFFER on {', '.join(differ)}" if differ else
+                                         f"the same pictures on all {len(CHECK_DAYS)} days"),
+                  flush=True)
+            results[case] = differ
+            continue
+        commands = {"wendalore": [program, layout], "floor": floor, "true": ["/bin/true"]}
         if names:
             commands["wc"] = [wc, "-l"] + [os.path.join("Calendar", n) for n in names]
-        runs = args.runs
-        t, rss = measure(commands, work, runs, args.warmup)
+        t, rss = measure(commands, work, args.runs, args.warmup)
         if fonts_rescanned(program, layout):
             print("  (fontconfig scanned font folders in these runs: its caches are stale or "
                   "locked, and the times include the scan)", flush=True)
-        results[case] = (t, rss, size)
+        base = t["floor"] + (t["wc"] - t["true"] if "wc" in t else 0)
+        results[case] = (t, rss, size, base)
         line = (f"{TITLES[case]}: {t['wendalore']:.2f} ms, peak {rss['wendalore'] / 1024:.1f} MiB"
-                f"; /bin/true {t['true']:.2f} ms")
+                f"; floor {base:.2f} ms (pictures {t['floor']:.2f} ms")
         if "wc" in t:
-            line += f"; wc -l {t['wc']:.2f} ms over {size / 2**20:.1f} MiB"
+            line += f", wc -l {t['wc']:.2f} ms over {size / 2**20:.1f} MiB"
+        line += f", /bin/true {t['true']:.2f} ms)"
         print(line, flush=True)
+    if args.compare:
+        sys.exit(1 if any(results.values()) else 0)
 
     print("\nratios against the targets (medians of "
           f"{args.runs} runs after {args.warmup} warm-up rounds, commands alternated)")
-    rows = []
-
-    def row(what, value, limit, unit="x"):
-        rows.append((what, value, limit, unit))
-
-    if "empty" in results:
-        t, _, _ = results["empty"]
-        row("empty folder / true", t["wendalore"] / t["true"], 4)
-    if "1000" in results:
-        t, rss, _ = results["1000"]
-        row("1,000 events / true", t["wendalore"] / t["true"], 6)
-        row("1,000 events peak RSS", rss["wendalore"] / 1024, 14, " MiB")
-    if "files10000" in results:
-        t, _, _ = results["files10000"]
-        budget = 10 * t["true"] + 12 * t["wc"]
-        row("10,000 files / (10 true + 12 wc)", t["wendalore"] / budget, 1)
-    for case, label in (("100000", "100,000"), ("1000000", "1,000,000")):
-        if case in results:
-            t, rss, size = results[case]
-            row(f"{label} events / wc", t["wendalore"] / t["wc"], 12)
-            row(f"{label} events peak RSS / calendar", rss["wendalore"] * 1024 / size, 1.3)
-    if "100000" in results and "1000000" in results:
-        row("time 1,000,000 / 100,000 events (linear: 10)",
-            results["1000000"][0]["wendalore"] / results["100000"][0]["wendalore"], 11)
-    for what, value, limit, unit in rows:
-        verdict = "ok" if value <= limit else "OVER"
-        print(f"  {what:<46} {value:7.2f}{unit}  target <= {limit}{unit}  {verdict}")
+    for case, (t, rss, size, base) in results.items():
+        ratio = t["wendalore"] / base
+        limit = TARGETS.get(case)
+        verdict = "" if limit is None else (
+            f"target <= {limit}x  " + ("met" if ratio <= limit else "NOT MET"))
+        print(f"  {TITLES[case].split(':')[0][:58]:<58} {ratio:6.2f}x floor  {verdict}")
+        if case == RSS_TARGET[0]:
+            share = rss["wendalore"] * 1024 / size
+            print(f"  {'  peak RSS / calendar file':<58} {share:6.2f}x        target <= "
+                  f"{RSS_TARGET[1]}x  " + ("met" if share <= RSS_TARGET[1] else "NOT MET"))
 
 
 if __name__ == "__main__":

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "calendar/date_pattern.h"
+#include "calendar/dates.h"
 #include "calendar/time_pattern.h"
 #include "platform/int32.h"
 #include "platform/text.h"
@@ -107,10 +108,16 @@ std::string KeyText(LocalKey key) {
 }  // namespace
 
 AgendaWindow AgendaWindowAt(const SYSTEMTIME& now, std::int32_t days) {
+  // A clock outside the supported years lists from the day the grid shows, and no day past the
+  // last one is listed.
+  const CivilDate date = LocalDateOf(now);
   AgendaWindow window;
-  window.now = KeyOf(now);
-  window.today = LocalDateOf(now);
-  window.days = std::clamp(days, std::int32_t{1}, kAgendaMaxDays);
+  window.now = MakeLocalKey(date.Year(), date.Month(), date.Day(), now.wHour, now.wMinute,
+                            now.wSecond);
+  window.today = date;
+  window.days = static_cast<std::int32_t>(
+      std::min<std::int64_t>(std::clamp(days, std::int32_t{1}, kAgendaMaxDays),
+                             DaysBetween(date, CivilDate::Last()) + 1));
   return window;
 }
 
@@ -120,7 +127,7 @@ bool ComesBefore(const AgendaEntry& a, const AgendaEntry& b) {
   if (a.day != b.day) return a.day < b.day;
   if (a.allDayLine != b.allDayLine) return a.allDayLine;
   if (a.start != b.start) return a.start < b.start;
-  return a.summary < b.summary;
+  return a.texts->summary < b.texts->summary;
 }
 
 // Keeps the first `keep` entries in order, counting the others.
@@ -145,8 +152,8 @@ AgendaSearch SearchAgenda(AppointmentStore& store, const AgendaWindow& window,
 
   AppointmentQuery query = filters;
   query.from = window.now;
-  const CivilDate pastWindow = window.Past();
-  query.until = MakeLocalKey(pastWindow.Year(), pastWindow.Month(), pastWindow.Day(), 0, 0, 0);
+  const CivilDate lastDay = window.Last();
+  query.until = window.Until();
   query.covering = true;
 
   Appointment item;
@@ -160,7 +167,14 @@ AgendaSearch SearchAgenda(AppointmentStore& store, const AgendaWindow& window,
       ++search.occurrences;
       const DaySpan span = CoveredDays(item);
       const CivilDate first = std::max(span.first, window.today);
-      const std::int64_t days = DaysBetween(first, std::min(span.past, pastWindow));
+      const std::int64_t days = DaysBetween(first, std::min(span.last, lastDay)) + 1;
+      // A long summary or many categories are held once, not once a day.
+      auto texts = std::make_shared<AgendaTexts>();
+      texts->summary = std::move(item.subject);
+      texts->location = std::move(item.location);
+      texts->calendarName = std::move(item.calendarName);
+      texts->categories = std::move(item.categories);
+      const std::shared_ptr<const AgendaTexts> shared = std::move(texts);
       for (std::int64_t n = 0; n < days; ++n) {
         const CivilDate day = first.AddDays(n);
         AgendaEntry entry;
@@ -171,10 +185,7 @@ AgendaSearch SearchAgenda(AppointmentStore& store, const AgendaWindow& window,
         entry.minute = item.start.wMinute;
         entry.dayOfSpan = static_cast<int>(DaysBetween(span.first, day) + 1);
         entry.spanDays = static_cast<int>(std::min<std::int64_t>(span.Days(), 99999));
-        entry.summary = item.subject;
-        entry.location = item.location;
-        entry.calendarName = item.calendarName;
-        entry.categories = item.categories;
+        entry.texts = shared;
         search.entries.push_back(std::move(entry));
         if (keep < SIZE_MAX / 2 && search.entries.size() >= 2 * keep + 64) KeepFirst(keep, &search);
       }
@@ -263,16 +274,17 @@ struct EntryParts {
 
 EntryParts PartsOf(const AgendaEntry& entry, const AgendaFields& fields) {
   EntryParts parts;
-  if (fields.showCalendarName && !entry.calendarName.empty()) {
-    parts.main = entry.calendarName + u": ";
+  const AgendaTexts& texts = *entry.texts;
+  if (fields.showCalendarName && !texts.calendarName.empty()) {
+    parts.main = texts.calendarName + u": ";
   }
-  parts.main += entry.summary;
+  parts.main += texts.summary;
   if (entry.dayOfSpan > 1) {
     parts.counter = u" (" + Utf8ToUtf16(std::to_string(entry.dayOfSpan)) + u"/" +
                     Utf8ToUtf16(std::to_string(entry.spanDays)) + u")";
   }
-  if (fields.showLocation && !entry.location.empty()) {
-    parts.location = std::u16string(kLocationSeparator) + entry.location;
+  if (fields.showLocation && !texts.location.empty()) {
+    parts.location = std::u16string(kLocationSeparator) + texts.location;
   }
   parts.main = OneLine(parts.main);
   parts.location = OneLine(parts.location);
@@ -326,6 +338,11 @@ std::unique_ptr<Surface> RenderAgenda(const ElementSpec& spec, const TextService
   dc.DrawText(u"Ag", &lineBox, DT_CALCRECT | DT_SINGLELINE);
   const std::int32_t lineHeight = std::max(lineBox.bottom, 1);
 
+  // A given height holds whole lines only, so that no line is cut through and the `more` line
+  // shows.
+  std::int32_t lineCap = AgendaLines(fields);
+  if (spec.height > 0) lineCap = std::clamp(spec.height / lineHeight, std::int32_t{1}, lineCap);
+
   // What is searched, and what was found.
   const AgendaWindow window = AgendaWindowAt(now, AgendaDays(fields));
   AgendaSearch search;
@@ -333,10 +350,10 @@ std::unique_ptr<Surface> RenderAgenda(const ElementSpec& spec, const TextService
   const bool filtersFit = RuleQuery(filters, fields.category, fields.subject, &filters);
   // No more entries can be drawn than lines.
   if (filtersFit) {
-    search = SearchAgenda(store, window, filters, static_cast<std::size_t>(AgendaLines(fields)));
+    search = SearchAgenda(store, window, filters, static_cast<std::size_t>(lineCap));
   }
   if (explain.Listening()) {
-    explain.Say("window " + KeyText(window.now) + " to " + DayText(window.Past()) + " 00:00 (" +
+    explain.Say("window " + KeyText(window.now) + " to " + KeyText(window.Until()) + " (" +
                 std::to_string(window.days) + (window.days == 1 ? " day)" : " days)"));
     if (!filtersFit) {
       explain.Say("category " + Quoted(*fields.category) +
@@ -351,8 +368,8 @@ std::unique_ptr<Surface> RenderAgenda(const ElementSpec& spec, const TextService
     }
   }
   std::int32_t cut = 0;
-  const std::vector<AgendaLine> lines = LayOutAgenda(search.entries, AgendaLines(fields),
-                                                     fields.more.has_value(), &cut, search.dropped);
+  const std::vector<AgendaLine> lines =
+      LayOutAgenda(search.entries, lineCap, fields.more.has_value(), &cut, search.dropped);
   if (explain.Listening()) {
     for (const AgendaLine& line : lines) {
       if (line.kind != AgendaLineKind::kEntry) continue;
@@ -365,7 +382,11 @@ std::unique_ptr<Surface> RenderAgenda(const ElementSpec& spec, const TextService
   }
   if (cut > 0) {
     explain.Say(std::to_string(cut) + (cut == 1 ? " occurrence line" : " occurrence lines") +
-                " left out: lines=" + std::to_string(AgendaLines(fields)) + " caps the list");
+                " left out: " +
+                (lineCap < AgendaLines(fields)
+                     ? "height=" + std::to_string(spec.height) + " holds " +
+                           std::to_string(lineCap) + (lineCap == 1 ? " line" : " lines")
+                     : "lines=" + std::to_string(lineCap) + " caps the list"));
   }
 
   // The icon rule of each entry: the first whose search would find it.
@@ -386,7 +407,7 @@ std::unique_ptr<Surface> RenderAgenda(const ElementSpec& spec, const TextService
     for (const IconRule& rule : spec.icons) {
       AppointmentQuery query;
       if (rule.image && RuleQuery(query, rule.category, rule.subject, &query) &&
-          PassesFilters(query, entry.categories, entry.summary)) {
+          PassesFilters(query, entry.texts->categories, entry.texts->summary)) {
         return &rule;
       }
     }

@@ -14,6 +14,7 @@
 #include "platform/appointments/appointments.h"
 #include "platform/drawing/drawing.h"
 #include "platform/drawing/surface.h"
+#include "platform/local_time.h"
 #include "render/holiday_calendars.h"
 #include "render/render_frame.h"
 
@@ -28,10 +29,23 @@ struct AgendaWindow {
   CivilDate today;
   std::int32_t days = 0;
 
-  CivilDate Past() const { return today.AddDays(days); }  // the first day after the window
+  CivilDate Last() const { return today.AddDays(days - 1); }  // the window's last day
+  // The first second after the window.
+  LocalKey Until() const {
+    const CivilDate last = Last();
+    return MakeLocalKey(last.Year(), last.Month(), last.Day(), 0, 0, 0) + kSecondsPerDay;
+  }
 };
 
 AgendaWindow AgendaWindowAt(const SYSTEMTIME& now, std::int32_t days);
+
+// What an occurrence says, held once for all the days it is listed on.
+struct AgendaTexts {
+  std::u16string summary;
+  std::u16string location;
+  std::u16string calendarName;
+  std::vector<std::u16string> categories;
+};
 
 // One occurrence on one day of the window.
 struct AgendaEntry {
@@ -44,10 +58,7 @@ struct AgendaEntry {
   int minute = 0;
   int dayOfSpan = 1;  // its ` (k/n)` counter, shown on the later days
   int spanDays = 1;
-  std::u16string summary;
-  std::u16string location;
-  std::u16string calendarName;
-  std::vector<std::u16string> categories;
+  std::shared_ptr<const AgendaTexts> texts = std::make_shared<const AgendaTexts>();
 };
 
 // What the search gave.

@@ -90,7 +90,7 @@ void DrawAppointmentIcons(DrawingContext& dc, const std::vector<IconRule>& icons
 
   const AppointmentQuery month = MonthQuery(grid.first, false);
   const CivilDate monthFirst = grid.first;
-  const CivilDate monthPast = monthFirst.AddDays(grid.days);
+  const CivilDate monthLast = monthFirst.LastOfMonth();
 
   int number = 0;
   for (const IconRule& rule : icons) {
@@ -121,7 +121,7 @@ void DrawAppointmentIcons(DrawingContext& dc, const std::vector<IconRule>& icons
       if (rule.everyDay) {
         DaySpan span = CoveredDays(item);
         span.first = std::max(span.first, monthFirst);
-        span.past = std::min(span.past, monthPast);
+        span.last = std::min(span.last, monthLast);
         first = span.first;
         count = std::max<std::int64_t>(span.Days(), 0);
       }

@@ -8,12 +8,13 @@
 
 namespace wendalore {
 
-// The days [first, past).
+// The days from `first` to `last`, both covered. The last is kept, not the day after it, which
+// 31 December 9999 does not have.
 struct DaySpan {
   CivilDate first;
-  CivilDate past;
+  CivilDate last;
 
-  std::int64_t Days() const { return (past.SysDays() - first.SysDays()).count(); }
+  std::int64_t Days() const { return (last.SysDays() - first.SysDays()).count() + 1; }
 };
 
 // An all-day appointment covers its days up to its end day, which it does not cover (at least

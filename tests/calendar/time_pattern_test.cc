@@ -33,6 +33,9 @@ TEST(TimePatternTest, FieldsAndCopiedCharacters) {
   }
   EXPECT_EQ(FormatTimePattern(u"h tt", 18, 0, u"vorm.", u"nachm."), u"6 nachm.");
   EXPECT_EQ(FormatTimePattern(u"htt", 6, 0, u"", u""), u"6") << "an empty AM text";
+  EXPECT_EQ(FormatTimePattern(u"h t", 6, 0, u"\U0001F305 morning", u"PM"), u"6 \U0001F305")
+      << "the first character of an AM text outside the BMP, whole";
+  EXPECT_EQ(FormatTimePattern(u"h t", 18, 0, u"AM", u"\U0001F319"), u"6 \U0001F319");
 }
 
 }  // namespace

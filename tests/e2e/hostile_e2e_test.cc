@@ -8,8 +8,11 @@
 
 #include <chrono>
 #include <ctime>
+#include <filesystem>
 #include <random>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "support/run_program.h"
 
@@ -37,9 +40,43 @@ std::string ManyPictures() {
   return layout.append("</wendalore>");
 }
 
+// faketime's library, preloaded straight into the program so that a kill reaches the run itself
+// and not a wrapper; empty when it is not installed (the runs then read the real clock).
+std::string FaketimeLibrary() {
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator("/usr/lib", error)) {
+    const auto library = entry.path() / "faketime" / "libfaketime.so.1";
+    if (std::filesystem::exists(library, error)) return library.string();
+  }
+  return {};
+}
+
+// The environment of a run on a fixed day: pictures drawn a moment apart must match, also when
+// the real clock passes midnight between them.
+std::vector<std::string> FixedDayEnvironment() {
+  std::vector<std::string> env;
+  for (char** e = environ; *e != nullptr; ++e) {
+    const std::string_view entry(*e);
+    if (entry.starts_with("LD_PRELOAD=") || entry.starts_with("FAKETIME=") ||
+        entry.starts_with("ASAN_OPTIONS=")) {
+      continue;
+    }
+    env.emplace_back(entry);
+  }
+  env.push_back("LD_PRELOAD=" + FaketimeLibrary());
+  env.push_back("FAKETIME=@2008-02-24 12:00:00");
+  // faketime is preloaded ahead of the sanitizer runtime in sanitizer builds.
+  env.push_back("ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=1");
+  return env;
+}
+
 class Spawned {
  public:
   Spawned(const std::string& program, const std::string& layout, const std::string& folder) {
+    static const std::vector<std::string> environment = FixedDayEnvironment();
+    std::vector<char*> envp;
+    for (const std::string& entry : environment) envp.push_back(const_cast<char*>(entry.c_str()));
+    envp.push_back(nullptr);
     std::vector<std::string> argv = {program, layout};
     std::vector<char*> args;
     for (auto& a : argv) args.push_back(a.data());
@@ -49,7 +86,9 @@ class Spawned {
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-    if (posix_spawn(&pid_, args[0], &actions, nullptr, args.data(), environ) != 0) pid_ = -1;
+    if (posix_spawn(&pid_, args[0], &actions, nullptr, args.data(), envp.data()) != 0) {
+      pid_ = -1;
+    }
     posix_spawn_file_actions_destroy(&actions);
   }
   ~Spawned() { Wait(); }
@@ -75,7 +114,7 @@ class HostileRuns : public ::testing::Test {
  protected:
   HostileRuns() {
     install_.folder.Write("layout.xml", ManyPictures());
-    // Every run draws the same day, so a new picture has the bytes of the old one.
+    // Every run draws the same fixed day, so a new picture has the bytes of the old one.
     Spawned first(install_.program(), "layout.xml", install_.folder.path().string());
     EXPECT_EQ(first.Wait(), 0);
     for (int i = 0; i < kPictures; ++i) reference_.push_back(Read(i));
@@ -99,8 +138,14 @@ class HostileRuns : public ::testing::Test {
       ++*temporaries;
     }
   }
+  // Old by the runs' fixed clock: a day before it.
   void AgeTemporaries() const {
-    const std::time_t old = std::time(nullptr) - 120;
+    std::tm day{};
+    day.tm_year = 2008 - 1900;
+    day.tm_mon = 1;
+    day.tm_mday = 23;
+    day.tm_hour = 12;
+    const std::time_t old = ::timegm(&day);
     const timespec times[2] = {{old, 0}, {old, 0}};
     for (const std::string& name : install_.folder.Entries()) {
       if (name[0] == '.') ::utimensat(AT_FDCWD, (install_.folder / name).c_str(), times, 0);

@@ -327,5 +327,46 @@ TEST_F(AgendaDrawingTest, ExplainsTheWindowWhatWasFoundAndWhatWasCut) {
   EXPECT_TRUE(cutSaid) << explain_.All();
 }
 
+TEST_F(AgendaDrawingTest, AGivenHeightHoldsWholeLinesWithTheMoreLineLast) {
+  store_.appointments = {{u"a", At(2027, 3, 30, 12), {}, At(2027, 3, 30, 13)},
+                         {u"b", At(2027, 3, 30, 14), {}, At(2027, 3, 30, 15)},
+                         {u"c", At(2027, 3, 30, 16), {}, At(2027, 3, 30, 17)},
+                         {u"d", At(2027, 3, 30, 18), {}, At(2027, 3, 30, 19)}};
+  spec_.width = 120;
+  fields().lines = 8;
+  fields().more = u"more";
+  const struct {
+    std::int32_t height;
+    int wholeLines;
+    int leftOut;
+  } cases[] = {
+      // The heading, one entry and "+3 more": half a fourth line would be cut through.
+      {3 * lineHeight_ + lineHeight_ / 2, 3, 3},
+      {3 * lineHeight_, 3, 3},
+      {lineHeight_ / 2, 1, 4},  // too low for one line: "+4 more" is drawn as before
+  };
+  for (const auto& c : cases) {
+    spec_.height = c.height;
+    explain_.lines.clear();
+    const auto surface = Render(At(2027, 3, 30, 9));
+    ASSERT_TRUE(surface) << c.height;
+    EXPECT_EQ(surface->Height(), c.height + 2 * spec_.marginy) << c.height;
+    const std::string said = c.wholeLines == 1 ? "1 line" : std::to_string(c.wholeLines) + " lines";
+    EXPECT_TRUE(explain_.Heard(std::to_string(c.leftOut) +
+                               " occurrence lines left out: height=" + std::to_string(c.height) +
+                               " holds " + said))
+        << c.height << "\n" << explain_.All();
+    if (c.wholeLines > 1) {
+      EXPECT_GT(DrawnInLine(*surface, c.wholeLines - 1), 0) << c.height << ": the more line";
+    }
+    // Below the last whole line nothing is drawn.
+    for (int y = spec_.marginy + c.wholeLines * lineHeight_; y < surface->Height(); ++y) {
+      for (int x = 0; x < surface->Width(); ++x) {
+        ASSERT_EQ(surface->At(x, y), kKey) << c.height << " at " << x << "," << y;
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace wendalore

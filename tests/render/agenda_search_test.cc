@@ -7,6 +7,7 @@
 
 #include "platform/appointments/appointment_store_support.h"
 #include "platform/appointments/libical_store.h"
+#include "platform/local_time.h"
 #include "platform/text.h"
 #include "render/agenda_renderer.h"
 #include "support/dates.h"
@@ -33,7 +34,7 @@ std::string Describe(const AgendaEntry& entry) {
     std::snprintf(when, sizeof when, "%04d-%02d-%02d %02d:%02d", year, month, day, entry.hour,
                   entry.minute);
   }
-  std::string text = std::string(when) + " " + Utf16ToUtf8(entry.summary);
+  std::string text = std::string(when) + " " + Utf16ToUtf8(entry.texts->summary);
   if (entry.dayOfSpan > 1) {
     text += " (" + std::to_string(entry.dayOfSpan) + "/" + std::to_string(entry.spanDays) + ")";
   }
@@ -128,14 +129,65 @@ TEST_F(AgendaWindowTest, OccurrencesCarryTheirPlaceAndCalendar) {
   ASSERT_EQ(search.entries.size(), 3u);
   EXPECT_EQ(search.occurrences, 3);
   const AgendaEntry& meeting = search.entries[2];
-  EXPECT_EQ(meeting.location, u"Room 4");
-  EXPECT_EQ(meeting.calendarName, u"Family");
+  EXPECT_EQ(meeting.texts->location, u"Room 4");
+  EXPECT_EQ(meeting.texts->calendarName, u"Family");
   AgendaFields fields;
   EXPECT_EQ(AgendaEntryText(meeting, fields), u"Weekly meeting");
   fields.showLocation = true;
   fields.showCalendarName = true;
   EXPECT_EQ(AgendaEntryText(meeting, fields), u"Family: Weekly meeting \u2014 Room 4");
   EXPECT_EQ(AgendaEntryText(search.entries[0], fields), u"Family: Trip to the coast (2/4)");
+}
+
+TEST_F(AgendaWindowTest, AnOccurrenceOverManyDaysHoldsItsTextsOnce) {
+  // A summary of megabytes or thousands of categories must not be copied once a day.
+  const AgendaSearch search = SearchAgenda(*store_, AgendaWindowAt(At(2027, 3, 30, 10), 3), {});
+  std::vector<const AgendaEntry*> trip;
+  for (const AgendaEntry& entry : search.entries) {
+    if (entry.texts->summary == u"Trip to the coast") trip.push_back(&entry);
+  }
+  ASSERT_EQ(trip.size(), 3u);
+  EXPECT_EQ(trip[0]->texts.get(), trip[1]->texts.get());
+  EXPECT_EQ(trip[0]->texts.get(), trip[2]->texts.get());
+  EXPECT_NE(trip[0]->day, trip[2]->day);
+}
+
+TEST(AgendaWindowEdgeTest, StaysWithinTheSupportedYears) {
+  const struct {
+    const char* what;
+    SYSTEMTIME now;
+    int days;
+    CivilDate today;
+    int expectedDays;
+  } cases[] = {
+      {"an ordinary week", At(2027, 3, 30, 10), 7, *CivilDate::Of(2027, 3, 30), 7},
+      {"the last day of 9999", At(9999, 12, 31, 20), 7, *CivilDate::Of(9999, 12, 31), 1},
+      {"three days before the end", At(9999, 12, 29, 10), 366, *CivilDate::Of(9999, 12, 29), 3},
+      {"the first day of 1583", At(1583, 1, 1, 0), 366, *CivilDate::Of(1583, 1, 1), 366},
+      {"a clock before 1583", At(1400, 3, 1, 10), 7, *CivilDate::Of(1583, 3, 1), 7},
+  };
+  for (const auto& c : cases) {
+    const AgendaWindow window = AgendaWindowAt(c.now, c.days);
+    EXPECT_EQ(window.today, c.today) << c.what;
+    EXPECT_EQ(window.days, c.expectedDays) << c.what;
+    const CivilTime now = CivilFromLocalKey(window.now);
+    EXPECT_EQ(CivilDate::Of(now.year, now.month, now.day), c.today) << c.what;
+    EXPECT_EQ(now.hour, c.now.wHour) << c.what;
+  }
+}
+
+TEST(AgendaWindowEdgeTest, ListsTheLastDayOf9999) {
+  FakeAppointmentStore store;
+  store.appointments = {
+      {u"Last day", At(9999, 12, 31), {}, At(10000, 1, 1), true},
+      {u"Evening", At(9999, 12, 31, 21), {}, At(9999, 12, 31, 22)},
+      {u"Late", At(9999, 12, 31, 23), {}, At(10000, 1, 1, 1)},
+  };
+  const AgendaSearch search = SearchAgenda(store, AgendaWindowAt(At(9999, 12, 31, 10), 7), {});
+  EXPECT_EQ(Describe(search), (Lines{"9999-12-31 all-day Last day", "9999-12-31 21:00 Evening",
+                                     "9999-12-31 23:00 Late"}));
+  ASSERT_EQ(store.findQueries.size(), 1u);
+  EXPECT_EQ(store.findQueries[0].until, MakeLocalKey(10000, 1, 1, 0, 0, 0));
 }
 
 TEST(AgendaOrderTest, AllDayLinesFirstThenByStartThenBySummary) {

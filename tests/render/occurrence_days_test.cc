@@ -36,7 +36,30 @@ TEST(OccurrenceDaysTest, AllDayUpToItsEndTimedEveryDayItTouches) {
     const DaySpan span = CoveredDays(a);
     EXPECT_EQ(span.first, CivilDate::Of(2027, 3, 1)->AddDays(c.firstDay - 1)) << c.what;
     EXPECT_EQ(span.Days(), c.days) << c.what;
-    EXPECT_EQ(DaysBetween(span.first, span.past), c.days) << c.what;
+    EXPECT_EQ(DaysBetween(span.first, span.last) + 1, c.days) << c.what;
+  }
+}
+
+TEST(OccurrenceDaysTest, TheLastDayOf9999IsCovered) {
+  const struct {
+    const char* what;
+    SYSTEMTIME start, end;
+    bool allDay;
+  } cases[] = {
+      {"all-day, ending on the day after it", At(9999, 12, 31), At(10000, 1, 1), true},
+      {"timed, to the midnight after it", At(9999, 12, 31, 22), At(10000, 1, 1), false},
+      {"timed, past that midnight", At(9999, 12, 31, 22), At(10000, 1, 1, 2), false},
+      {"an hour of it", At(9999, 12, 31, 20), At(9999, 12, 31, 21), false},
+  };
+  for (const auto& c : cases) {
+    Appointment a;
+    a.start = c.start;
+    a.end = c.end;
+    a.allDay = c.allDay;
+    const DaySpan span = CoveredDays(a);
+    EXPECT_EQ(span.first, CivilDate::Last()) << c.what;
+    EXPECT_EQ(span.last, CivilDate::Last()) << c.what;
+    EXPECT_EQ(span.Days(), 1) << c.what;
   }
 }
 

@@ -17,7 +17,7 @@ struct Walk {
   FileSystem& files;
   std::vector<std::string>* passedOver;  // null when nobody listens
   std::set<FileIdentity> folders;
-  std::vector<std::pair<std::string, FileIdentity>> found;
+  std::vector<std::pair<std::string, FileStatus>> found;
   std::size_t entries = 0;  // names listed over the whole walk
   bool ended = false;       // the entries ran out: nothing more is looked at
 };
@@ -76,7 +76,7 @@ void WalkFolder(const std::string& folder, int depth, Walk* walk) {
         subfolders.push_back(std::move(path));
       }
     } else if (status.kind == FileKind::kRegular && EndsWithIcs(name)) {
-      walk->found.push_back({std::move(path), status.identity});
+      walk->found.push_back({std::move(path), status});
     } else if (walk->passedOver) {
       const std::string why = PassedOverReason(walk->files, path, name, status.kind);
       if (!why.empty()) walk->passedOver->push_back("calendar " + path + " passed over: " + why);
@@ -97,10 +97,14 @@ std::vector<std::string> CalendarFolder::ListFiles(std::vector<std::string>* pas
   std::string path = folder_;
   while (path.size() > 1 && path.back() == '/') path.pop_back();
   WalkFolder(path, 0, &walk);
-  std::sort(walk.found.begin(), walk.found.end());
+  std::sort(walk.found.begin(), walk.found.end(),
+            [](const auto& a, const auto& b) { return a.first < b.first; });
   std::set<FileIdentity> seen;
-  for (auto& [file, identity] : walk.found) {
-    if (seen.insert(identity).second) result.push_back(std::move(file));
+  listed_.clear();
+  for (auto& [file, status] : walk.found) {
+    if (!seen.insert(status.identity).second) continue;
+    listed_.emplace(file, status);
+    result.push_back(std::move(file));
   }
   return result;
 }
@@ -110,7 +114,11 @@ Status CalendarFolder::Read(const std::string& path, FileBytes* content) const {
 }
 
 ErrorOr<std::unique_ptr<CalendarSource>> CalendarFolder::Open(const std::string& path) const {
-  return CalendarSource::Open(files_, path, kMaxCalendarFileBytes);
+  const auto listed = listed_.find(path);
+  if (listed == listed_.end()) return CalendarSource::Open(files_, path, kMaxCalendarFileBytes);
+  const FileStatus status = listed->second;
+  listed_.erase(listed);  // looked at afresh when opened again
+  return CalendarSource::Open(files_, path, status, kMaxCalendarFileBytes);
 }
 
 void CalendarFolder::ExplainFolder(std::size_t files, Explain& explain) const {

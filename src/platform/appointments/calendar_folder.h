@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/appointments/calendar_source.h"
@@ -39,6 +40,8 @@ class CalendarFolder {
  private:
   FileSystem& files_;
   std::string folder_;
+  // What the last listing saw of each file, so that opening it does not look again.
+  mutable std::unordered_map<std::string, FileStatus> listed_;
 };
 
 }  // namespace wendalore

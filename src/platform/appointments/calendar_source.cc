@@ -26,7 +26,15 @@ ErrorOr<std::unique_ptr<CalendarSource>> CalendarSource::Open(FileSystem& files,
                                                               std::size_t maxBytes,
                                                               std::size_t heldBytes,
                                                               std::size_t chunkBytes) {
-  const FileStatus status = files.StatusOf(path);
+  return Open(files, path, files.StatusOf(path), maxBytes, heldBytes, chunkBytes);
+}
+
+ErrorOr<std::unique_ptr<CalendarSource>> CalendarSource::Open(FileSystem& files,
+                                                              const std::string& path,
+                                                              const FileStatus& status,
+                                                              std::size_t maxBytes,
+                                                              std::size_t heldBytes,
+                                                              std::size_t chunkBytes) {
   std::unique_ptr<CalendarSource> source(new CalendarSource());
   // What is no regular file is read whole too: the reading says what it is instead.
   if (status.kind != FileKind::kRegular || status.size <= heldBytes) {

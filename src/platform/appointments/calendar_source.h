@@ -28,6 +28,11 @@ class CalendarSource {
   static ErrorOr<std::unique_ptr<CalendarSource>> Open(
       FileSystem& files, const std::string& path, std::size_t maxBytes,
       std::size_t heldBytes = kHeldCalendarBytes, std::size_t chunkBytes = kCalendarChunkBytes);
+  // The same for a file whose status the caller has just read (a folder's walk): only the
+  // reading itself looks at the file again.
+  static ErrorOr<std::unique_ptr<CalendarSource>> Open(
+      FileSystem& files, const std::string& path, const FileStatus& status, std::size_t maxBytes,
+      std::size_t heldBytes = kHeldCalendarBytes, std::size_t chunkBytes = kCalendarChunkBytes);
   // Text already in memory.
   static std::unique_ptr<CalendarSource> Held(std::string text);
 

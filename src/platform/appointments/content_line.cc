@@ -4,36 +4,59 @@
 
 namespace wendalore {
 
-bool ContentLineReader::Next(std::string_view* line, std::size_t* start) {
+bool ContentLineReader::NextHead(std::string_view* head, std::size_t* start) {
   const std::size_t size = text_.size();
+  const char* base = text_.data();
   while (pos_ < size) {
     const std::size_t lineStart = pos_;
-    const char* base = text_.data();
     const void* nl = std::memchr(base + pos_, '\n', size - pos_);
-    std::size_t lineEnd = nl ? static_cast<const char*>(nl) - base : size;
+    const std::size_t lineEnd = nl ? static_cast<const char*>(nl) - base : size;
     pos_ = nl ? lineEnd + 1 : size;
     std::size_t contentEnd = lineEnd;
     if (contentEnd > lineStart && base[contentEnd - 1] == '\r') --contentEnd;
-    if (pos_ < size && (base[pos_] == ' ' || base[pos_] == '\t')) {
-      unfolded_.assign(base + lineStart, contentEnd - lineStart);
-      while (pos_ < size && (base[pos_] == ' ' || base[pos_] == '\t')) {
-        const std::size_t partStart = pos_ + 1;
-        const void* next = std::memchr(base + partStart, '\n', size - partStart);
-        const std::size_t partEnd = next ? static_cast<const char*>(next) - base : size;
-        pos_ = next ? partEnd + 1 : size;
-        std::size_t partContentEnd = partEnd;
-        if (partContentEnd > partStart && base[partContentEnd - 1] == '\r') --partContentEnd;
-        unfolded_.append(base + partStart, partContentEnd - partStart);
-      }
-      *line = unfolded_;
-      lastWasFolded_ = true;
-    } else {
-      *line = text_.substr(lineStart, contentEnd - lineStart);
-      lastWasFolded_ = false;
-    }
-    if (line->empty()) continue;
+    folded_ = pos_ < size && (base[pos_] == ' ' || base[pos_] == '\t');
+    if (!folded_ && contentEnd == lineStart) continue;
+    *head = text_.substr(lineStart, contentEnd - lineStart);
     *start = lineStart;
     return true;
+  }
+  return false;
+}
+
+std::string_view ContentLineReader::Join(std::string_view head) {
+  lastWasFolded_ = folded_;
+  if (!folded_) return head;
+  const std::size_t size = text_.size();
+  const char* base = text_.data();
+  unfolded_.assign(head);
+  while (pos_ < size && (base[pos_] == ' ' || base[pos_] == '\t')) {
+    const std::size_t partStart = pos_ + 1;
+    const void* next = std::memchr(base + partStart, '\n', size - partStart);
+    const std::size_t partEnd = next ? static_cast<const char*>(next) - base : size;
+    pos_ = next ? partEnd + 1 : size;
+    std::size_t partContentEnd = partEnd;
+    if (partContentEnd > partStart && base[partContentEnd - 1] == '\r') --partContentEnd;
+    unfolded_.append(base + partStart, partContentEnd - partStart);
+  }
+  folded_ = false;
+  return unfolded_;
+}
+
+void ContentLineReader::SkipFolds() {
+  const std::size_t size = text_.size();
+  const char* base = text_.data();
+  while (pos_ < size && (base[pos_] == ' ' || base[pos_] == '\t')) {
+    const void* next = std::memchr(base + pos_ + 1, '\n', size - pos_ - 1);
+    pos_ = next ? static_cast<std::size_t>(static_cast<const char*>(next) - base) + 1 : size;
+  }
+  folded_ = false;
+}
+
+bool ContentLineReader::Next(std::string_view* line, std::size_t* start) {
+  std::string_view head;
+  while (NextHead(&head, start)) {
+    *line = Join(head);
+    if (!line->empty()) return true;
   }
   return false;
 }

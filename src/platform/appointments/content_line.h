@@ -13,6 +13,13 @@ class ContentLineReader {
   explicit ContentLineReader(std::string_view text) : text_(text) {}
   // The next logical line without its line break; `start` is its offset in the text.
   bool Next(std::string_view* line, std::size_t* start);
+  // The same in two steps, so that a line not wanted is passed over without joining its folds:
+  // the first physical line of the next logical one (never empty unless folded lines follow),
+  // then Join for the whole line or SkipFolds to pass over the rest.
+  bool NextHead(std::string_view* head, std::size_t* start);
+  bool folded() const { return folded_; }
+  std::string_view Join(std::string_view head);
+  void SkipFolds();
   std::size_t position() const { return pos_; }
   // Whether the last line was joined from several (and so lives in the reader).
   bool lastWasFolded() const { return lastWasFolded_; }
@@ -23,6 +30,7 @@ class ContentLineReader {
   std::size_t pos_ = 0;
   std::string unfolded_;
   bool lastWasFolded_ = false;
+  bool folded_ = false;  // continuation lines follow the head
 };
 
 // Splits "NAME;PARAMS:VALUE"; `params` keeps its leading ';'. Quoted parameter values may hold

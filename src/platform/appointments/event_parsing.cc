@@ -43,6 +43,99 @@ bool IsLibicalProperty(std::string_view name) {
 // else by libical, which then gets all of them.
 enum class Reading { kNone, kPlain, kLibical };
 
+// The values of a date or time list property written plainly, read here rather than by
+// libical: an optional TZID and VALUE, and values of the one type VALUE says.
+struct PlainTimes {
+  bool hasTzid = false;
+  std::string tzid;
+  std::vector<icaltimetype> times;
+};
+
+// Reads `value` as a plain list of DATE (`isDate`) or DATE-TIME values; false for anything
+// libical might read otherwise.
+bool ReadPlainTimes(std::string_view value, bool isDate, bool utcAllowed,
+                    std::vector<icaltimetype>* times) {
+  std::size_t i = 0;
+  while (i <= value.size()) {
+    std::size_t j = value.find(',', i);
+    if (j == std::string_view::npos) j = value.size();
+    const std::string_view item = value.substr(i, j - i);
+    WallSeconds wall = 0;
+    bool itemIsDate = false;
+    if (item.size() != (isDate ? 8u : 15u) && !(utcAllowed && !isDate && item.size() == 16)) {
+      return false;
+    }
+    if (!isDate && (item[8] != 'T' || (item.size() == 16 && item[15] != 'Z'))) return false;
+    if (!ParseWallTime(item, &wall, &itemIsDate) || itemIsDate != isDate) return false;
+    // The digits as written: a day or time beyond its range is no calendar time.
+    auto digits = [&](std::size_t at, std::size_t count) {
+      int v = 0;
+      for (std::size_t k = at; k < at + count; ++k) v = v * 10 + (item[k] - '0');
+      return v;
+    };
+    icaltimetype t = icaltime_null_time();
+    t.year = digits(0, 4);
+    t.month = digits(4, 2);
+    t.day = digits(6, 2);
+    if (isDate) {
+      t.is_date = 1;
+    } else {
+      t.hour = digits(9, 2);
+      t.minute = digits(11, 2);
+      t.second = digits(13, 2);
+      if (item.size() == 16) t.zone = icaltimezone_get_utc_timezone();
+    }
+    times->push_back(t);
+    i = j + 1;
+  }
+  return true;
+}
+
+// An EXDATE line whose parameters are at most one TZID and one VALUE and whose values are all
+// of that type, each written in full; false when libical is to read it.
+bool ReadPlainExdate(std::string_view params, std::string_view value, PlainTimes* out) {
+  bool haveValue = false;
+  bool isDate = false;
+  std::size_t i = 0;
+  while (i < params.size()) {
+    if (params[i] != ';') return false;
+    std::size_t end = i + 1;
+    bool quoted = false;
+    while (end < params.size() && (quoted || params[end] != ';')) {
+      if (params[end] == '"') quoted = !quoted;
+      ++end;
+    }
+    const std::string_view param = params.substr(i + 1, end - i - 1);
+    const std::size_t eq = param.find('=');
+    if (eq == std::string_view::npos) return false;
+    const std::string_view key = param.substr(0, eq);
+    std::string_view v = param.substr(eq + 1);
+    if (EqualsIgnoreCase(key, "TZID") && !out->hasTzid) {
+      if (v.size() >= 2 && v.front() == '"' && v.back() == '"') v = v.substr(1, v.size() - 2);
+      // libical takes a TZID that names its own UTC zone for UTC.
+      if (v.empty() || v.find_first_of("\\\"^,;:") != std::string_view::npos ||
+          StartsWithIgnoreCase(v, "UTC") || StartsWithIgnoreCase(v, "GMT") ||
+          StartsWithIgnoreCase(v, "Etc/") || EqualsIgnoreCase(v, "Z")) {
+        return false;
+      }
+      out->hasTzid = true;
+      out->tzid.assign(v);
+    } else if (EqualsIgnoreCase(key, "VALUE") && !haveValue) {
+      haveValue = true;
+      if (EqualsIgnoreCase(v, "DATE")) {
+        isDate = true;
+      } else if (!EqualsIgnoreCase(v, "DATE-TIME")) {
+        return false;
+      }
+    } else {
+      return false;
+    }
+    i = end;
+  }
+  if (isDate && out->hasTzid) return false;
+  return ReadPlainTimes(value, isDate, !out->hasTzid, &out->times);
+}
+
 // The event's own properties, without its alarms and long texts: the text libical parses,
 // the categories, the RRULE values, and the status and subject when written plainly.
 struct EventProperties {
@@ -53,6 +146,7 @@ struct EventProperties {
   bool cancelled = false;  // for a plain status
   Reading summary = Reading::kNone;
   std::string subject;  // a plain summary
+  std::vector<PlainTimes> exdates;  // the EXDATE lines written plainly
 };
 
 // A STATUS of a bare word, which libical always reads as a status of its own.
@@ -117,6 +211,14 @@ EventProperties SelectProperties(std::string_view block) {
           selected.text.push_back('\0');
           cut = true;
         }
+      } else if (EqualsIgnoreCase(name, "EXDATE") && line.find('\0') == std::string_view::npos) {
+        PlainTimes plain;
+        if (ReadPlainExdate(params, value, &plain)) {
+          selected.exdates.push_back(std::move(plain));
+        } else {
+          selected.text.append(line);
+          selected.text.append("\r\n");
+        }
       } else if (EqualsIgnoreCase(name, "STATUS")) {
         // libical would look the word up among all its enumerations.
         const bool first = selected.status == Reading::kNone;
@@ -147,32 +249,47 @@ EventProperties SelectProperties(std::string_view block) {
   return selected;
 }
 
-// A time of an event's property; one without zone or "Z" is read in the event's own zone,
-// as exports write EXDATE and RECURRENCE-ID of zoned series.
-bool PropertyTime(CalendarZones& zones, icalproperty* property, const icaltimetype& t,
-                  const Zone& fallback, LocalKey* key) {
+// A time of an event's property with its TZID parameter, if it has one (`tzid` null when that
+// has no value); one without zone or "Z" is read in the event's own zone, as exports write
+// EXDATE and RECURRENCE-ID of zoned series.
+bool ValueTime(CalendarZones& zones, bool hasTzid, const char* tzid, const icaltimetype& t,
+               const Zone& fallback, LocalKey* key) {
   if (icaltime_is_null_time(t)) return false;
   Zone zone = fallback;
-  if (icalparameter* param = icalproperty_get_first_parameter(property, ICAL_TZID_PARAMETER)) {
-    zone = zones.Find(icalparameter_get_tzid(param));
+  if (hasTzid) {
+    zone = zones.Find(tzid);
   } else if (zone.kind == TimeKind::kDate) {
     zone = Zone{};
   }
   return TimeToKey(t, zone, zones.Local(), key);
 }
 
+bool PropertyTime(CalendarZones& zones, icalproperty* property, const icaltimetype& t,
+                  const Zone& fallback, LocalKey* key) {
+  icalparameter* param = icalproperty_get_first_parameter(property, ICAL_TZID_PARAMETER);
+  return ValueTime(zones, param != nullptr, param ? icalparameter_get_tzid(param) : nullptr, t,
+                   fallback, key);
+}
+
 // A time that names an occurrence of a series (EXDATE, RECURRENCE-ID): a UTC time names an
 // occurrence of a floating series by its wall-clock value, as written, whatever the program's
 // zone.
-bool OccurrenceTime(CalendarZones& zones, icalproperty* property, const icaltimetype& t,
+bool OccurrenceTime(CalendarZones& zones, bool hasTzid, const char* tzid, const icaltimetype& t,
                     const Zone* seriesZone, const Zone& fallback, LocalKey* key) {
-  if (seriesZone != nullptr && seriesZone->kind == TimeKind::kFloating && !t.is_date && icaltime_is_utc(t) &&
-      icalproperty_get_first_parameter(property, ICAL_TZID_PARAMETER) == nullptr) {
+  if (seriesZone != nullptr && seriesZone->kind == TimeKind::kFloating && !t.is_date &&
+      icaltime_is_utc(t) && !hasTzid) {
     if (!IsCalendarTime(t)) return false;
     *key = MakeLocalKey(t.year, t.month, t.day, t.hour, t.minute, t.second);
     return true;
   }
-  return PropertyTime(zones, property, t, fallback, key);
+  return ValueTime(zones, hasTzid, tzid, t, fallback, key);
+}
+
+bool OccurrenceTime(CalendarZones& zones, icalproperty* property, const icaltimetype& t,
+                    const Zone* seriesZone, const Zone& fallback, LocalKey* key) {
+  icalparameter* param = icalproperty_get_first_parameter(property, ICAL_TZID_PARAMETER);
+  return OccurrenceTime(zones, param != nullptr, param ? icalparameter_get_tzid(param) : nullptr,
+                        t, seriesZone, fallback, key);
 }
 
 // The date a value names as a date of an all-day series: a DATE itself, a time with a TZID or
@@ -249,9 +366,7 @@ WallSeconds UntilOnSeriesClock(const RuleTime& until, const Zone& zone, const Lo
       MakeLocalKey(until.year, until.month, until.day, until.hour, until.minute, until.second);
   WallSeconds wall = utc;
   if (zone.kind == TimeKind::kZoned) {
-    icaltimetype t = IcalTime(until);
-    int isDaylight = 0;
-    wall = utc + icaltimezone_get_utc_offset_of_utc_time(zone.zone, &t, &isDaylight);
+    wall = utc + UtcOffsetOfUtc(IcalTime(until), zone);
   } else if (zone.kind != TimeKind::kUtc && !local.LocalKeyFromUtc(utc, &wall)) {
     wall = utc;
   }
@@ -286,7 +401,17 @@ void ReadRules(const std::vector<std::string>& texts, CalendarZones& zones, Walk
   }
 }
 
-void ReadDates(icalcomponent* c, CalendarZones& zones, ParsedEvent* event) {
+void AddExdate(const icaltimetype& t, LocalKey key, ParsedEvent* event) {
+  if (t.is_date) {
+    event->exdateDays.push_back(DayOf(key));
+  } else {
+    event->exdates.push_back(key);
+  }
+}
+
+// RDATE and EXDATE, those read by libical and the EXDATE lines written plainly (`plain`).
+void ReadDates(icalcomponent* c, CalendarZones& zones, const std::vector<PlainTimes>& plain,
+               ParsedEvent* event) {
   for (icalproperty* p = icalcomponent_get_first_property(c, ICAL_RDATE_PROPERTY); p;
        p = icalcomponent_get_next_property(c, ICAL_RDATE_PROPERTY)) {
     const icaldatetimeperiodtype rdate = icalproperty_get_rdate(p);
@@ -304,10 +429,20 @@ void ReadDates(icalcomponent* c, CalendarZones& zones, ParsedEvent* event) {
     }
     LocalKey key = 0;
     if (!OccurrenceTime(zones, p, t, &event->zone, event->zone, &key)) continue;
-    if (t.is_date) {
-      event->exdateDays.push_back(DayOf(key));
-    } else {
-      event->exdates.push_back(key);
+    AddExdate(t, key, event);
+  }
+  for (const PlainTimes& line : plain) {
+    for (const icaltimetype& t : line.times) {
+      std::int64_t day = 0;
+      if (event->isDate) {
+        if (DateNamed(t, zones, &day)) event->exdateDays.push_back(day);
+        continue;
+      }
+      LocalKey key = 0;
+      if (OccurrenceTime(zones, line.hasTzid, line.tzid.c_str(), t, &event->zone, event->zone,
+                         &key)) {
+        AddExdate(t, key, event);
+      }
     }
   }
 }
@@ -338,7 +473,7 @@ ParsedEvent ParseEvent(std::string_view block, bool isChange, const Zone* series
   ReadRecurrenceId(c, zones, seriesZone, &event);
   if (!isChange) {
     ReadRules(selected.rules, zones, budget, &event);
-    ReadDates(c, zones, &event);
+    ReadDates(c, zones, selected.exdates, &event);
   }
   icalerror_clear_errno();
   event.usable = true;

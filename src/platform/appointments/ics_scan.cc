@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <limits>
 #include <memory>
 #include <utility>
 
@@ -16,6 +17,7 @@ namespace wendalore {
 namespace {
 
 constexpr int kMaxNesting = 200;
+constexpr std::size_t kMaxOffset = 0xFFFFFFFFu;
 
 // The length of the whole logical lines at the start of `text`: up to a line break that the
 // text shows is not followed by a folded continuation.
@@ -135,23 +137,31 @@ class CalendarScanner {
         return;
       }
       result_.isCalendar = true;
-      // Reserved address space costs nothing until used, and spares copies while the list
-      // grows.
+      // Reserved address space costs nothing until used, and spares copies while the lists
+      // grow: an event takes at least 256 bytes of a calendar, its UID about a twentieth.
       result_.events.reserve(expectedBytes_ / 256 + 1);
       AdviseHugePages(result_.events.data(), result_.events.capacity() * sizeof(ScannedEvent));
-      // UIDs take about a twentieth of a calendar; blocks of up to 4 MiB hold them.
-      result_.uids = TextBlocks(std::clamp<std::size_t>(expectedBytes_ / 16, 64, 4u << 20));
+      result_.uids.reserve(expectedBytes_ / 16 + 64);
       // Some tools store events without the calendar around them.
       if (bare) Begin(line.substr(line.find(':') + 1), base + lineStart);
     }
-    while (reader.Next(&line, &lineStart)) {
-      if (!Wanted(line)) continue;
+    std::string_view head;
+    while (reader.NextHead(&head, &lineStart)) {
+      // A long text's folds are passed over unjoined once its name, whole in the first
+      // physical line, says it is not wanted.
+      if (reader.folded() && head.find_first_of(":;") != std::string_view::npos && !Wanted(head)) {
+        reader.SkipFolds();
+        continue;
+      }
+      line = reader.Join(head);
+      if (line.empty() || !Wanted(line)) continue;
       std::string_view name;
       std::string_view params;
       std::string_view value;
       if (!SplitContentLine(line, &name, &params, &value)) continue;
       if (EqualsIgnoreCase(name, "BEGIN")) {
-        if (open_.size() >= kMaxNesting) {
+        // Offsets are kept in 32 bits.
+        if (open_.size() >= kMaxNesting || base + text.size() > kMaxOffset) {
           done_ = true;
           break;
         }
@@ -231,7 +241,7 @@ class CalendarScanner {
       if (EqualsIgnoreCase(component, "VEVENT")) {
         owner_ = Owner::kEvent;
         event_ = ScannedEvent();
-        event_.begin = lineStart;
+        event_.begin = static_cast<std::uint32_t>(lineStart);
         eventProblem_ = kNone;
         facts_ = EventFacts();
         ownerDepth_ = open_.size() + 1;
@@ -301,14 +311,31 @@ class CalendarScanner {
       if (!ParseWallTime(value, &event_.recurrenceId, &isDate)) event_.recurrenceId = kWallMin;
     } else if (EqualsIgnoreCase(name, "UID")) {
       // Copied: the text of a large file is gone once scanned.
-      event_.uid = result_.uids.Keep(value);
+      KeepUid(value);
     } else if (EqualsIgnoreCase(name, "SEQUENCE")) {
-      if (!ParseInteger(value, &event_.sequence)) event_.sequence = 0;
+      std::int64_t sequence = 0;
+      if (!ParseInteger(value, &sequence)) sequence = 0;
+      event_.sequence = static_cast<std::int32_t>(std::clamp<std::int64_t>(
+          sequence, std::numeric_limits<std::int32_t>::min(),
+          std::numeric_limits<std::int32_t>::max()));
     }
   }
 
+  void KeepUid(std::string_view value) {
+    std::string& uids = result_.uids;
+    event_.uidAt = static_cast<std::uint32_t>(uids.size());
+    if (value.size() < ScannedCalendar::kLongUid) {
+      event_.uidSize = static_cast<std::uint16_t>(value.size());
+    } else {
+      event_.uidSize = ScannedCalendar::kLongUid;
+      const auto size = static_cast<std::uint32_t>(value.size());
+      uids.append(reinterpret_cast<const char*>(&size), sizeof size);
+    }
+    uids.append(value);
+  }
+
   void FinishEvent() {
-    event_.end = base_ + reader_->position();
+    event_.end = static_cast<std::uint32_t>(base_ + reader_->position());
     if (!facts_.haveDtstart && !event_.hasRecurrenceId) {
       AddProblem(ScanProblem::Kind::kNoStart, {});
       return;
@@ -318,10 +345,11 @@ class CalendarScanner {
       facts_.dtstart = event_.recurrenceId;
       facts_.dtstartKnown = event_.recurrenceId != kWallMin;
     }
+    std::int64_t& longest = result_.longestSeconds;
     if (facts_.dtendKnown && facts_.dtstartKnown) {
-      event_.length = std::max(event_.length, facts_.dtend - facts_.dtstart);
+      longest = std::max(longest, facts_.dtend - facts_.dtstart);
     }
-    event_.length = std::max(event_.length, facts_.duration);
+    longest = std::max(longest, facts_.duration);
     event_.recurring = !event_.hasRecurrenceId && (facts_.ruleCount > 0 || facts_.hasRdates());
     if (!facts_.dtstartKnown) {
       event_.first = kWallMin;
@@ -343,7 +371,7 @@ class CalendarScanner {
       ReadRecurrenceRule(rules_[i], &rule_);
       event_.last = std::max(event_.last, RuleBound(rule_, dtstart));
       if (facts_.ruleCount == 1 && !facts_.hasRdates()) {
-        event_.yearlyDate = RuleYearlyDate(rule_, dtstart);
+        event_.yearlyDate = static_cast<std::uint16_t>(RuleYearlyDate(rule_, dtstart));
       }
     }
     if (facts_.rdatesUnbounded) {
@@ -447,18 +475,12 @@ bool ParseDurationSeconds(std::string_view value, std::int64_t* seconds) {
   return true;
 }
 
-std::string_view TextBlocks::Keep(std::string_view text) {
-  if (text.size() > room_ - used_) {
-    const std::size_t size = std::max(blockBytes_, text.size());
-    blocks_.push_back(std::unique_ptr<char[]>(new char[size]));
-    AdviseHugePages(blocks_.back().get(), size);
-    used_ = 0;
-    room_ = size;
-  }
-  char* at = blocks_.back().get() + used_;
-  if (!text.empty()) std::memcpy(at, text.data(), text.size());
-  used_ += text.size();
-  return std::string_view(at, text.size());
+std::string_view ScannedCalendar::Uid(const ScannedEvent& event) const {
+  const std::string_view all(uids);
+  if (event.uidSize != kLongUid) return all.substr(event.uidAt, event.uidSize);
+  std::uint32_t size = 0;
+  std::memcpy(&size, all.data() + event.uidAt, sizeof size);
+  return all.substr(event.uidAt + sizeof size, size);
 }
 
 ScannedCalendar ScanCalendarText(std::string_view text) {

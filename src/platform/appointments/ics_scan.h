@@ -14,45 +14,28 @@
 
 namespace wendalore {
 
+// One event of a calendar as the index keeps it: a million of them take 48 MB.
 struct ScannedEvent {
-  std::size_t begin = 0;  // the BEGIN:VEVENT line
-  std::size_t end = 0;    // past the END:VEVENT line
+  std::uint32_t begin = 0;  // the BEGIN:VEVENT line
+  std::uint32_t end = 0;    // past the END:VEVENT line
   // Earliest and latest wall-clock start any occurrence can have; kWallMin/kWallMax when the
   // text does not bound it.
   WallSeconds first = kWallMin;
   WallSeconds last = kWallMax;
-  // At least as long as any occurrence lasts (DTEND less DTSTART as written, or DURATION),
-  // and at least a day, which covers zone offsets between the two.
-  std::int64_t length = kSecondsPerDay;
+  WallSeconds recurrenceId = kWallMin;
+  std::uint32_t uidAt = 0;     // the UID in ScannedCalendar::uids (see ScannedCalendar::Uid)
+  std::uint16_t uidSize = 0;   // kLongUid: the size stands before the UID
+  std::uint16_t yearlyDate = 0;  // for a series on one date of the year: month * 100 + day
+  std::int32_t sequence = 0;
   bool recurring = false;  // RRULE or RDATE
   bool hasRecurrenceId = false;
   bool thisAndFuture = false;  // RECURRENCE-ID;RANGE=THISANDFUTURE
-  WallSeconds recurrenceId = kWallMin;
-  std::string_view uid;  // in ScannedCalendar::uids
-  std::int64_t sequence = 0;
-  // For a series that recurs only on one date of the year: month * 100 + day; else 0.
-  int yearlyDate = 0;
 };
 
 struct ScannedZone {
   std::string tzid;
   std::size_t begin = 0;  // offsets in the file, as for events
   std::size_t end = 0;
-};
-
-// Text kept beside an index, in blocks that never move.
-class TextBlocks {
- public:
-  // `blockBytes`: the size of each block, but for text longer than that.
-  explicit TextBlocks(std::size_t blockBytes = 4096) : blockBytes_(blockBytes) {}
-  // A copy of `text` that lives as long as the blocks.
-  std::string_view Keep(std::string_view text);
-
- private:
-  std::size_t blockBytes_;
-  std::vector<std::unique_ptr<char[]>> blocks_;
-  std::size_t used_ = 0;
-  std::size_t room_ = 0;
 };
 
 // An event the scan found broken, for the explain mode.
@@ -78,8 +61,14 @@ struct ScannedCalendar {
   std::string calendarZone;               // the calendar's X-WR-TIMEZONE
   std::string calendarName;               // its X-WR-CALNAME, as written
   std::int64_t largestOffsetSeconds = 0;  // the largest TZOFFSETFROM/TZOFFSETTO magnitude
-  TextBlocks uids;                        // the events' UIDs
-  std::vector<ScanProblem> problems;      // the first kMaxScanProblems, in file order
+  // At least as long as any occurrence lasts (DTEND less DTSTART as written, or DURATION),
+  // and at least a day, which covers zone offsets between the two.
+  std::int64_t longestSeconds = kSecondsPerDay;
+  std::string uids;                    // the events' UIDs, one after the other
+  std::vector<ScanProblem> problems;  // the first kMaxScanProblems, in file order
+
+  static constexpr std::uint16_t kLongUid = 0xFFFF;
+  std::string_view Uid(const ScannedEvent& event) const;
 };
 
 constexpr std::size_t kMaxScanProblems = 20;
@@ -87,7 +76,7 @@ constexpr std::size_t kMaxScanProblems = 20;
 class CalendarSource;
 
 // Never fails: text that is not iCalendar gives isCalendar false and no events; components
-// nested deeper than a small bound end the scan.
+// nested deeper than a small bound end the scan, and so does an offset beyond 4 GiB.
 ScannedCalendar ScanCalendarText(std::string_view text);
 // The same over a calendar file, read a chunk at a time unless it is kept whole; only the
 // index and the UIDs stay.

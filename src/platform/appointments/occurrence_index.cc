@@ -69,10 +69,10 @@ std::uint64_t UidHash(std::string_view uid, std::uint64_t seed) {
 // most half full.
 class OccurrenceIndex::UidTable {
  public:
-  UidTable(const std::vector<ScannedEvent>& scanned, std::uint32_t firstEvent, std::uint64_t seed)
-      : scanned_(scanned), firstEvent_(firstEvent), seed_(seed) {
+  UidTable(const ScannedCalendar& scan, std::uint32_t firstEvent, std::uint64_t seed)
+      : scan_(scan), firstEvent_(firstEvent), seed_(seed) {
     std::size_t size = 16;
-    while (size < 2 * scanned.size()) size *= 2;
+    while (size < 2 * scan.events.size()) size *= 2;
     slots_.reserve(size);
     AdviseHugePages(slots_.data(), size * sizeof(Entry));
     slots_.assign(size, Entry{kNoEvent, 0});
@@ -87,7 +87,7 @@ class OccurrenceIndex::UidTable {
   void Prefetch(std::uint64_t hash) const { __builtin_prefetch(&slots_[hash & mask_]); }
 
   std::uint32_t& Slot(std::uint32_t i, std::uint64_t hash) {
-    const std::string_view uid = scanned_[i].uid;
+    const std::string_view uid = scan_.Uid(scan_.events[i]);
     const auto tag = static_cast<std::uint32_t>(hash >> 32);
     for (std::size_t at = hash & mask_;; at = (at + 1) & mask_) {
       Entry& e = slots_[at];
@@ -116,9 +116,11 @@ class OccurrenceIndex::UidTable {
     std::uint32_t tag;  // the hash's high half, which spares most comparisons
   };
 
-  std::string_view UidOf(std::uint32_t id) const { return scanned_[id - firstEvent_].uid; }
+  std::string_view UidOf(std::uint32_t id) const {
+    return scan_.Uid(scan_.events[id - firstEvent_]);
+  }
 
-  const std::vector<ScannedEvent>& scanned_;
+  const ScannedCalendar& scan_;
   std::uint32_t firstEvent_;
   std::uint64_t seed_;
   std::vector<Entry> slots_;
@@ -172,27 +174,31 @@ void OccurrenceIndex::AddScannedFile(std::unique_ptr<CalendarSource> source, Sca
     EventEntry e;
     e.file = fileIndex;
     e.index = static_cast<std::uint32_t>(i);
-    e.first = s.first;
-    e.last = s.last;
-    e.recurring = s.recurring;
-    e.yearlyDate = s.yearlyDate;
     e.isChange = s.hasRecurrenceId;
     events_.push_back(std::move(e));
-    longest_ = std::max(longest_, s.length);
   }
+  longest_ = std::max(longest_, scan.longestSeconds);
   margin_ = std::max(margin_, kZoneSlackSeconds + scan.largestOffsetSeconds);
   CalendarSource& kept = *source;
-  CalendarZones zones(kept, std::move(scan.zones), std::move(scan.calendarZone), local_);
+  CalendarZones zones(kept, zoneLibrary_, std::move(scan.zones), std::move(scan.calendarZone),
+                      local_);
   files_.push_back(std::make_unique<CalendarFile>(
       CalendarFile{std::move(source), std::move(scan), std::move(zones)}));
   LinkVersions(fileIndex, firstEvent);
 }
 
 void OccurrenceIndex::Finish() {
-  parsed_.resize(events_.size());
+  std::size_t singles = 0;
   for (std::uint32_t id = 0; id < events_.size(); ++id) {
-    const EventEntry& e = events_[id];
-    if (!e.live) continue;
+    if (!events_[id].live) continue;
+    const ScannedEvent& e = Scanned(id);
+    singles += !(e.recurring || e.first == kWallMin || e.first != e.last);
+  }
+  singles_.reserve(singles);
+  series_.reserve(events_.size() - singles);
+  for (std::uint32_t id = 0; id < events_.size(); ++id) {
+    if (!events_[id].live) continue;
+    const ScannedEvent& e = Scanned(id);
     if (e.recurring || e.first == kWallMin || e.first != e.last) {
       series_.push_back(id);
     } else {
@@ -208,8 +214,9 @@ void OccurrenceIndex::Finish() {
 // the one with the highest SEQUENCE (the last of equals).
 void OccurrenceIndex::LinkVersions(std::uint32_t fileIndex, std::uint32_t firstEvent) {
   CalendarFile& file = *files_[fileIndex];
-  const std::vector<ScannedEvent>& scanned = file.scan.events;
-  UidTable masters(scanned, firstEvent, uidSeed_);
+  std::vector<ScannedEvent>& scanned = file.scan.events;
+  const ScannedCalendar& scan = file.scan;
+  UidTable masters(scan, firstEvent, uidSeed_);
   // The other live versions of equal SEQUENCE of a UID, linked from the one its slot holds;
   // made only when a UID comes twice.
   std::vector<std::uint32_t> siblings;
@@ -243,20 +250,21 @@ void OccurrenceIndex::LinkVersions(std::uint32_t fileIndex, std::uint32_t firstE
   constexpr std::uint32_t kAhead = 16;
   std::uint64_t hashes[kAhead] = {};
   for (std::uint32_t i = 0; i < std::min<std::size_t>(kAhead, scanned.size()); ++i) {
-    hashes[i] = masters.Hash(scanned[i].uid);
+    hashes[i] = masters.Hash(scan.Uid(scanned[i]));
     masters.Prefetch(hashes[i]);
   }
   for (std::uint32_t i = 0; i < scanned.size(); ++i) {
     const ScannedEvent& s = scanned[i];
     const std::uint64_t hash = hashes[i % kAhead];
     if (i + kAhead < scanned.size()) {
-      hashes[i % kAhead] = masters.Hash(scanned[i + kAhead].uid);
+      hashes[i % kAhead] = masters.Hash(scan.Uid(scanned[i + kAhead]));
       masters.Prefetch(hashes[i % kAhead]);
     }
-    if (s.uid.empty()) continue;
+    const std::string_view uid = scan.Uid(s);
+    if (uid.empty()) continue;
     const std::uint32_t id = firstEvent + i;
     if (s.hasRecurrenceId) {
-      std::uint32_t& slot = changes.try_emplace({s.uid, s.recurrenceId}, kNoEvent).first->second;
+      std::uint32_t& slot = changes.try_emplace({uid, s.recurrenceId}, kNoEvent).first->second;
       if (slot != kNoEvent) {
         if (scanned[slot - firstEvent].sequence > s.sequence) {
           events_[id].live = false;
@@ -312,6 +320,7 @@ void OccurrenceIndex::LinkVersions(std::uint32_t fileIndex, std::uint32_t firstE
     if (master == kNoEvent) continue;
     EventEntry& change = events_[id];
     EventEntry& series = events_[master];
+    ScannedEvent& seriesScan = scanned[master - firstEvent];
     change.master = master;
     if (series.changes == kNoEvent) {
       series.changes = static_cast<std::uint32_t>(changes_.size());
@@ -320,9 +329,10 @@ void OccurrenceIndex::LinkVersions(std::uint32_t fileIndex, std::uint32_t firstE
     changes_[series.changes].push_back(id);
     if (scanned[change.index].thisAndFuture) {
       // Later occurrences move with the change: the series may show up anywhere.
-      series.first = kWallMin;
-      series.last = kWallMax;
-      series.yearlyDate = 0;
+      series.rangeChanges = true;
+      seriesScan.first = kWallMin;
+      seriesScan.last = kWallMax;
+      seriesScan.yearlyDate = 0;
     }
   }
 }
@@ -341,7 +351,7 @@ const std::vector<Occurrence>& OccurrenceIndex::OccurrencesIn(LocalKey from, Loc
   // Series that recur on one date a year need not be looked at when the window misses it.
   const YearDates dates(low, high);
   for (const std::uint32_t id : series_) {
-    const EventEntry& e = events_[id];
+    const ScannedEvent& e = Scanned(id);
     if (e.last < low || e.first > high || (e.yearlyDate != 0 && !dates.Touches(e.yearlyDate))) {
       continue;
     }
@@ -383,8 +393,16 @@ void OccurrenceIndex::AddOccurrences(std::uint32_t id, LocalKey from, LocalKey u
   }
   std::vector<SeriesChange> changes;
   if (entry.changes != kNoEvent) {
+    // Only a change of an occurrence near the window can replace one in it, unless a change
+    // moves later occurrences too; the others are not parsed.
+    const WallSeconds low = SaturatingAdd(from, -(margin_ + kSecondsPerDay));
+    const WallSeconds high = SaturatingAdd(until, margin_ + kSecondsPerDay);
     for (const std::uint32_t changeId : changes_[entry.changes]) {
-      changes.push_back({changeId, &Event(changeId)});
+      const EventEntry& change = events_[changeId];
+      const WallSeconds at = files_[change.file]->scan.events[change.index].recurrenceId;
+      if (entry.rangeChanges || at == kWallMin || (at >= low && at <= high)) {
+        changes.push_back({changeId, &Event(changeId)});
+      }
     }
   }
   if (coverFrom_ != kWallMin) {
@@ -394,7 +412,7 @@ void OccurrenceIndex::AddOccurrences(std::uint32_t id, LocalKey from, LocalKey u
   }
   std::vector<WalkCut> cuts;
   ExpandSeries(id, event, changes, from, until, margin_, kStartsPerSeriesDay,
-               WalkBudget(&events_[id].walkLeft, walkLeft_, &cuts), local_, &cache_);
+               BudgetOf(id, &cuts, nullptr), local_, &cache_);
   if (!cuts.empty()) {
     WalkCut whole = cuts.front();
     for (const WalkCut& cut : cuts) {
@@ -405,24 +423,44 @@ void OccurrenceIndex::AddOccurrences(std::uint32_t id, LocalKey from, LocalKey u
   }
 }
 
-const ParsedEvent& OccurrenceIndex::Event(std::uint32_t id) {
-  std::unique_ptr<ParsedEvent>& slot = parsed_[id];
-  if (!slot) {
-    EventEntry& entry = events_[id];
-    // A change names its occurrence on the clock of its series.
-    const Zone* seriesZone = nullptr;
-    if (entry.isChange && entry.master != kNoEvent) {
-      const ParsedEvent& series = Event(entry.master);
-      if (series.usable) seriesZone = &series.zone;
-    }
-    CalendarFile& file = *files_[entry.file];
-    const ScannedEvent& scanned = file.scan.events[entry.index];
-    const std::string_view block = file.source->Part(scanned.begin, scanned.end, &scratch_);
-    slot = std::make_unique<ParsedEvent>(
-        ParseEvent(block, entry.isChange, seriesZone, file.zones,
-                   WalkBudget(&entry.walkLeft, walkLeft_, nullptr, countPeriodsLeft_)));
+OccurrenceIndex::ParsedSlot& OccurrenceIndex::ParsedSlotOf(std::uint32_t id) {
+  const std::size_t mask = parsedById_.size() - 1;
+  const auto hash = static_cast<std::size_t>((id * 0x9E3779B97F4A7C15u) >> 32);
+  for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+    ParsedSlot& slot = parsedById_[at];
+    if (slot.id == id || slot.id == kNoEvent) return slot;
   }
-  return *slot;
+}
+
+const ParsedEvent& OccurrenceIndex::Event(std::uint32_t id) {
+  if (const ParsedSlot& known = ParsedSlotOf(id); known.id == id) return *known.event;
+  EventEntry& entry = events_[id];
+  // A change names its occurrence on the clock of its series.
+  const Zone* seriesZone = nullptr;
+  if (entry.isChange && entry.master != kNoEvent) {
+    const ParsedEvent& series = Event(entry.master);
+    if (series.usable) seriesZone = &series.zone;
+  }
+  CalendarFile& file = *files_[entry.file];
+  const ScannedEvent& scanned = file.scan.events[entry.index];
+  const std::string_view block = file.source->Part(scanned.begin, scanned.end, &scratch_);
+  auto parsed = std::make_unique<ParsedEvent>(
+      ParseEvent(block, entry.isChange, seriesZone, file.zones,
+                 BudgetOf(id, nullptr, countPeriodsLeft_)));
+  // Room first, so that nothing is lost when memory runs out.
+  if (parsed_.size() == parsed_.capacity()) {
+    parsed_.reserve(std::max<std::size_t>(64, 2 * parsed_.capacity()));
+  }
+  if (2 * (parsed_.size() + 1) > parsedById_.size()) {
+    std::vector<ParsedSlot> larger(2 * parsedById_.size());
+    larger.swap(parsedById_);
+    for (const ParsedSlot& old : larger) {
+      if (old.id != kNoEvent) ParsedSlotOf(old.id) = old;
+    }
+  }
+  ParsedSlotOf(id) = ParsedSlot{id, parsed.get()};
+  parsed_.push_back(std::move(parsed));
+  return *parsed_.back();
 }
 
 }  // namespace wendalore

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -84,18 +85,15 @@ class OccurrenceIndex {
     CalendarZones zones;
   };
 
+  // What the index adds to an event's scan (its span, start and kind stay there).
   struct EventEntry {
     std::uint32_t file = 0;
-    std::uint32_t index = 0;  // in the file's scan
-    WallSeconds first = kWallMin;
-    WallSeconds last = kWallMax;
+    std::uint32_t index = 0;          // in the file's scan
     std::uint32_t master = kNoEvent;  // for a change of one occurrence: the live series of its UID
+    std::uint32_t changes = kNoEvent;  // for a series: its entry in changes_, if any
     bool live = true;
-    bool recurring = false;
-    int yearlyDate = 0;  // month * 100 + day of a series on one date of the year
     bool isChange = false;
-    std::uint32_t changes = kNoEvent;               // for a series: its entry in changes_, if any
-    std::int64_t walkLeft = kSeriesWalkCandidates;  // what libical's walks of it may still cost
+    bool rangeChanges = false;  // for a series: a change of it moves later occurrences too
   };
 
   static constexpr std::uint32_t kNoEvent = 0xFFFFFFFFu;
@@ -104,13 +102,25 @@ class OccurrenceIndex {
   void AddScannedFile(std::unique_ptr<CalendarSource> source, ScannedCalendar scan);
   void LinkVersions(std::uint32_t fileIndex, std::uint32_t firstEvent);
   void AddOccurrences(std::uint32_t id, LocalKey from, LocalKey until);
+  const ScannedEvent& Scanned(std::uint32_t id) const {
+    return files_[events_[id].file]->scan.events[events_[id].index];
+  }
 
   const LocalZone& local_;
+  ZoneLibrary zoneLibrary_;  // before the files, whose zones it holds
   // Each apart: moving a file's scan can run out of memory, so a growing list never moves them.
   std::vector<std::unique_ptr<CalendarFile>> files_;
   std::vector<EventEntry> events_;
   std::vector<std::vector<std::uint32_t>> changes_;  // the live changes of a series' occurrences
+  // The events parsed so far, a few of all, and an open-addressed table of them by id, at most
+  // half full.
   std::vector<std::unique_ptr<ParsedEvent>> parsed_;
+  struct ParsedSlot {
+    std::uint32_t id = kNoEvent;
+    const ParsedEvent* event = nullptr;
+  };
+  std::vector<ParsedSlot> parsedById_ = std::vector<ParsedSlot>(64);
+  ParsedSlot& ParsedSlotOf(std::uint32_t id);
   std::string scratch_;  // an event's block read again from its file
   std::size_t openSources_ = 0;
   std::vector<std::pair<WallSeconds, std::uint32_t>> singles_;  // by wall-clock start
@@ -123,6 +133,12 @@ class OccurrenceIndex {
   std::vector<SeriesCut> walkCuts_;
   std::int64_t ownCountPeriodsLeft_ = kRunCountPeriods;
   std::int64_t* countPeriodsLeft_;  // what counting COUNTs may still cost the run
+  // What libical's walks of each series parsed so far may still cost.
+  std::unordered_map<std::uint32_t, std::int64_t> seriesWalkLeft_;
+  WalkBudget BudgetOf(std::uint32_t id, std::vector<WalkCut>* cuts, std::int64_t* periods) {
+    return WalkBudget(&seriesWalkLeft_.try_emplace(id, kSeriesWalkCandidates).first->second,
+                      walkLeft_, cuts, periods);
+  }
   std::uint64_t uidSeed_;
 
   bool cacheValid_ = false;

@@ -3,6 +3,7 @@
 #include <unicode/timezone.h>
 #include <unicode/unistr.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -173,29 +174,64 @@ std::string ZoneTextForLibical(std::string_view block) {
   return text.append("END:VTIMEZONE\r\n");
 }
 
+ZoneLibrary::Entry& ZoneLibrary::Vet(std::string_view block) {
+  std::string key(block);
+  const auto known = byBlock_.find(key);
+  if (known != byBlock_.end()) return known->second;
+  Entry entry;
+  entry.vetted = ZoneTextForLibical(block);
+  return byBlock_.emplace(std::move(key), std::move(entry)).first->second;
+}
+
+bool ZoneLibrary::LeftOut(std::string_view block) { return Vet(block).vetted.empty(); }
+
+Zone ZoneLibrary::Defined(std::string_view block) {
+  Entry& entry = Vet(block);
+  if (!entry.vetted.empty() && !entry.built) {
+    // Blocks that differ only in what libical is not given share one zone.
+    const auto known = byVetted_.find(entry.vetted);
+    if (known != byVetted_.end()) {
+      entry.zone = known->second.zone;
+      entry.rules = known->second.rules;
+    } else {
+      owned_.reserve(owned_.size() + 1);
+      ownedRules_.reserve(ownedRules_.size() + 1);
+      ComponentPtr component = ParseComponent(entry.vetted);
+      ZonePtr owned(icaltimezone_new());
+      if (component && icalcomponent_isa(component.get()) == ICAL_VTIMEZONE_COMPONENT && owned &&
+          icaltimezone_set_component(owned.get(), component.get())) {
+        component.release();  // now the zone's
+      } else {
+        owned.reset();
+      }
+      std::unique_ptr<ZoneRules> rules = owned ? ZoneRules::Read(entry.vetted) : nullptr;
+      byVetted_.emplace(entry.vetted, Built{owned.get(), rules.get()});
+      entry.zone = owned.get();
+      entry.rules = rules.get();
+      if (owned) owned_.push_back(std::move(owned));
+      if (rules) ownedRules_.push_back(std::move(rules));
+    }
+    entry.built = true;
+  }
+  Zone zone;
+  if (entry.zone != nullptr) zone = Zone{TimeKind::kZoned, entry.zone, entry.rules};
+  return zone;
+}
+
 Zone CalendarZones::Resolve(const std::string& name) {
   Zone zone;
   for (const ScannedZone& z : zones_) {
     if (z.tzid != name) continue;
     // A zone libical cannot expand safely counts as absent.
     std::string scratch;
-    const std::string vetted = ZoneTextForLibical(source_->Part(z.begin, z.end, &scratch));
-    if (vetted.empty()) break;
-    ComponentPtr component = ParseComponent(vetted);
-    if (!component || icalcomponent_isa(component.get()) != ICAL_VTIMEZONE_COMPONENT) break;
-    ZonePtr owned(icaltimezone_new());
-    if (owned && icaltimezone_set_component(owned.get(), component.get())) {
-      component.release();  // now the zone's
-      zone.kind = TimeKind::kZoned;
-      zone.zone = owned.get();
-      owned_.push_back(std::move(owned));
-    }
+    zone = library_->Defined(source_->Part(z.begin, z.end, &scratch));
     break;
   }
   if (zone.zone == nullptr) {
     if (icaltimezone* system = NamedSystemZone(name)) {
       zone.kind = TimeKind::kZoned;
       zone.zone = system;
+      zone.rules = nullptr;
     }
   }
   if (zone.zone != nullptr && zone.zone == icaltimezone_get_utc_timezone()) {
@@ -208,7 +244,7 @@ std::vector<std::string> CalendarZones::LeftOut() {
   std::vector<std::string> names;
   std::string scratch;
   for (const ScannedZone& z : zones_) {
-    if (ZoneTextForLibical(source_->Part(z.begin, z.end, &scratch)).empty()) {
+    if (library_->LeftOut(source_->Part(z.begin, z.end, &scratch))) {
       names.push_back(z.tzid);
     }
   }
@@ -218,7 +254,7 @@ std::vector<std::string> CalendarZones::LeftOut() {
 Zone CalendarZones::Own() {
   if (ownKnown_) return own_;
   ownKnown_ = true;
-  own_ = Zone{TimeKind::kUtc, icaltimezone_get_utc_timezone()};
+  own_ = Zone{TimeKind::kUtc, icaltimezone_get_utc_timezone(), nullptr};
   // An X-WR-TIMEZONE that names no zone known here gives way to the first VTIMEZONE.
   for (const std::string* name : {&calendarZone_, zones_.empty() ? nullptr : &zones_[0].tzid}) {
     if (name == nullptr || name->empty()) continue;
@@ -236,12 +272,18 @@ std::int64_t CalendarZones::OwnDayOfUtc(const icaltimetype& utc) {
       MakeLocalKey(utc.year, utc.month, utc.day, utc.hour, utc.minute, utc.second);
   const Zone own = Own();
   if (own.kind != TimeKind::kZoned) return DayOf(wall);
+  return DayOf(wall + UtcOffsetOfUtc(utc, own));
+}
+
+int UtcOffsetOfUtc(const icaltimetype& utc, const Zone& zone) {
+  int offset = 0;
+  if (zone.rules != nullptr && zone.rules->OffsetOfUtc(utc, &offset)) return offset;
   icaltimetype t = utc;
   t.zone = icaltimezone_get_utc_timezone();
   int isDaylight = 0;
-  const int offset = icaltimezone_get_utc_offset_of_utc_time(own.zone, &t, &isDaylight);
+  offset = icaltimezone_get_utc_offset_of_utc_time(zone.zone, &t, &isDaylight);
   icalerror_clear_errno();
-  return DayOf(wall + offset);
+  return offset;
 }
 
 bool IsCalendarTime(const icaltimetype& t) {
@@ -262,11 +304,14 @@ bool TimeToKey(const icaltimetype& t, const Zone& zone, const LocalZone& local, 
   }
   if (icaltime_is_utc(t) || zone.kind == TimeKind::kUtc) return local.LocalKeyFromUtc(wall, key);
   if (zone.kind == TimeKind::kZoned && zone.zone != nullptr) {
-    icaltimetype floating = t;
-    floating.zone = nullptr;
-    int isDaylight = 0;
-    const int offset = icaltimezone_get_utc_offset(zone.zone, &floating, &isDaylight);
-    icalerror_clear_errno();
+    int offset = 0;
+    if (zone.rules == nullptr || !zone.rules->OffsetOfLocal(t, &offset)) {
+      icaltimetype floating = t;
+      floating.zone = nullptr;
+      int isDaylight = 0;
+      offset = icaltimezone_get_utc_offset(zone.zone, &floating, &isDaylight);
+      icalerror_clear_errno();
+    }
     return local.LocalKeyFromUtc(wall - offset, key);
   }
   *key = wall;
@@ -288,6 +333,233 @@ bool WallToKey(WallSeconds wall, const Zone& zone, const LocalZone& local, Local
   t.minute = c.minute;
   t.second = c.second;
   return TimeToKey(t, zone, local, key);
+}
+
+
+namespace {
+
+// libical expands a zone's changes up to this year and no further.
+constexpr std::int64_t kLastExpandedYear = 2037;
+
+bool ReadOffset(std::string_view value, int* seconds) {
+  if ((value.size() != 5 && value.size() != 7) || (value[0] != '+' && value[0] != '-')) {
+    return false;
+  }
+  int total = 0;
+  for (std::size_t i = 1; i < value.size(); i += 2) {
+    if (value[i] < '0' || value[i] > '9' || value[i + 1] < '0' || value[i + 1] > '9') return false;
+    total = total * 60 + (value[i] - '0') * 10 + (value[i + 1] - '0');
+  }
+  if (value.size() == 5) total *= 60;
+  *seconds = value[0] == '-' ? -total : total;
+  return true;
+}
+
+// The day of the month a rule changes on in `year`.
+int RuleDay(const ZoneRules::Rule& rule, std::int64_t year) {
+  if (rule.weekday == 0) return rule.day;
+  const int length = DaysInMonthOfYear(year, rule.month);
+  if (rule.ordinal < 0) {
+    const int last = WeekdayOfDays(DaysFromCivil(year, rule.month, length)) + 1;
+    return length - (last - rule.weekday + 7) % 7;
+  }
+  const int firstDay = rule.ordinal == 0 ? rule.day : 1;
+  const int first = WeekdayOfDays(DaysFromCivil(year, rule.month, firstDay)) + 1;
+  return firstDay + (rule.weekday - first + 7) % 7 + 7 * (rule.ordinal == 0 ? 0 : rule.ordinal - 1);
+}
+
+// One observance as read: its kind, start, offsets and rules.
+struct ObservanceText {
+  bool daylight = false;
+  bool haveStart = false;
+  WallSeconds start = 0;
+  int startSeconds = 0;
+  bool haveFrom = false;
+  bool haveTo = false;
+  int from = 0;
+  int to = 0;
+  std::vector<std::string_view> rules;
+  std::vector<std::string_view> dates;
+};
+
+}  // namespace
+
+std::unique_ptr<ZoneRules> ZoneRules::Read(std::string_view vetted) {
+  std::vector<ObservanceText> observances;
+  ContentLineReader reader(vetted);
+  std::string_view line;
+  std::size_t start = 0;
+  bool inside = false;
+  while (reader.Next(&line, &start)) {
+    std::string_view name;
+    std::string_view params;
+    std::string_view value;
+    if (!SplitContentLine(line, &name, &params, &value)) return nullptr;
+    if (EqualsIgnoreCase(name, "BEGIN")) {
+      if (EqualsIgnoreCase(value, "VTIMEZONE")) continue;
+      if (inside) return nullptr;
+      inside = true;
+      observances.emplace_back();
+      observances.back().daylight = EqualsIgnoreCase(value, "DAYLIGHT");
+    } else if (EqualsIgnoreCase(name, "END")) {
+      inside = false;
+    } else if (inside) {
+      ObservanceText& o = observances.back();
+      // Parameters would make libical read the value otherwise.
+      if (!params.empty()) return nullptr;
+      bool isDate = false;
+      if (EqualsIgnoreCase(name, "DTSTART")) {
+        if (o.haveStart || value.size() != 15 || !ParseWallTime(value, &o.start, &isDate)) {
+          return nullptr;
+        }
+        o.haveStart = true;
+        o.startSeconds = static_cast<int>(o.start - DayOf(o.start) * kSecondsPerDay);
+      } else if (EqualsIgnoreCase(name, "TZOFFSETFROM")) {
+        if (o.haveFrom || !ReadOffset(value, &o.from)) return nullptr;
+        o.haveFrom = true;
+      } else if (EqualsIgnoreCase(name, "TZOFFSETTO")) {
+        if (o.haveTo || !ReadOffset(value, &o.to)) return nullptr;
+        o.haveTo = true;
+      } else if (EqualsIgnoreCase(name, "RRULE")) {
+        o.rules.push_back(value);
+      } else if (EqualsIgnoreCase(name, "RDATE")) {
+        o.dates.push_back(value);
+      }
+    }
+  }
+  auto zone = std::make_unique<ZoneRules>();
+  RecurrenceRule rule;
+  for (ObservanceText& o : observances) {
+    if (!o.haveStart || !o.haveTo) return nullptr;
+    if (!o.haveFrom) o.from = o.to;  // as libical reads an observance without it
+    const CivilTime begins = CivilFromLocalKey(o.start);
+    zone->firstYear_ = std::max(zone->firstYear_, begins.year + 3);
+    // Dates of single changes count only for the years they are in.
+    for (std::string_view dates : o.dates) {
+      for (std::size_t i = 0; i <= dates.size();) {
+        std::size_t j = dates.find(',', i);
+        if (j == std::string_view::npos) j = dates.size();
+        WallSeconds wall = 0;
+        bool isDate = false;
+        if (!ParseWallTime(dates.substr(i, j - i), &wall, &isDate)) return nullptr;
+        zone->firstYear_ = std::max(zone->firstYear_, CivilFromLocalKey(wall).year + 3);
+        i = j + 1;
+      }
+    }
+    if (o.rules.size() > 1) return nullptr;
+    if (o.rules.empty()) continue;
+    if (!ReadRecurrenceRule(o.rules[0], &rule) || rule.freq != Frequency::kYearly ||
+        rule.interval != 1 || rule.scale == RuleScale::kOther || rule.skip != RuleSkip::kOmit ||
+        !rule.bySecond.empty() || !rule.byMinute.empty() || !rule.byHour.empty() ||
+        !rule.byYearDay.empty() || !rule.byWeekNo.empty() || !rule.bySetPos.empty() ||
+        rule.byMonth.size() != 1 || rule.byMonth[0] < 1 || rule.byMonth[0] > 12) {
+      return nullptr;
+    }
+    // A rule that ends is one of the zone's past: it counts for the years it reaches.
+    if (rule.hasUntil) {
+      zone->firstYear_ = std::max<std::int64_t>(zone->firstYear_, rule.until.year + 3);
+      continue;
+    }
+    if (rule.count > 0) {
+      zone->firstYear_ = std::max<std::int64_t>(zone->firstYear_, begins.year + rule.count + 3);
+      continue;
+    }
+    Rule r;
+    r.month = rule.byMonth[0];
+    r.seconds = o.startSeconds;
+    r.from = o.from;
+    r.to = o.to;
+    r.daylight = o.daylight;
+    if (rule.byDay.empty() && rule.byMonthDay.size() == 1 && rule.byMonthDay[0] >= 1 &&
+        rule.byMonthDay[0] <= 28) {
+      r.day = rule.byMonthDay[0];
+    } else if (rule.byDay.size() == 1) {
+      r.weekday = DayEntryWeekday(rule.byDay[0]);
+      r.ordinal = DayEntryOrdinal(rule.byDay[0]);
+      if (r.weekday < kSunday || r.weekday > kSaturday) return nullptr;
+      if (rule.byMonthDay.empty()) {
+        if (r.ordinal == 0 || r.ordinal < -1 || r.ordinal > 4) return nullptr;
+      } else {
+        // A weekday on or after a day: seven days in a row.
+        if (r.ordinal != 0 || rule.byMonthDay.size() != 7) return nullptr;
+        for (std::size_t i = 0; i < 7; ++i) {
+          if (rule.byMonthDay[i] != rule.byMonthDay[0] + static_cast<short>(i)) return nullptr;
+        }
+        if (rule.byMonthDay[0] < 1 || rule.byMonthDay[0] > 22) return nullptr;
+        r.day = rule.byMonthDay[0];
+      }
+    } else {
+      return nullptr;
+    }
+    zone->rules_.push_back(r);
+  }
+  if (zone->rules_.empty() || zone->rules_.size() > 4) return nullptr;
+  return zone;
+}
+
+bool ZoneRules::ChangesAround(std::int64_t year, Change* out, std::size_t* count) const {
+  if (year < firstYear_ || year > kLastExpandedYear - 1) return false;
+  std::size_t n = 0;
+  for (std::int64_t y = year - 2; y <= year + 1; ++y) {
+    for (const Rule& rule : rules_) {
+      const WallSeconds wall = MakeLocalKey(y, rule.month, RuleDay(rule, y), 0, 0, 0) + rule.seconds;
+      out[n++] = Change{wall - rule.from, &rule};
+    }
+  }
+  std::sort(out, out + n, [](const Change& a, const Change& b) { return a.utc < b.utc; });
+  // Changes at one instant, or whose local onsets do not follow their order, are left to
+  // libical's walk.
+  for (std::size_t i = 1; i < n; ++i) {
+    auto onset = [](const Change& c) {
+      return c.utc + std::min(c.rule->from, c.rule->to);
+    };
+    if (out[i].utc == out[i - 1].utc || onset(out[i]) <= onset(out[i - 1])) return false;
+  }
+  *count = n;
+  return true;
+}
+
+bool ZoneRules::OffsetOfLocal(const icaltimetype& local, int* offset) const {
+  // A leap second compares otherwise field by field than as seconds; a time that says it is
+  // daylight time picks otherwise in the repeated hour.
+  if (local.second > 59 || local.is_daylight) return false;
+  Change changes[16];
+  std::size_t n = 0;
+  if (!ChangesAround(local.year, changes, &n)) return false;
+  const WallSeconds wall =
+      MakeLocalKey(local.year, local.month, local.day, local.hour, local.minute, local.second);
+  // The last change whose onset on the local clock is not after the time: when clocks go
+  // back, the earlier of the repeated hour's two readings.
+  std::size_t use = n;
+  for (std::size_t i = 0; i < n; ++i) {
+    const Rule& r = *changes[i].rule;
+    if (wall >= changes[i].utc + (r.to < r.from ? r.to : r.from)) use = i;
+  }
+  if (use == n || use == 0) return false;
+  const Change* chosen = &changes[use];
+  // In the repeated hour a daylight change gives way to the standard time before it.
+  const Rule& r = *chosen->rule;
+  if (r.to < r.from && wall < chosen->utc + r.from && r.daylight &&
+      !changes[use - 1].rule->daylight) {
+    chosen = &changes[use - 1];
+  }
+  *offset = chosen->rule->to;
+  return true;
+}
+
+bool ZoneRules::OffsetOfUtc(const icaltimetype& utc, int* offset) const {
+  if (utc.second > 59) return false;
+  Change changes[16];
+  std::size_t n = 0;
+  if (!ChangesAround(utc.year, changes, &n)) return false;
+  const WallSeconds at = MakeLocalKey(utc.year, utc.month, utc.day, utc.hour, utc.minute, utc.second);
+  std::size_t use = n;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (at >= changes[i].utc) use = i;
+  }
+  if (use == n || use == 0) return false;
+  *offset = changes[use].rule->to;
+  return true;
 }
 
 }  // namespace wendalore

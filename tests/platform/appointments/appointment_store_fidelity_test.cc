@@ -384,5 +384,31 @@ TEST(AppointmentStoreFidelityTest, DistinctEventsSharingAUidAreEachKept) {
   ExpectMonths(cases);
 }
 
+// A change of one occurrence counts where that occurrence is, however far from the others; a
+// change of it and all later ones moves them months on.
+TEST(AppointmentStoreFidelityTest, ChangesCountWhereverTheirOccurrenceIs) {
+  const MonthCase cases[] = {
+      {"distant-changes.ics",
+       "one change",
+       2020,
+       1,
+       {"2020-01-06 10:00 weekly", "2020-01-14 10:00 moved early", "2020-01-20 10:00 weekly",
+        "2020-01-27 10:00 weekly"}},
+      {"distant-changes.ics",
+       "one change",
+       2020,
+       6,
+       {"2020-06-01 10:00 weekly", "2020-06-08 10:00 weekly", "2020-06-16 12:00 moved",
+        "2020-06-22 10:00 weekly", "2020-06-29 10:00 weekly"}},
+      {"distant-changes.ics",
+       "this and future",
+       2020,
+       6,
+       {"2020-06-02 09:00 moved on", "2020-06-09 09:00 moved on", "2020-06-16 09:00 moved on",
+        "2020-06-23 09:00 moved on", "2020-06-30 09:00 moved on"}},
+  };
+  ExpectMonths(cases);
+}
+
 }  // namespace
 }  // namespace wendalore

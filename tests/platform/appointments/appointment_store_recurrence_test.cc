@@ -443,7 +443,7 @@ TEST(AppointmentScanTest, FindsEventsOfCalendarsOnly) {
   EXPECT_TRUE(scan.isCalendar);
   ASSERT_EQ(scan.events.size(), 3u);
   EXPECT_EQ(scan.events[0].first, Wall(2024, 1, 2));
-  EXPECT_EQ(scan.events[0].uid, "a");
+  EXPECT_EQ(scan.Uid(scan.events[0]), "a");
   EXPECT_FALSE(scan.events[0].recurring);
   EXPECT_EQ(text.substr(scan.events[0].begin, 12), "begin:vevent");
   EXPECT_EQ(scan.events[1].first, Wall(2024, 3, 5, 10, 15));
@@ -478,6 +478,33 @@ TEST(AppointmentScanTest, FindsEventsOfCalendarsOnly) {
                                             "BEGIN:VCALENDAR",
                                             18))
                    .isCalendar);
+}
+
+// Folded lines the index does not need are passed over whole, whatever their folds hold; a
+// needed one is read joined, also when its name is folded.
+TEST(AppointmentScanTest, PassesOverFoldedLinesItDoesNotNeed) {
+  const ScannedCalendar scan = ScanCalendarText(
+      "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nDESCRIPTION:a long text\r\n DTSTART:19990101T000000\r\n"
+      "\tUID:wrong\r\nUID:ri\r\n ght\r\nX-LONG;X-A=1:x\r\n DTSTART:19980101T000000\r\n"
+      "DT\r\n START:20240105T101500\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
+  ASSERT_EQ(scan.events.size(), 1u);
+  EXPECT_EQ(scan.events[0].first, Wall(2024, 1, 5, 10, 15));
+  EXPECT_EQ(scan.Uid(scan.events[0]), "right");
+}
+
+// UIDs of any length are kept whole, each event's own, however long the ones before it.
+TEST(AppointmentScanTest, KeepsUidsOfAnyLength) {
+  const std::string longUid(70000, 'u');
+  const std::string uids[] = {"short", longUid, "", longUid + "x", "after"};
+  std::string text = "BEGIN:VCALENDAR\r\n";
+  for (const std::string& uid : uids) {
+    text += "BEGIN:VEVENT\r\nUID:" + uid + "\r\nDTSTART:20240101T000000\r\nEND:VEVENT\r\n";
+  }
+  const ScannedCalendar scan = ScanCalendarText(text);
+  ASSERT_EQ(scan.events.size(), std::size(uids));
+  for (std::size_t i = 0; i < std::size(uids); ++i) {
+    EXPECT_EQ(scan.Uid(scan.events[i]), uids[i]) << "event " << i;
+  }
 }
 
 TEST(AppointmentScanTest, BoundsSeriesByTheirRules) {

@@ -2,11 +2,17 @@
 // not at all when that expansion would never end: such a TZID names a system zone or none.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+
 #include <string>
 #include <vector>
 
 #include "platform/appointments/appointment_store_support.h"
 #include "platform/appointments/libical_store.h"
+#include "platform/appointments/ics_scan.h"
+#include "platform/appointments/libical_handles.h"
 #include "platform/appointments/zones.h"
 #include "support/fake_services.h"
 
@@ -116,6 +122,133 @@ TEST(AppointmentZonesTest, ADroppedZonesNameResolvesAsIfItHadNone) {
   EXPECT_EQ(SearchMonth(*store, 2024, 1).found,
             (Found{"2024-01-10 09:00 system zone", "2024-01-11 10:00 floating",
                    "2024-01-12 07:00 own zone"}));
+}
+
+// Files that carry the same zone share it; a zone of the same name with other rules, in another
+// file, stays that file's own.
+TEST(AppointmentZonesTest, EachFileReadsItsOwnDefinitionOfAZone) {
+  ScopedTimeZone zone("UTC");
+  ScratchFolder folder;
+  auto calendar = [](const std::string& zoneText, const std::string& summary) {
+    return "BEGIN:VCALENDAR\r\n" + zoneText + "BEGIN:VEVENT\r\nUID:" + summary +
+           "\r\nSUMMARY:" + summary +
+           "\r\nDTSTART;TZID=Custom/Zone:20240110T120000\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
+  };
+  const std::string plus5 = Zone("Custom/Zone", "RRULE:FREQ=YEARLY", "+0500");
+  folder.Write("a.ics", calendar(plus5, "a"));
+  folder.Write("b.ics", calendar(Zone("Custom/Zone", "RRULE:FREQ=YEARLY", "-0300"), "b"));
+  folder.Write("c.ics", calendar(plus5, "c"));
+  folder.Write("d.ics", calendar(Zone("Custom/Zone", "RRULE:FREQ=HOURLY", "+0100"), "d"));
+  const std::unique_ptr<FileSystem> files = CreatePosixFileSystem();
+  SilentExplain silent;
+  auto store = CreateCalendarFolderStore(*files, folder.str(), testing::ProcessZone(), silent);
+  EXPECT_EQ(SearchMonth(*store, 2024, 1).found,
+            (Found{"2024-01-10 07:00 a", "2024-01-10 07:00 c", "2024-01-10 12:00 d",
+                   "2024-01-10 15:00 b"}));
+}
+
+// Offsets worked out from a zone's yearly rules are libical's, at every change and between
+// them, for every zone libical carries (as its own VTIMEZONEs write them), every zone of the
+// sample calendars and the shapes exporters write; a zone they do not fit is left to libical.
+TEST(AppointmentZonesTest, RuleOffsetsAreLibicalsForEveryZone) {
+  std::vector<std::pair<std::string, std::string>> texts;
+  icalarray* builtin = icaltimezone_get_builtin_timezones();
+  for (std::size_t i = 0; i < builtin->num_elements; ++i) {
+    auto* zone = static_cast<icaltimezone*>(icalarray_element_at(builtin, i));
+    icalcomponent* component = icaltimezone_get_component(zone);
+    if (component == nullptr) continue;
+    texts.push_back({icaltimezone_get_location(zone), icalcomponent_as_ical_string(component)});
+  }
+  const std::unique_ptr<FileSystem> files = CreatePosixFileSystem();
+  for (const auto& entry : std::filesystem::directory_iterator(appointment_test::SamplesFolder())) {
+    if (entry.path().extension() != ".ics") continue;
+    FileBytes bytes;
+    ASSERT_TRUE(files->ReadWhole(entry.path().string(), 64u << 20, &bytes).ok());
+    const std::string text(bytes.view());
+    for (const ScannedZone& z : ScanCalendarText(text).zones) {
+      texts.push_back({entry.path().filename().string() + " " + z.tzid,
+                       text.substr(z.begin, z.end - z.begin)});
+    }
+  }
+  texts.push_back({"Exchange", std::string(
+      "BEGIN:VTIMEZONE\r\nTZID:W. Europe Standard Time\r\nBEGIN:STANDARD\r\n"
+      "DTSTART:16010101T030000\r\nTZOFFSETFROM:+0200\r\nTZOFFSETTO:+0100\r\n"
+      "RRULE:FREQ=YEARLY;INTERVAL=1;BYDAY=-1SU;BYMONTH=10\r\nEND:STANDARD\r\nBEGIN:DAYLIGHT\r\n"
+      "DTSTART:16010101T020000\r\nTZOFFSETFROM:+0100\r\nTZOFFSETTO:+0200\r\n"
+      "RRULE:FREQ=YEARLY;INTERVAL=1;BYDAY=-1SU;BYMONTH=3\r\nEND:DAYLIGHT\r\nEND:VTIMEZONE\r\n")});
+  texts.push_back({"southern", std::string(
+      "BEGIN:VTIMEZONE\r\nTZID:South\r\nBEGIN:STANDARD\r\nDTSTART:19700405T030000\r\n"
+      "TZOFFSETFROM:+1300\r\nTZOFFSETTO:+1200\r\nRRULE:FREQ=YEARLY;BYMONTH=4;BYDAY=1SU\r\n"
+      "END:STANDARD\r\nBEGIN:DAYLIGHT\r\nDTSTART:19700927T020000\r\nTZOFFSETFROM:+1200\r\n"
+      "TZOFFSETTO:+1300\r\nRRULE:FREQ=YEARLY;BYMONTH=9;BYDAY=-1SU\r\nEND:DAYLIGHT\r\n"
+      "END:VTIMEZONE\r\n")});
+  int worked = 0;
+  int compared = 0;
+  for (const auto& [name, text] : texts) {
+    const std::string vetted = ZoneTextForLibical(text);
+    if (vetted.empty()) continue;
+    const std::unique_ptr<ZoneRules> rules = ZoneRules::Read(vetted);
+    if (!rules) continue;
+    ComponentPtr component = ParseComponent(vetted);
+    ASSERT_TRUE(component) << name;
+    ZonePtr zone(icaltimezone_new());
+    ASSERT_TRUE(icaltimezone_set_component(zone.get(), component.release())) << name;
+    ++worked;
+    auto compare = [&](int year, int month, int day, int hour, int minute) {
+      icaltimetype t = icaltime_null_time();
+      t.year = year;
+      t.month = month;
+      t.day = day;
+      t.hour = hour;
+      t.minute = minute;
+      int mine = 0;
+      int isDaylight = 0;
+      if (rules->OffsetOfLocal(t, &mine)) {
+        ++compared;
+        icaltimetype local = t;
+        EXPECT_EQ(mine, icaltimezone_get_utc_offset(zone.get(), &local, &isDaylight))
+            << name << " local " << icaltime_as_ical_string(t);
+      }
+      if (rules->OffsetOfUtc(t, &mine)) {
+        ++compared;
+        icaltimetype utc = t;
+        utc.zone = icaltimezone_get_utc_timezone();
+        EXPECT_EQ(mine, icaltimezone_get_utc_offset_of_utc_time(zone.get(), &utc, &isDaylight))
+            << name << " UTC " << icaltime_as_ical_string(t);
+      }
+    };
+    // Noon of every day, and every quarter hour of the two days around each change.
+    int previous = 0;
+    for (std::int64_t days = DaysFromCivil(1999, 12, 31); days <= DaysFromCivil(2040, 12, 31);
+         ++days) {
+      std::int64_t year = 0;
+      int month = 0;
+      int day = 0;
+      CivilFromDays(days, &year, &month, &day);
+      icaltimetype noon = icaltime_null_time();
+      noon.year = static_cast<int>(year);
+      noon.month = month;
+      noon.day = day;
+      noon.hour = 12;
+      int isDaylight = 0;
+      const int offset = icaltimezone_get_utc_offset(zone.get(), &noon, &isDaylight);
+      compare(noon.year, month, day, 12, 0);
+      if (offset != previous) {
+        for (const std::int64_t around : {days - 1, days}) {
+          CivilFromDays(around, &year, &month, &day);
+          for (int quarter = 0; quarter < 96; ++quarter) {
+            compare(static_cast<int>(year), month, day, quarter / 4, quarter % 4 * 15);
+          }
+        }
+      }
+      previous = offset;
+    }
+    if (::testing::Test::HasFailure()) break;
+  }
+  std::printf("zones worked out: %d of %zu, offsets compared: %d\n", worked, texts.size(),
+              compared);
+  // The common shapes are among them.
+  EXPECT_GT(worked, 100);
 }
 
 }  // namespace

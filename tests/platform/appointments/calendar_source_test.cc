@@ -78,6 +78,7 @@ std::vector<std::pair<std::string, std::string>> Texts() {
 void ExpectSameScan(const ScannedCalendar& whole, const ScannedCalendar& chunked) {
   EXPECT_EQ(chunked.isCalendar, whole.isCalendar);
   EXPECT_EQ(chunked.largestOffsetSeconds, whole.largestOffsetSeconds);
+  EXPECT_EQ(chunked.longestSeconds, whole.longestSeconds);
   ASSERT_EQ(chunked.events.size(), whole.events.size());
   for (std::size_t i = 0; i < whole.events.size(); ++i) {
     const ScannedEvent& a = whole.events[i];
@@ -91,7 +92,7 @@ void ExpectSameScan(const ScannedCalendar& whole, const ScannedCalendar& chunked
     EXPECT_EQ(b.hasRecurrenceId, a.hasRecurrenceId);
     EXPECT_EQ(b.thisAndFuture, a.thisAndFuture);
     EXPECT_EQ(b.recurrenceId, a.recurrenceId);
-    EXPECT_EQ(b.uid, a.uid);
+    EXPECT_EQ(chunked.Uid(b), whole.Uid(a));
     EXPECT_EQ(b.sequence, a.sequence);
     EXPECT_EQ(b.yearlyDate, a.yearlyDate);
   }
