@@ -20,15 +20,10 @@
 #include <random>
 #include <string>
 
-#include "platform/appointments/appointments.h"
-#include "platform/appointments/libical_store.h"
-#include "platform/explain.h"
+#include "month_search.h"
 #include "platform/text.h"
 
 namespace {
-
-using wendalore::Appointment;
-using wendalore::AppointmentStore;
 
 const char* const kCategories[] = {"Work", "Home", "Birthday", "Sport", "Travel"};
 const char* const kDays[] = {"MO", "TU", "WE", "TH", "FR", "SA", "SU"};
@@ -133,26 +128,11 @@ bool WriteCalendar(int events, const std::string& folder) {
 // The three searches of a June 2025 grid with the rules "all", "Work" and "Birthday".
 std::size_t MonthRun(const std::string& folder) {
   const wendalore::AppointmentQuery month = wendalore::DaysQuery(2025, 6, 1, 30, false);
-  wendalore::AppointmentQuery queries[] = {month, month, month};
-  queries[1].category = u"Work";
-  queries[2].category = u"Birthday";
-  const std::unique_ptr<wendalore::FileSystem> files = wendalore::CreatePosixFileSystem();
-  wendalore::SilentExplain silent;
-  const std::unique_ptr<wendalore::LocalZone> zone = wendalore::CreateProcessZone();
-  auto store = wendalore::CreateCalendarFolderStore(*files, folder, *zone, silent);
-  std::size_t matches = 0;
-  if (store->Logon() == wendalore::S_OK) {
-    for (const auto& query : queries) {
-      Appointment item;
-      bool found = false;
-      for (auto hr = store->Find(query, &item, &found); hr == wendalore::S_OK && found;
-           hr = store->FindNext(&item, &found)) {
-        ++matches;
-      }
-    }
-  }
-  store->Logoff();
-  return matches;
+  wendalore::AppointmentQuery work = month;
+  work.category = u"Work";
+  wendalore::AppointmentQuery birthdays = month;
+  birthdays.category = u"Birthday";
+  return bench::CountMatches(folder, {month, work, birthdays});
 }
 
 const std::string& FolderFor(int events) {

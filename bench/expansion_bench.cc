@@ -14,10 +14,7 @@
 #include <map>
 #include <string>
 
-#include "platform/appointments/appointments.h"
-#include "platform/appointments/libical_store.h"
-#include "platform/explain.h"
-#include "platform/local_time.h"
+#include "month_search.h"
 
 namespace {
 
@@ -73,21 +70,7 @@ const std::string& FolderFor(int kind) {
 }
 
 std::size_t MonthRun(const std::string& folder) {
-  const std::unique_ptr<wendalore::FileSystem> files = wendalore::CreatePosixFileSystem();
-  wendalore::SilentExplain silent;
-  const std::unique_ptr<wendalore::LocalZone> zone = wendalore::CreateProcessZone();
-  auto store = wendalore::CreateCalendarFolderStore(*files, folder, *zone, silent);
-  std::size_t matches = 0;
-  if (store->Logon() == wendalore::S_OK) {
-    wendalore::Appointment item;
-    bool found = false;
-    for (auto hr = store->Find(wendalore::DaysQuery(2026, 3, 1, 31, false), &item, &found);
-         hr == wendalore::S_OK && found; hr = store->FindNext(&item, &found)) {
-      ++matches;
-    }
-  }
-  store->Logoff();
-  return matches;
+  return bench::CountMatches(folder, {wendalore::DaysQuery(2026, 3, 1, 31, false)});
 }
 
 void BM_OldAndFineSeries(benchmark::State& state) {

@@ -2,20 +2,14 @@
 
 #include <cstddef>
 
+#include "platform/text.h"
+
 namespace wendalore {
 namespace {
 
 void AppendNumber(std::u16string& out, int value, bool twoDigits) {
   if (twoDigits || value >= 10) out += static_cast<char16_t>(u'0' + value / 10 % 10);
   out += static_cast<char16_t>(u'0' + value % 10);
-}
-
-// A surrogate pair is one code point: its halves are never parted.
-std::size_t FirstCodePointLength(std::u16string_view text) {
-  if (text.empty()) return 0;
-  const bool pair = text.size() >= 2 && text[0] >= 0xD800 && text[0] <= 0xDBFF &&
-                    text[1] >= 0xDC00 && text[1] <= 0xDFFF;
-  return pair ? 2 : 1;
 }
 
 }  // namespace
@@ -40,7 +34,9 @@ std::u16string FormatTimePattern(std::u16string_view pattern, int hour, int minu
         break;
       case u't': {
         const std::u16string_view text = hour < 12 ? am : pm;
-        out += two ? text : text.substr(0, FirstCodePointLength(text));
+        // The first character whole: a surrogate pair's halves are never parted.
+        char32_t first = 0;
+        out += two ? text : text.substr(0, DecodeUtf16(text, &first));
         break;
       }
       default:

@@ -35,38 +35,6 @@ std::size_t Distance(std::u16string_view a, std::u16string_view b) {
   return at(n, m);
 }
 
-// The character UTF-8 encodes at the start of `text`, its length in *length; 0 there when the
-// bytes are no well-formed UTF-8 (overlong, a surrogate, beyond U+10FFFF, cut short).
-char32_t DecodeUtf8(std::string_view text, std::size_t* length) {
-  *length = 0;
-  const auto at = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-  const unsigned char lead = at(0);
-  if (lead < 0x80) {
-    *length = 1;
-    return lead;
-  }
-  std::size_t size;
-  char32_t c;
-  char32_t lowest;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    size = 2, c = lead & 0x1F, lowest = 0x80;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    size = 3, c = lead & 0x0F, lowest = 0x800;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    size = 4, c = lead & 0x07, lowest = 0x10000;
-  } else {
-    return 0;
-  }
-  if (text.size() < size) return 0;
-  for (std::size_t k = 1; k < size; ++k) {
-    if ((at(k) & 0xC0) != 0x80) return 0;
-    c = c << 6 | (at(k) & 0x3F);
-  }
-  if (c < lowest || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return 0;
-  *length = size;
-  return c;
-}
-
 // Characters a terminal would act on or not show: the C1 controls, the format characters
 // (bidirectional overrides and isolates, zero-width characters, tags ...), the line and
 // paragraph separators and the noncharacters.
@@ -121,9 +89,8 @@ std::string Quoted(std::u16string_view text) {
   std::size_t characters = 0;
   std::size_t end = 0;
   while (end < text.size() && characters < kQuotedCharacters) {
-    const bool pair = text[end] >= 0xD800 && text[end] <= 0xDBFF && end + 1 < text.size() &&
-                      text[end + 1] >= 0xDC00 && text[end + 1] <= 0xDFFF;
-    end += pair ? 2 : 1;
+    char32_t character = 0;
+    end += DecodeUtf16(text.substr(end), &character);
     ++characters;
   }
   std::string quoted(1, '"');
@@ -151,8 +118,8 @@ std::string Escaped(std::string_view line) {
   std::size_t i = 0;
   while (i < line.size()) {
     const auto byte = static_cast<unsigned char>(line[i]);
-    std::size_t length = 0;
-    const char32_t c = DecodeUtf8(line.substr(i), &length);
+    char32_t c = 0;
+    const std::size_t length = DecodeUtf8(line.substr(i), &c);
     if (length == 0) {
       // Not UTF-8: the byte itself, which no character's escape can be mistaken for.
       out += "\\x";

@@ -35,9 +35,11 @@ void AppendUtf16(std::u16string& out, char32_t cp) {
   }
 }
 
-// Length of the well-formed UTF-8 sequence at text[i], or 0 when it is not one.
-std::size_t SequenceLength(std::string_view text, std::size_t i, char32_t* cp) {
-  const auto b0 = static_cast<unsigned char>(text[i]);
+}  // namespace
+
+std::size_t DecodeUtf8(std::string_view text, char32_t* cp) {
+  if (text.empty()) return 0;
+  const auto b0 = static_cast<unsigned char>(text[0]);
   if (b0 < 0x80) {
     *cp = b0;
     return 1;
@@ -54,9 +56,9 @@ std::size_t SequenceLength(std::string_view text, std::size_t i, char32_t* cp) {
   } else {
     return 0;
   }
-  if (i + len > text.size()) return 0;
+  if (len > text.size()) return 0;
   for (std::size_t k = 1; k < len; ++k) {
-    const auto b = static_cast<unsigned char>(text[i + k]);
+    const auto b = static_cast<unsigned char>(text[k]);
     if ((b & 0xC0) != 0x80) return 0;
     value = (value << 6) | (b & 0x3F);
   }
@@ -65,7 +67,17 @@ std::size_t SequenceLength(std::string_view text, std::size_t i, char32_t* cp) {
   return len;
 }
 
-}  // namespace
+std::size_t DecodeUtf16(std::u16string_view text, char32_t* cp) {
+  if (text.empty()) return 0;
+  const char32_t first = text[0];
+  if (first >= 0xD800 && first <= 0xDBFF && text.size() > 1 && text[1] >= 0xDC00 &&
+      text[1] <= 0xDFFF) {
+    *cp = 0x10000 + ((first - 0xD800) << 10) + (static_cast<char32_t>(text[1]) - 0xDC00);
+    return 2;
+  }
+  *cp = first;
+  return 1;
+}
 
 std::u16string Utf8ToUtf16(std::string_view text) {
   std::u16string out;
@@ -73,7 +85,7 @@ std::u16string Utf8ToUtf16(std::string_view text) {
   std::size_t i = 0;
   while (i < text.size()) {
     char32_t cp;
-    const std::size_t len = SequenceLength(text, i, &cp);
+    const std::size_t len = DecodeUtf8(text.substr(i), &cp);
     if (len == 0) {
       out.push_back(static_cast<char16_t>(kReplacement));
       ++i;
@@ -88,18 +100,10 @@ std::u16string Utf8ToUtf16(std::string_view text) {
 std::string Utf16ToUtf8(std::u16string_view text) {
   std::string out;
   out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char16_t u = text[i];
-    if (u >= 0xD800 && u <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-        text[i + 1] <= 0xDFFF) {
-      AppendUtf8(out, 0x10000 + ((static_cast<char32_t>(u) - 0xD800) << 10) +
-                          (static_cast<char32_t>(text[i + 1]) - 0xDC00));
-      ++i;
-    } else if (u >= 0xD800 && u <= 0xDFFF) {
-      AppendUtf8(out, kReplacement);
-    } else {
-      AppendUtf8(out, u);
-    }
+  for (std::size_t i = 0; i < text.size();) {
+    char32_t cp = 0;
+    i += DecodeUtf16(text.substr(i), &cp);
+    AppendUtf8(out, IsSurrogate(cp) ? kReplacement : cp);
   }
   return out;
 }

@@ -6,6 +6,18 @@
 
 namespace wendalore {
 
+// The length of the well-formed UTF-8 sequence `text` starts with, and the character it
+// encodes in *cp; 0, *cp untouched, when it starts with none: empty, a byte no character
+// starts with, an overlong form, a surrogate, beyond U+10FFFF or cut short.
+std::size_t DecodeUtf8(std::string_view text, char32_t* cp);
+
+// The length, 1 or 2 units, of the character `text` starts with, and that character in *cp:
+// a surrogate pair's, or a lone surrogate as itself; 0, *cp untouched, when `text` is empty.
+std::size_t DecodeUtf16(std::u16string_view text, char32_t* cp);
+
+// Half of a pair, never a character of its own.
+constexpr bool IsSurrogate(char32_t c) { return c >= 0xD800 && c <= 0xDFFF; }
+
 // Invalid UTF-8 sequences become U+FFFD.
 std::u16string Utf8ToUtf16(std::string_view text);
 

@@ -52,18 +52,6 @@ bool ExtendsCharacter(char32_t c) {
   return false;
 }
 
-// The code point at `at` and where it ends; a lone surrogate stands for itself.
-char32_t CodePointAt(std::u16string_view text, std::size_t at, std::size_t* end) {
-  const char16_t c = text[at];
-  if (c >= 0xD800 && c <= 0xDBFF && at + 1 < text.size() && text[at + 1] >= 0xDC00 &&
-      text[at + 1] <= 0xDFFF) {
-    *end = at + 2;
-    return 0x10000 + ((char32_t{c} - 0xD800) << 10) + (text[at + 1] - 0xDC00);
-  }
-  *end = at + 1;
-  return c;
-}
-
 // The end of the last whole character within `units` units of `text`.
 std::size_t CharacterCut(std::u16string_view text, std::size_t units) {
   if (text.size() <= units) return text.size();
@@ -224,8 +212,8 @@ std::vector<std::size_t> CharacterEnds(std::u16string_view text) {
   std::vector<std::size_t> ends;
   bool joinNext = false;
   for (std::size_t at = 0; at < text.size();) {
-    std::size_t end = 0;
-    const char32_t c = CodePointAt(text, at, &end);
+    char32_t c = 0;
+    const std::size_t end = at + DecodeUtf16(text.substr(at), &c);
     if (!ends.empty() && (joinNext || ExtendsCharacter(c))) {
       ends.back() = end;
     } else {

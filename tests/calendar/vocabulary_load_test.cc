@@ -98,6 +98,16 @@ class CalendarLoadVocabulary : public ::testing::Test {
     LoadVocabulary(store, names, colors);
   }
 
+  // Loads `ini` as the settings file, keeping what the loading says.
+  void LoadExplained(const std::string& ini, testing::RecordingExplain& explain) {
+    const std::string path = folder.Write("Wendalore.ini", ini);
+    SettingsStore store(Utf8ToUtf16(path).c_str(), *files);
+    ASSERT_EQ(store.LoadSettings(), S_OK);
+    NameTables names;
+    TextColors colors;
+    LoadVocabulary(store, names, colors, explain);
+  }
+
   ScratchFolder folder;
   const std::unique_ptr<FileSystem> files = CreatePosixFileSystem();
 };
@@ -187,19 +197,14 @@ TEST_F(CalendarLoadVocabulary, NormalColorFromTheSettingsFile) {
 }
 
 TEST_F(CalendarLoadVocabulary, SaysWhichSettingsAreNotReadAsWritten) {
-  const std::string path = folder.Write(
-      "Wendalore.ini",
+  testing::RecordingExplain explain;
+  ASSERT_NO_FATAL_FAILURE(LoadExplained(
       "[ShortName]\r\nSun=Sonntag!\r\n[Longname]\r\nMon=Montag\r\n[LongName]\r\nWen=Mittwoch\r\n"
       "Sep=" +
           std::string(20, 's') +
           "\r\n[Colours]\r\nx=1\r\ny=2\r\n[Text]\r\nColour=RGB(1, 2, 3)\r\n"
-          "Color=blue\r\n");
-  SettingsStore store(Utf8ToUtf16(path).c_str(), *files);
-  ASSERT_EQ(store.LoadSettings(), S_OK);
-  NameTables names;
-  TextColors colors;
-  testing::RecordingExplain explain;
-  LoadVocabulary(store, names, colors, explain);
+          "Color=blue\r\n",
+      explain));
   const std::vector<std::string> expected = {
       "settings [Longname] is not read (did you mean [LongName]? case matters)",
       "settings [LongName] \"Wen\" is not read (did you mean \"Wed\"?)",
@@ -240,13 +245,8 @@ TEST_F(CalendarLoadVocabulary, AgendaWordsFromTheirOwnSection) {
     EXPECT_EQ(words.am, c.am) << c.ini;
     EXPECT_EQ(words.pm, c.pm) << c.ini;
   }
-  const std::string path = folder.Write("Wendalore.ini", "[Agenda]\r\nToday=Heute\r\nTomorow=x\r\n");
-  SettingsStore store(Utf8ToUtf16(path).c_str(), *files);
-  ASSERT_EQ(store.LoadSettings(), S_OK);
-  NameTables names;
-  TextColors colors;
   testing::RecordingExplain explain;
-  LoadVocabulary(store, names, colors, explain);
+  ASSERT_NO_FATAL_FAILURE(LoadExplained("[Agenda]\r\nToday=Heute\r\nTomorow=x\r\n", explain));
   EXPECT_EQ(explain.lines, (std::vector<std::string>{"settings [Agenda] \"Tomorow\" is not read "
                                                      "(did you mean \"Tomorrow\"?)"}))
       << explain.All();

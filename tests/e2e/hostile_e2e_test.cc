@@ -8,11 +8,8 @@
 
 #include <chrono>
 #include <ctime>
-#include <filesystem>
 #include <random>
-#include <string>
 #include <thread>
-#include <vector>
 
 #include "support/run_program.h"
 
@@ -40,43 +37,9 @@ std::string ManyPictures() {
   return layout.append("</wendalore>");
 }
 
-// faketime's library, preloaded straight into the program so that a kill reaches the run itself
-// and not a wrapper; empty when it is not installed (the runs then read the real clock).
-std::string FaketimeLibrary() {
-  std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator("/usr/lib", error)) {
-    const auto library = entry.path() / "faketime" / "libfaketime.so.1";
-    if (std::filesystem::exists(library, error)) return library.string();
-  }
-  return {};
-}
-
-// The environment of a run on a fixed day: pictures drawn a moment apart must match, also when
-// the real clock passes midnight between them.
-std::vector<std::string> FixedDayEnvironment() {
-  std::vector<std::string> env;
-  for (char** e = environ; *e != nullptr; ++e) {
-    const std::string_view entry(*e);
-    if (entry.starts_with("LD_PRELOAD=") || entry.starts_with("FAKETIME=") ||
-        entry.starts_with("ASAN_OPTIONS=")) {
-      continue;
-    }
-    env.emplace_back(entry);
-  }
-  env.push_back("LD_PRELOAD=" + FaketimeLibrary());
-  env.push_back("FAKETIME=@2008-02-24 12:00:00");
-  // faketime is preloaded ahead of the sanitizer runtime in sanitizer builds.
-  env.push_back("ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=1");
-  return env;
-}
-
 class Spawned {
  public:
   Spawned(const std::string& program, const std::string& layout, const std::string& folder) {
-    static const std::vector<std::string> environment = FixedDayEnvironment();
-    std::vector<char*> envp;
-    for (const std::string& entry : environment) envp.push_back(const_cast<char*>(entry.c_str()));
-    envp.push_back(nullptr);
     std::vector<std::string> argv = {program, layout};
     std::vector<char*> args;
     for (auto& a : argv) args.push_back(a.data());
@@ -86,9 +49,7 @@ class Spawned {
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-    if (posix_spawn(&pid_, args[0], &actions, nullptr, args.data(), envp.data()) != 0) {
-      pid_ = -1;
-    }
+    if (posix_spawn(&pid_, args[0], &actions, nullptr, args.data(), environ) != 0) pid_ = -1;
     posix_spawn_file_actions_destroy(&actions);
   }
   ~Spawned() { Wait(); }
@@ -114,11 +75,21 @@ class HostileRuns : public ::testing::Test {
  protected:
   HostileRuns() {
     install_.folder.Write("layout.xml", ManyPictures());
-    // Every run draws the same fixed day, so a new picture has the bytes of the old one.
+    // Every run draws the same day, so a new picture has the bytes of the old one.
+    referenceDay_ = LocalDay();
     Spawned first(install_.program(), "layout.xml", install_.folder.path().string());
     EXPECT_EQ(first.Wait(), 0);
     for (int i = 0; i < kPictures; ++i) reference_.push_back(Read(i));
   }
+  // The runs read the real clock: a kill must reach the run itself, not a faketime wrapper that
+  // would leave its shared memory behind.
+  static int LocalDay() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    ::localtime_r(&now, &local);
+    return local.tm_year * 400 + local.tm_yday;
+  }
+  bool DayChanged() const { return LocalDay() != referenceDay_; }
   std::string Read(int i) const {
     std::string name = "p";
     name.append(std::to_string(i)).append(".png");
@@ -128,7 +99,12 @@ class HostileRuns : public ::testing::Test {
   void ExpectOnlyWholePictures(int* temporaries) const {
     for (int i = 0; i < kPictures; ++i) {
       ASSERT_FALSE(reference_[i].empty());
-      ASSERT_EQ(Read(i), reference_[i]) << "p" << i << ".png is not a whole picture";
+      const std::string picture = Read(i);
+      // Past midnight the runs draw another day: their pictures cannot be held against these.
+      if (picture != reference_[i] && DayChanged()) {
+        GTEST_SKIP() << "the day changed during the runs";
+      }
+      ASSERT_EQ(picture, reference_[i]) << "p" << i << ".png is not a whole picture";
     }
     for (const std::string& name : install_.folder.Entries()) {
       if (name == "wendalore" || name == "Wendalore.ini" || name == "layout.xml") continue;
@@ -138,14 +114,8 @@ class HostileRuns : public ::testing::Test {
       ++*temporaries;
     }
   }
-  // Old by the runs' fixed clock: a day before it.
   void AgeTemporaries() const {
-    std::tm day{};
-    day.tm_year = 2008 - 1900;
-    day.tm_mon = 1;
-    day.tm_mday = 23;
-    day.tm_hour = 12;
-    const std::time_t old = ::timegm(&day);
+    const std::time_t old = std::time(nullptr) - 120;
     const timespec times[2] = {{old, 0}, {old, 0}};
     for (const std::string& name : install_.folder.Entries()) {
       if (name[0] == '.') ::utimensat(AT_FDCWD, (install_.folder / name).c_str(), times, 0);
@@ -154,6 +124,7 @@ class HostileRuns : public ::testing::Test {
 
   Installation install_;
   std::vector<std::string> reference_;
+  int referenceDay_ = 0;
 };
 
 TEST_F(HostileRuns, KilledAtAnyMomentLeavesWholePictures) {
@@ -175,7 +146,7 @@ TEST_F(HostileRuns, KilledAtAnyMomentLeavesWholePictures) {
     run.Kill();
     run.Wait();
     ExpectOnlyWholePictures(&temporaries);
-    if (HasFatalFailure()) return;
+    if (HasFatalFailure() || IsSkipped()) return;
   }
   // What a kill left in the instant between naming and renaming goes once a minute old.
   AgeTemporaries();
@@ -183,6 +154,7 @@ TEST_F(HostileRuns, KilledAtAnyMomentLeavesWholePictures) {
   ASSERT_EQ(last.Wait(), 0);
   int left = 0;
   ExpectOnlyWholePictures(&left);
+  if (IsSkipped()) return;
   EXPECT_EQ(left, 0) << temporaries << " temporary files seen during the kills";
 }
 
@@ -196,6 +168,7 @@ TEST_F(HostileRuns, TwentyRunsAtOnceOnTheSameOutputs) {
     for (auto& run : runs) EXPECT_EQ(run->Wait(), 0);
     int temporaries = 0;
     ExpectOnlyWholePictures(&temporaries);
+    if (IsSkipped()) return;
     EXPECT_EQ(temporaries, 0);
   }
 }

@@ -218,6 +218,24 @@ Zone ZoneLibrary::Defined(std::string_view block) {
   return zone;
 }
 
+const ZoneRules* ZoneLibrary::SystemRules(icaltimezone* system) {
+  if (system == icaltimezone_get_utc_timezone()) return nullptr;
+  const auto known = systemRules_.find(system);
+  if (known != systemRules_.end()) return known->second;
+  std::unique_ptr<ZoneRules> rules;
+  if (icalcomponent* component = icaltimezone_get_component(system)) {
+    if (const char* text = icalcomponent_as_ical_string(component)) {
+      rules = ZoneRules::Read(ZoneTextForLibical(text));
+    }
+  }
+  icalerror_clear_errno();
+  ownedRules_.reserve(ownedRules_.size() + 1);
+  const ZoneRules* kept = rules.get();
+  systemRules_.emplace(system, kept);
+  if (rules) ownedRules_.push_back(std::move(rules));
+  return kept;
+}
+
 Zone CalendarZones::Resolve(const std::string& name) {
   Zone zone;
   for (const ScannedZone& z : zones_) {
@@ -231,7 +249,7 @@ Zone CalendarZones::Resolve(const std::string& name) {
     if (icaltimezone* system = NamedSystemZone(name)) {
       zone.kind = TimeKind::kZoned;
       zone.zone = system;
-      zone.rules = nullptr;
+      zone.rules = library_->SystemRules(system);
     }
   }
   if (zone.zone != nullptr && zone.zone == icaltimezone_get_utc_timezone()) {
@@ -340,6 +358,9 @@ namespace {
 
 // libical expands a zone's changes up to this year and no further.
 constexpr std::int64_t kLastExpandedYear = 2037;
+// Years before this one are left to libical.
+constexpr std::int64_t kFirstCachedYear = 1900;
+constexpr std::size_t kMaxChanges = 16;
 
 bool ReadOffset(std::string_view value, int* seconds) {
   if ((value.size() != 5 && value.size() != 7) || (value[0] != '+' && value[0] != '-')) {
@@ -433,7 +454,7 @@ std::unique_ptr<ZoneRules> ZoneRules::Read(std::string_view vetted) {
     if (!o.haveStart || !o.haveTo) return nullptr;
     if (!o.haveFrom) o.from = o.to;  // as libical reads an observance without it
     const CivilTime begins = CivilFromLocalKey(o.start);
-    zone->firstYear_ = std::max(zone->firstYear_, begins.year + 3);
+    zone->leftToLibical_.push_back({begins.year, begins.year});
     // Dates of single changes count only for the years they are in.
     for (std::string_view dates : o.dates) {
       for (std::size_t i = 0; i <= dates.size();) {
@@ -442,29 +463,36 @@ std::unique_ptr<ZoneRules> ZoneRules::Read(std::string_view vetted) {
         WallSeconds wall = 0;
         bool isDate = false;
         if (!ParseWallTime(dates.substr(i, j - i), &wall, &isDate)) return nullptr;
-        zone->firstYear_ = std::max(zone->firstYear_, CivilFromLocalKey(wall).year + 3);
+        const std::int64_t year = CivilFromLocalKey(wall).year;
+        zone->leftToLibical_.push_back({year, year});
         i = j + 1;
       }
     }
     if (o.rules.size() > 1) return nullptr;
     if (o.rules.empty()) continue;
-    if (!ReadRecurrenceRule(o.rules[0], &rule) || rule.freq != Frequency::kYearly ||
-        rule.interval != 1 || rule.scale == RuleScale::kOther || rule.skip != RuleSkip::kOmit ||
+    if (!ReadRecurrenceRule(o.rules[0], &rule)) return nullptr;
+    // A rule of another shape, or one that counts, is left to libical for the years it can
+    // reach; one without an end must be plain.
+    const bool ends = rule.hasUntil || rule.count > 0;
+    const std::int64_t lastYear =
+        rule.hasUntil ? rule.until.year : rule.count > 0 ? begins.year + rule.count : kWallMax;
+    if (rule.freq != Frequency::kYearly || rule.interval != 1 || rule.count > 0 ||
+        rule.scale == RuleScale::kOther || rule.skip != RuleSkip::kOmit ||
         !rule.bySecond.empty() || !rule.byMinute.empty() || !rule.byHour.empty() ||
         !rule.byYearDay.empty() || !rule.byWeekNo.empty() || !rule.bySetPos.empty() ||
         rule.byMonth.size() != 1 || rule.byMonth[0] < 1 || rule.byMonth[0] > 12) {
-      return nullptr;
-    }
-    // A rule that ends is one of the zone's past: it counts for the years it reaches.
-    if (rule.hasUntil) {
-      zone->firstYear_ = std::max<std::int64_t>(zone->firstYear_, rule.until.year + 3);
-      continue;
-    }
-    if (rule.count > 0) {
-      zone->firstYear_ = std::max<std::int64_t>(zone->firstYear_, begins.year + rule.count + 3);
+      if (!ends) return nullptr;
+      zone->leftToLibical_.push_back({begins.year, lastYear});
       continue;
     }
     Rule r;
+    r.firstYear = begins.year + 1;
+    r.lastYear = kWallMax;
+    if (rule.hasUntil) {
+      // The year of UNTIL, which libical reads with the offset before the change, is its.
+      zone->leftToLibical_.push_back({rule.until.year, rule.until.year});
+      r.lastYear = rule.until.year - 1;
+    }
     r.month = rule.byMonth[0];
     r.seconds = o.startSeconds;
     r.from = o.from;
@@ -493,19 +521,42 @@ std::unique_ptr<ZoneRules> ZoneRules::Read(std::string_view vetted) {
     }
     zone->rules_.push_back(r);
   }
-  if (zone->rules_.empty() || zone->rules_.size() > 4) return nullptr;
+  if (zone->rules_.empty()) return nullptr;
   return zone;
 }
 
 bool ZoneRules::ChangesAround(std::int64_t year, Change* out, std::size_t* count) const {
-  if (year < firstYear_ || year > kLastExpandedYear - 1) return false;
+  if (year < kFirstCachedYear || year > kLastExpandedYear - 1) return false;
+  const auto at = static_cast<std::size_t>(year - kFirstCachedYear);
+  if (years_.size() <= at) years_.resize(at + 1);
+  Year& known = years_[at];
+  if (!known.known) {
+    known.plain = ChangesOf(year, known.changes, &known.count);
+    known.known = true;
+  }
+  if (!known.plain) return false;
+  std::copy(known.changes, known.changes + known.count, out);
+  *count = known.count;
+  return true;
+}
+
+bool ZoneRules::ChangesOf(std::int64_t year, Change* out, std::size_t* count) const {
+  const std::int64_t low = year - 2;
+  const std::int64_t high = year + 1;
+  for (const auto& [first, last] : leftToLibical_) {
+    if (first <= high && last >= low) return false;
+  }
   std::size_t n = 0;
-  for (std::int64_t y = year - 2; y <= year + 1; ++y) {
-    for (const Rule& rule : rules_) {
+  for (const Rule& rule : rules_) {
+    if (rule.lastYear < low || rule.firstYear > high) continue;
+    // A rule that begins or ends among the years is left to libical.
+    if (rule.firstYear > low || rule.lastYear < high || n + 4 > kMaxChanges) return false;
+    for (std::int64_t y = low; y <= high; ++y) {
       const WallSeconds wall = MakeLocalKey(y, rule.month, RuleDay(rule, y), 0, 0, 0) + rule.seconds;
       out[n++] = Change{wall - rule.from, &rule};
     }
   }
+  if (n == 0) return false;
   std::sort(out, out + n, [](const Change& a, const Change& b) { return a.utc < b.utc; });
   // Changes at one instant, or whose local onsets do not follow their order, are left to
   // libical's walk.

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/appointments/ics_scan.h"
@@ -46,6 +47,8 @@ class ZoneRules {
     int from = 0;
     int to = 0;
     bool daylight = false;
+    std::int64_t firstYear = 0;  // the years it alone changes the zone in
+    std::int64_t lastYear = 0;
   };
 
  private:
@@ -56,9 +59,21 @@ class ZoneRules {
   // The changes of years [year - 2, year + 1] by UTC, false when the year is left to libical
   // or the changes are not plainly ordered.
   bool ChangesAround(std::int64_t year, Change* out, std::size_t* count) const;
+  bool ChangesOf(std::int64_t year, Change* out, std::size_t* count) const;
 
   std::vector<Rule> rules_;
-  std::int64_t firstYear_ = 0;  // the first year worked out here
+  // Years left to libical: those of single changes (each observance's DTSTART, its RDATEs), of
+  // a rule's first and last change, and of rules of other shapes.
+  std::vector<std::pair<std::int64_t, std::int64_t>> leftToLibical_;
+  // The changes around each year asked so far, from kFirstCachedYear on: a run asks for the
+  // same few years over and over.
+  struct Year {
+    bool known = false;
+    bool plain = false;
+    std::size_t count = 0;
+    Change changes[16] = {};
+  };
+  mutable std::vector<Year> years_;
 };
 
 struct Zone {
@@ -82,6 +97,9 @@ class ZoneLibrary {
   Zone Defined(std::string_view block);
   // Whether the block is left out as unsafe.
   bool LeftOut(std::string_view block);
+  // The offsets worked out here for one of libical's own zones, from the VTIMEZONE it expands;
+  // null when its observances are not plain.
+  const ZoneRules* SystemRules(icaltimezone* system);
 
  private:
   struct Entry {
@@ -100,6 +118,7 @@ class ZoneLibrary {
   std::unordered_map<std::string, Built> byVetted_;  // by the text given to libical
   std::vector<ZonePtr> owned_;
   std::vector<std::unique_ptr<ZoneRules>> ownedRules_;
+  std::unordered_map<icaltimezone*, const ZoneRules*> systemRules_;
 };
 
 // The zones one calendar file names, each resolved at its first use and kept.

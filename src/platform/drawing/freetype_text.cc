@@ -60,16 +60,11 @@ bool JoinsPrevious(char32_t c) {
 // characters, which a single line does not show, are left out.
 std::vector<std::uint32_t> CodePoints(std::u16string_view text) {
   std::vector<std::uint32_t> points;
-  for (std::size_t i = 0; i < text.size() && points.size() < kMaxLineLength; ++i) {
-    char32_t c = text[i];
+  for (std::size_t i = 0; i < text.size() && points.size() < kMaxLineLength;) {
+    char32_t c = 0;
+    i += DecodeUtf16(text.substr(i), &c);
     if (c == 0) break;
-    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-        text[i + 1] <= 0xDFFF) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-      ++i;
-    } else if (c >= 0xD800 && c <= 0xDFFF) {
-      c = 0xFFFD;
-    }
+    if (IsSurrogate(c)) c = 0xFFFD;
     if (c < 0x20 || (c >= 0x7F && c < 0xA0)) continue;
     points.push_back(c);
   }
@@ -85,8 +80,9 @@ FT_Int32 GreyLoadFlags(const FaceChoice& choice) {
   return flags;
 }
 
-// Copies a FreeType bitmap into a grey picture; a one-bit bitmap gives coverage 0 or 255.
-bool ToGreyImage(const FT_GlyphSlot slot, GlyphImage* image) {
+// Copies a FreeType bitmap into a glyph picture, grey or one-bit. Into a grey one a one-bit
+// bitmap gives coverage 0 or 255; into a one-bit one grey levels of half or more count as set.
+bool ToImage(const FT_GlyphSlot slot, bool grey, GlyphImage* image) {
   const FT_Bitmap& bitmap = slot->bitmap;
   if (bitmap.pixel_mode != FT_PIXEL_MODE_MONO && bitmap.pixel_mode != FT_PIXEL_MODE_GRAY) {
     return false;
@@ -95,8 +91,8 @@ bool ToGreyImage(const FT_GlyphSlot slot, GlyphImage* image) {
   image->top = slot->bitmap_top;
   image->width = static_cast<int>(bitmap.width);
   image->rows = static_cast<int>(bitmap.rows);
-  image->pitch = image->width;
-  image->grey = true;
+  image->pitch = grey ? image->width : (image->width + 7) / 8;
+  image->grey = grey;
   image->bits.assign(static_cast<std::size_t>(image->pitch) * image->rows, 0);
   const int sourcePitch = bitmap.pitch < 0 ? -bitmap.pitch : bitmap.pitch;
   // Grey levels beyond 255 are not made by FreeType's grey renderer; scaled in case.
@@ -106,36 +102,15 @@ bool ToGreyImage(const FT_GlyphSlot slot, GlyphImage* image) {
         bitmap.buffer +
         static_cast<std::ptrdiff_t>(bitmap.pitch < 0 ? image->rows - 1 - y : y) * sourcePitch;
     std::uint8_t* out = image->bits.data() + static_cast<std::size_t>(y) * image->pitch;
-    for (int x = 0; x < image->width; ++x) {
-      if (bitmap.pixel_mode == FT_PIXEL_MODE_MONO) {
-        out[x] = (row[x / 8] >> (7 - x % 8)) & 1 ? 255 : 0;
-      } else {
-        out[x] = static_cast<std::uint8_t>(std::min(255u, row[x] * 255u / levels));
+    if (grey) {
+      for (int x = 0; x < image->width; ++x) {
+        if (bitmap.pixel_mode == FT_PIXEL_MODE_MONO) {
+          out[x] = (row[x / 8] >> (7 - x % 8)) & 1 ? 255 : 0;
+        } else {
+          out[x] = static_cast<std::uint8_t>(std::min(255u, row[x] * 255u / levels));
+        }
       }
-    }
-  }
-  return true;
-}
-
-// Copies a FreeType bitmap into a one-bit picture; grey levels of half or more count as set.
-bool ToImage(const FT_GlyphSlot slot, GlyphImage* image) {
-  const FT_Bitmap& bitmap = slot->bitmap;
-  if (bitmap.pixel_mode != FT_PIXEL_MODE_MONO && bitmap.pixel_mode != FT_PIXEL_MODE_GRAY) {
-    return false;
-  }
-  image->left = slot->bitmap_left;
-  image->top = slot->bitmap_top;
-  image->width = static_cast<int>(bitmap.width);
-  image->rows = static_cast<int>(bitmap.rows);
-  image->pitch = (image->width + 7) / 8;
-  image->bits.assign(static_cast<std::size_t>(image->pitch) * image->rows, 0);
-  const int sourcePitch = bitmap.pitch < 0 ? -bitmap.pitch : bitmap.pitch;
-  for (int y = 0; y < image->rows; ++y) {
-    const unsigned char* row =
-        bitmap.buffer +
-        static_cast<std::ptrdiff_t>(bitmap.pitch < 0 ? image->rows - 1 - y : y) * sourcePitch;
-    std::uint8_t* out = image->bits.data() + static_cast<std::size_t>(y) * image->pitch;
-    if (bitmap.pixel_mode == FT_PIXEL_MODE_MONO) {
+    } else if (bitmap.pixel_mode == FT_PIXEL_MODE_MONO) {
       std::copy(row, row + std::min(image->pitch, sourcePitch), out);
     } else {
       for (int x = 0; x < image->width; ++x) {
@@ -443,7 +418,7 @@ const GlyphImage* TextEngine::Image(const PlacedGlyph& glyph, bool grey) {
   }
   Resources& r = *resources_;
   GlyphImage image;
-  if (!(grey ? ToGreyImage(slot, &image) : ToImage(slot, &image))) return nullptr;
+  if (!ToImage(slot, grey, &image)) return nullptr;
   const bool empty = image.width <= 0 || image.rows <= 0;
   if (r.cachedBytes + image.bits.size() <= kMaxCachedGlyphBytes) {
     r.cachedBytes += image.bits.size();

@@ -24,6 +24,11 @@ struct Box {
   bool Empty() const { return right <= left || bottom <= top; }
 };
 
+Box Intersection(const Box& a, const Box& b) {
+  return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+          std::min(a.bottom, b.bottom)};
+}
+
 Box ClipToSurface(const RECT& rect, const Surface& surface) {
   return {std::max<std::int64_t>(rect.left, 0), std::max<std::int64_t>(rect.top, 0),
           std::min<std::int64_t>(rect.right, surface.Width()),
@@ -217,25 +222,34 @@ class RasterContext final : public DrawingContext {
   void DrawLine(const Box& clip, std::int64_t originX, std::int64_t baseline) {
     if (clip.Empty()) return;
     const std::uint32_t pixel = PixelOf(textColor_);
+    ForEachGlyphImage(clip, originX, baseline, false, [&](const GlyphImage& image, const Box& at) {
+      const Box part = Intersection(clip, at);
+      for (std::int64_t py = part.top; py < part.bottom; ++py) {
+        std::uint32_t* row = &surface_->At(0, static_cast<int>(py));
+        for (std::int64_t px = part.left; px < part.right; ++px) {
+          if (image.Set(static_cast<int>(px - at.left), static_cast<int>(py - at.top))) {
+            row[px] = pixel;
+          }
+        }
+      }
+    });
+  }
+
+  // Calls place(image, at) for each glyph of the laid-out line drawn at (originX, baseline) that
+  // may reach `clip`, with its picture (grey or one-bit) and the pixels that picture covers.
+  template <typename Place>
+  void ForEachGlyphImage(const Box& clip, std::int64_t originX, std::int64_t baseline, bool grey,
+                         Place place) {
     // Glyphs this far off the clip box cannot reach it; they are not even rasterised.
     const std::int64_t reach = 4 * static_cast<std::int64_t>(kMaxFontHeight);
     for (const PlacedGlyph& glyph : line_.glyphs) {
       const std::int64_t penX = originX + ((glyph.x + 32) >> 6);
       if (penX > clip.right + reach || penX < clip.left - reach) continue;
-      const GlyphImage* image = engine_.Image(glyph);
+      const GlyphImage* image = engine_.Image(glyph, grey);
       if (!image) continue;
       const std::int64_t left = penX + image->left;
       const std::int64_t top = baseline - ((glyph.y + 32) >> 6) - image->top;
-      const std::int64_t fromX = std::max(clip.left, left);
-      const std::int64_t toX = std::min(clip.right, left + image->width);
-      const std::int64_t fromY = std::max(clip.top, top);
-      const std::int64_t toY = std::min(clip.bottom, top + image->rows);
-      for (std::int64_t py = fromY; py < toY; ++py) {
-        std::uint32_t* row = &surface_->At(0, static_cast<int>(py));
-        for (std::int64_t px = fromX; px < toX; ++px) {
-          if (image->Set(static_cast<int>(px - left), static_cast<int>(py - top))) row[px] = pixel;
-        }
-      }
+      place(*image, Box{left, top, left + image->width, top + image->rows});
     }
   }
 
@@ -266,23 +280,16 @@ class RasterContext final : public DrawingContext {
   Box InkBox(const Box& clip, std::int64_t originX, std::int64_t baseline) {
     Box ink;
     bool any = false;
-    const std::int64_t reach = 4 * static_cast<std::int64_t>(kMaxFontHeight);
-    for (const PlacedGlyph& glyph : line_.glyphs) {
-      const std::int64_t penX = originX + ((glyph.x + 32) >> 6);
-      if (penX > clip.right + reach || penX < clip.left - reach) continue;
-      const GlyphImage* image = engine_.Image(glyph, effects_.antialias);
-      if (!image) continue;
-      const std::int64_t left = penX + image->left;
-      const std::int64_t top = baseline - ((glyph.y + 32) >> 6) - image->top;
-      const Box box{left, top, left + image->width, top + image->rows};
-      if (!any) {
-        ink = box;
-        any = true;
-      } else {
-        ink = {std::min(ink.left, box.left), std::min(ink.top, box.top),
-               std::max(ink.right, box.right), std::max(ink.bottom, box.bottom)};
-      }
-    }
+    ForEachGlyphImage(clip, originX, baseline, effects_.antialias,
+                      [&](const GlyphImage&, const Box& at) {
+                        if (!any) {
+                          ink = at;
+                          any = true;
+                        } else {
+                          ink = {std::min(ink.left, at.left), std::min(ink.top, at.top),
+                                 std::max(ink.right, at.right), std::max(ink.bottom, at.bottom)};
+                        }
+                      });
     return ink;
   }
 
@@ -309,26 +316,17 @@ class RasterContext final : public DrawingContext {
     } catch (const std::bad_alloc&) {
       return false;
     }
-    const std::int64_t reach = 4 * static_cast<std::int64_t>(kMaxFontHeight);
-    for (const PlacedGlyph& glyph : line_.glyphs) {
-      const std::int64_t penX = originX + ((glyph.x + 32) >> 6);
-      if (penX > clip.right + reach || penX < clip.left - reach) continue;
-      const GlyphImage* image = engine_.Image(glyph, effects_.antialias);
-      if (!image) continue;
-      const std::int64_t left = penX + image->left;
-      const std::int64_t top = baseline - ((glyph.y + 32) >> 6) - image->top;
-      const std::int64_t fromX = std::max(box.left, left);
-      const std::int64_t toX = std::min(box.right, left + image->width);
-      const std::int64_t fromY = std::max(box.top, top);
-      const std::int64_t toY = std::min(box.bottom, top + image->rows);
-      for (std::int64_t py = fromY; py < toY; ++py) {
-        for (std::int64_t px = fromX; px < toX; ++px) {
-          std::uint8_t& cell = masks->text[masks->At(px, py)];
-          cell = std::max(cell,
-                          image->Coverage(static_cast<int>(px - left), static_cast<int>(py - top)));
-        }
-      }
-    }
+    ForEachGlyphImage(clip, originX, baseline, effects_.antialias,
+                      [&](const GlyphImage& image, const Box& at) {
+                        const Box part = Intersection(box, at);
+                        for (std::int64_t py = part.top; py < part.bottom; ++py) {
+                          for (std::int64_t px = part.left; px < part.right; ++px) {
+                            std::uint8_t& cell = masks->text[masks->At(px, py)];
+                            cell = std::max(cell, image.Coverage(static_cast<int>(px - at.left),
+                                                                 static_cast<int>(py - at.top)));
+                          }
+                        }
+                      });
     if (effects_.outline && outline > 0) {
       std::vector<DiscPoint> disc;
       try {

@@ -152,12 +152,14 @@ TEST(AppointmentZonesTest, EachFileReadsItsOwnDefinitionOfAZone) {
 // sample calendars and the shapes exporters write; a zone they do not fit is left to libical.
 TEST(AppointmentZonesTest, RuleOffsetsAreLibicalsForEveryZone) {
   std::vector<std::pair<std::string, std::string>> texts;
+  std::vector<icaltimezone*> systemZones;  // beside their texts, and compared as they are
   icalarray* builtin = icaltimezone_get_builtin_timezones();
   for (std::size_t i = 0; i < builtin->num_elements; ++i) {
     auto* zone = static_cast<icaltimezone*>(icalarray_element_at(builtin, i));
     icalcomponent* component = icaltimezone_get_component(zone);
     if (component == nullptr) continue;
     texts.push_back({icaltimezone_get_location(zone), icalcomponent_as_ical_string(component)});
+    systemZones.push_back(zone);
   }
   const std::unique_ptr<FileSystem> files = CreatePosixFileSystem();
   for (const auto& entry : std::filesystem::directory_iterator(appointment_test::SamplesFolder())) {
@@ -184,15 +186,32 @@ TEST(AppointmentZonesTest, RuleOffsetsAreLibicalsForEveryZone) {
       "END:VTIMEZONE\r\n")});
   int worked = 0;
   int compared = 0;
-  for (const auto& [name, text] : texts) {
-    const std::string vetted = ZoneTextForLibical(text);
+  ZoneLibrary library;
+  for (std::size_t index = 0; index < texts.size() + systemZones.size(); ++index) {
+    // The texts rebuilt as a file's own zone, then libical's own zones as they are.
+    const bool system = index >= texts.size();
+    const std::string& name = texts[system ? index - texts.size() : index].first;
+    const std::string vetted = ZoneTextForLibical(texts[system ? index - texts.size() : index].second);
     if (vetted.empty()) continue;
-    const std::unique_ptr<ZoneRules> rules = ZoneRules::Read(vetted);
+    std::unique_ptr<ZoneRules> own = system ? nullptr : ZoneRules::Read(vetted);
+    const ZoneRules* rules = system ? library.SystemRules(systemZones[index - texts.size()])
+                                    : own.get();
     if (!rules) continue;
-    ComponentPtr component = ParseComponent(vetted);
-    ASSERT_TRUE(component) << name;
-    ZonePtr zone(icaltimezone_new());
-    ASSERT_TRUE(icaltimezone_set_component(zone.get(), component.release())) << name;
+    ZonePtr owned;
+    icaltimezone* zone_ = nullptr;
+    if (system) {
+      zone_ = systemZones[index - texts.size()];
+    } else {
+      ComponentPtr component = ParseComponent(vetted);
+      ASSERT_TRUE(component) << name;
+      owned.reset(icaltimezone_new());
+      ASSERT_TRUE(icaltimezone_set_component(owned.get(), component.release())) << name;
+      zone_ = owned.get();
+    }
+    struct {
+      icaltimezone* get() const { return z; }
+      icaltimezone* z;
+    } zone{zone_};
     ++worked;
     auto compare = [&](int year, int month, int day, int hour, int minute) {
       icaltimetype t = icaltime_null_time();
@@ -245,8 +264,8 @@ TEST(AppointmentZonesTest, RuleOffsetsAreLibicalsForEveryZone) {
     }
     if (::testing::Test::HasFailure()) break;
   }
-  std::printf("zones worked out: %d of %zu, offsets compared: %d\n", worked, texts.size(),
-              compared);
+  std::printf("zones worked out: %d of %zu, offsets compared: %d\n", worked,
+              texts.size() + systemZones.size(), compared);
   // The common shapes are among them.
   EXPECT_GT(worked, 100);
 }

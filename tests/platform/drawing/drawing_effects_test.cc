@@ -49,26 +49,14 @@ Covered CoveredOf(const Surface& surface) {
       if (alpha == 0) continue;
       if (alpha < 255) ++covered.partial;
       covered.colors.insert(pixel & 0x00FFFFFF);
-      if (covered.count++ == 0) {
-        covered.box = {x, y, x + 1, y + 1};
-      } else {
-        covered.box = {std::min(covered.box.left, x), std::min(covered.box.top, y),
-                       std::max<std::int32_t>(covered.box.right, x + 1),
-                       std::max<std::int32_t>(covered.box.bottom, y + 1)};
-      }
+      drawing_test::AddToBox(x, y, covered.count, covered.box);
     }
   }
   return covered;
 }
 
-class DrawingEffects : public ::testing::Test {
+class DrawingEffects : public drawing_test::SuiteGraphics {
  protected:
-  static void SetUpTestSuite() { graphics_ = CreateGraphics().release(); }
-  static void TearDownTestSuite() {
-    delete graphics_;
-    graphics_ = nullptr;
-  }
-
   void SetUp() override {
     font_ = graphics_->CreateFontIndirect(FontSpecOf(u"DejaVu Sans", 18, 400));
     ASSERT_TRUE(font_);
@@ -93,12 +81,9 @@ class DrawingEffects : public ::testing::Test {
     dc_->SelectSurface(nullptr);
   }
 
-  static Graphics* graphics_;
   std::unique_ptr<Font> font_;
   std::unique_ptr<DrawingContext> dc_;
 };
-
-Graphics* DrawingEffects::graphics_ = nullptr;
 
 TEST_F(DrawingEffects, AntialiasedTextHasGreyEdgesInTheTextColourAndTheSameExtent) {
   const RECT plainExtent = Measure(kText);

@@ -1,5 +1,7 @@
-// Pixel inspection for the drawing tests.
+// Pixel inspection and the suite-wide Graphics for the drawing tests.
 #pragma once
+
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -21,6 +23,25 @@ inline std::unique_ptr<Surface> KeyedSurface(int width, int height) {
   return surface;
 }
 
+// One real Graphics for a whole suite, as for a run.
+class SuiteGraphics : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { graphics_ = CreateGraphics(); }
+  static void TearDownTestSuite() { graphics_.reset(); }
+
+  static inline std::unique_ptr<Graphics> graphics_;
+};
+
+// Adds the pixel (x, y) to the `count` pixels found so far and to their half-open bounding box.
+inline void AddToBox(int x, int y, int& count, RECT& box) {
+  if (count++ == 0) {
+    box = {x, y, x + 1, y + 1};
+  } else {
+    box = {std::min(box.left, x), std::min(box.top, y), std::max<std::int32_t>(box.right, x + 1),
+           std::max<std::int32_t>(box.bottom, y + 1)};
+  }
+}
+
 // The pixels that no longer hold the key: how many, their bounding box (half-open) and whether
 // every one of them is `only`.
 struct Ink {
@@ -36,13 +57,7 @@ inline Ink InkOf(const Surface& surface, std::uint32_t only) {
       const std::uint32_t pixel = surface.At(x, y);
       if (pixel == kKey) continue;
       if (pixel != only) ink.allOnly = false;
-      if (ink.count++ == 0) {
-        ink.box = {x, y, x + 1, y + 1};
-      } else {
-        ink.box = {std::min(ink.box.left, x), std::min(ink.box.top, y),
-                   std::max<std::int32_t>(ink.box.right, x + 1),
-                   std::max<std::int32_t>(ink.box.bottom, y + 1)};
-      }
+      AddToBox(x, y, ink.count, ink.box);
     }
   }
   return ink;

@@ -20,15 +20,8 @@ constexpr std::u16string_view kGothic = u"\uFF2D\uFF33 \u30B4\u30B7\u30C3\u30AF"
 constexpr COLORREF kInk = RGB(0x12, 0x34, 0x56);
 constexpr std::uint32_t kInkPixel = 0x00123456;
 
-// One real Graphics for the whole suite, as for a run.
-class DrawingText : public ::testing::Test {
+class DrawingText : public drawing_test::SuiteGraphics {
  protected:
-  static void SetUpTestSuite() { graphics_ = CreateGraphics().release(); }
-  static void TearDownTestSuite() {
-    delete graphics_;
-    graphics_ = nullptr;
-  }
-
   void SetUp() override {
     dc_ = graphics_->CreateCompatibleDC();
     dc_->SetBkModeTransparent();
@@ -55,10 +48,8 @@ class DrawingText : public ::testing::Test {
     return InkOf(*surface, kInkPixel);
   }
 
-  static Graphics* graphics_;
   std::unique_ptr<DrawingContext> dc_;
 };
-Graphics* DrawingText::graphics_ = nullptr;
 
 TEST_F(DrawingText, EachAlignmentPlacesTheTextInsideItsRectangle) {
   const RECT area{20, 10, 200, 100};
