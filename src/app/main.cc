@@ -26,8 +26,8 @@
 #include "platform/text.h"
 #include "platform/user_folders.h"
 #include "platform/xml.h"
+#include "render/element_renderer.h"
 #include "render/holiday_calendars.h"
-#include "render/render_frame.h"
 
 namespace {
 
@@ -157,7 +157,7 @@ int Run(int argc, char** argv, wendalore::Environment& environment, wendalore::E
   Vocabulary vocabulary;
   ElementRenderer render(
       TextServices{*graphics, vocabulary.names, vocabulary.colors, &vocabulary.agenda}, *pictures,
-      *store, holidays, *encoders, paths);
+      *store, holidays, *encoders);
   RunServices services{program, home, files, *xml, *clock, render, vocabulary, explain};
   PictureCount count;
   wmain(argc, wideArgv.data(), paths, services, &count);

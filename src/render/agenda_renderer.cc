@@ -385,10 +385,12 @@ std::unique_ptr<Surface> RenderAgenda(const ElementSpec& spec, const TextService
   for (std::size_t i = 0; i < spec.icons.size(); ++i) {
     if (!spec.icons[i].image) continue;
     iconColumn = true;
-    rulePictures[i] = LoadPictureFile(pictures, *spec.icons[i].image);
-    if (!rulePictures[i]) {
-      ExplainPictureNotDrawn(pictures, "<Icon> " + std::to_string(i + 1) + ": image",
-                             *spec.icons[i].image, explain);
+    const ErrorOr<PictureLoader::Loaded> loaded = LoadPictureFile(pictures, *spec.icons[i].image);
+    if (loaded.ok()) {
+      rulePictures[i] = loaded.value().picture;
+    } else {
+      ExplainPicture(pictures, "<Icon> " + std::to_string(i + 1) + ": image",
+                     *spec.icons[i].image, loaded, explain);
     }
   }
   const auto ruleOf = [&](const AgendaEntry& entry) -> const IconRule* {

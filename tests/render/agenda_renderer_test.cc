@@ -6,6 +6,7 @@
 
 #include "calendar/time_pattern.h"
 #include "image/png_writer.h"
+#include "platform/paths.h"
 #include "platform/pictures/encoders.h"
 #include "platform/text.h"
 #include "support/dates.h"
