@@ -52,7 +52,7 @@ std::string Usage(const wendalore::SettingsHome& home) {
          "):\n"
          "  Wendalore.ini  names of days and months, the normal text colour (without it,\n"
          "                 nothing is drawn)\n"
-         "  Calendar/      .ics files, also in subfolders, whose appointments get icons\n"
+         "  Calendar/      .ics files, also in subfolders: the appointments of icons and agendas\n"
          "The user's own folder, $XDG_CONFIG_HOME/wendalore/ (~/.config/wendalore/), is used\n"
          "whenever it exists; --init makes it, with the default settings, an empty Calendar/\n"
          "and a first layout.xml, and replaces nothing.\n"
