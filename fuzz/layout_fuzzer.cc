@@ -20,8 +20,8 @@
 #include "platform/pictures/encoders.h"
 #include "platform/pictures/pictures.h"
 #include "platform/text.h"
+#include "render/element_renderer.h"
 #include "render/holiday_calendars.h"
-#include "render/render_frame.h"
 #include "support/fake_services.h"
 #include "support/recording_explain.h"
 
@@ -102,11 +102,12 @@ void KeepFast(ElementSpec& spec) {
 class FastRender final : public RenderStep {
  public:
   FastRender(RenderStep& target, bool whole) : target_(target), whole_(whole) {}
-  bool RenderElement(const ElementSpec& spec, const SYSTEMTIME& now, Explain& explain) override {
-    if (whole_) return target_.RenderElement(spec, now, explain);
+  bool RenderElement(const ElementSpec& spec, const SYSTEMTIME& now,
+                     const std::u16string& baseDirectory, Explain& explain) override {
+    if (whole_) return target_.RenderElement(spec, now, baseDirectory, explain);
     ElementSpec fast = spec;
     KeepFast(fast);
-    return target_.RenderElement(fast, now, explain);
+    return target_.RenderElement(fast, now, baseDirectory, explain);
   }
 
  private:
@@ -159,6 +160,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static const bool whole = std::getenv("WENDALORE_FUZZ_WHOLE") != nullptr;
   if (!graphics || !encoders) std::abort();
   output.written.clear();
+  output.files.clear();
 
   const std::string layout =
       Scratch().Write("layout.xml", std::string_view(reinterpret_cast<const char*>(data), size));
@@ -169,16 +171,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       CreateCalendarFolderStore(*disk, Scratch().Directory() + "Calendar", testing::ProcessZone(), explain);
   if (!pictures || !store) std::abort();
 
-  RunPaths paths;
-  paths.baseDirectory = Utf8ToUtf16(Scratch().Directory());
+  const std::u16string baseDirectory = Utf8ToUtf16(Scratch().Directory());
   TextColors colors{RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255)};
   StoreHolidayCalendars holidays(*disk, [&explain](const std::u16string& path) {
     return CreateNamedCalendarStore(*disk, Utf16ToUtf8(path), testing::ProcessZone(), explain);
   });
   ElementRenderer renderer(TextServices{*graphics, Names(), colors}, *pictures, *store, holidays,
-                           *encoders, paths);
+                           *encoders);
   FastRender render(renderer, whole);
   testing::SteppingClock clock(SYSTEMTIME{2027, 3, 3, 10, 9, 41, 7, 0});
-  ProcessLayoutFile(Utf8ToUtf16(layout), paths.baseDirectory, *xml, clock, render, explain);
+  ProcessLayoutFile(Utf8ToUtf16(layout), baseDirectory, *xml, clock, render, explain);
   return 0;
 }

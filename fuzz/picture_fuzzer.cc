@@ -19,9 +19,15 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzz::WatchedInput watched;
   static const std::unique_ptr<Graphics> graphics = CreateGraphics();
-  const std::unique_ptr<Picture> picture =
+  ErrorOr<std::unique_ptr<Picture>> decoded =
       DecodePicture(std::string_view(reinterpret_cast<const char*>(data), size));
-  if (!picture) return 0;
+  // A picture refused says why.
+  if (!decoded.ok()) {
+    if (decoded.reason().empty()) std::abort();
+    return 0;
+  }
+  const std::unique_ptr<Picture> picture = decoded.release_value();
+  if (!picture) std::abort();
 
   const std::int64_t width = picture->Width();
   const std::int64_t height = picture->Height();

@@ -103,7 +103,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (store.SaveSettings() != S_OK) return 0;
   const auto saved = files.written.find(kPath);
   if (saved == files.written.end()) std::abort();
-  files.files[kPath] = saved->second;
+  // What was saved is what the second store reads.
+  if (files.files[kPath] != saved->second) std::abort();
   files.written.clear();
 
   SettingsStore again(kPath16, files);

@@ -9,20 +9,25 @@ ExplainMode ReadExplainMode(Environment& environment) {
   return ExplainMode::kSilent;
 }
 
-std::unique_ptr<File> NoWriteFileSystem::Open(const std::string& path, FileOpenMode mode) {
-  if (mode != FileOpenMode::kReadExisting) return nullptr;
+ErrorOr<std::unique_ptr<File>> NoWriteFileSystem::Open(const std::string& path, FileOpenMode mode) {
+  if (mode != FileOpenMode::kReadExisting) return Refused(path, false);
   return ForwardingFileSystem::Open(path, mode);
 }
 
-bool NoWriteFileSystem::WriteAtomically(const std::string& path, std::string_view) {
-  if (ForwardingFileSystem::WhyNotWritable(path).empty()) ++wouldHaveWritten_;
-  return false;
+ErrorOr<WrittenFile> NoWriteFileSystem::WriteAtomically(const std::string& path, std::string_view) {
+  return Refused(path, true);
 }
 
-std::string NoWriteFileSystem::WhyNotWritable(const std::string& path) {
-  const std::string obstacle = ForwardingFileSystem::WhyNotWritable(path);
-  if (!obstacle.empty()) return obstacle;
-  return "WENDALORE_LOG=check writes nothing (it would be written)";
+ErrorOr<WrittenFile> NoWriteFileSystem::WriteAtomicallyUnsynced(const std::string& path,
+                                                                std::string_view) {
+  return Refused(path, true);
+}
+
+Status NoWriteFileSystem::Refused(const std::string& path, bool counted) {
+  const Status obstacle = ForwardingFileSystem::CheckWritable(path);
+  if (!obstacle.ok()) return obstacle;
+  if (counted) ++wouldHaveWritten_;
+  return Status::Error("WENDALORE_LOG=check writes nothing (it would be written)");
 }
 
 }  // namespace wendalore

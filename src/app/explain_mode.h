@@ -35,18 +35,22 @@ class StderrExplain final : public Explain {
   bool thorough_;
 };
 
-// Reads through `target` and writes nothing: every write fails, and says why.
+// Reads through `target` and writes nothing: every write fails, with what would stand against
+// it, or else that none is made.
 class NoWriteFileSystem final : public ForwardingFileSystem {
  public:
   explicit NoWriteFileSystem(FileSystem& target) : ForwardingFileSystem(target) {}
-  std::unique_ptr<File> Open(const std::string& path, FileOpenMode mode) override;
-  bool WriteAtomically(const std::string& path, std::string_view bytes) override;
-  // What would stand against the write, or else that none is made.
-  std::string WhyNotWritable(const std::string& path) override;
+  ErrorOr<std::unique_ptr<File>> Open(const std::string& path, FileOpenMode mode) override;
+  ErrorOr<WrittenFile> WriteAtomically(const std::string& path, std::string_view bytes) override;
+  ErrorOr<WrittenFile> WriteAtomicallyUnsynced(const std::string& path,
+                                               std::string_view bytes) override;
   // The writes refused that would have been made: nothing stood against them.
   int WouldHaveWritten() const { return wouldHaveWritten_; }
 
  private:
+  // What would stand against the write, or else that none is made; `counted` writes that nothing
+  // stood against count as would-be writes.
+  Status Refused(const std::string& path, bool counted);
   int wouldHaveWritten_ = 0;
 };
 

@@ -26,8 +26,8 @@
 #include "platform/text.h"
 #include "platform/user_folders.h"
 #include "platform/xml.h"
+#include "render/element_renderer.h"
 #include "render/holiday_calendars.h"
-#include "render/render_frame.h"
 
 namespace {
 
@@ -52,7 +52,7 @@ std::string Usage(const wendalore::SettingsHome& home) {
          "):\n"
          "  Wendalore.ini  names of days and months, the normal text colour (without it,\n"
          "                 nothing is drawn)\n"
-         "  Calendar/      .ics files, also in subfolders, whose appointments get icons\n"
+         "  Calendar/      .ics files, also in subfolders: the appointments of icons and agendas\n"
          "The user's own folder, $XDG_CONFIG_HOME/wendalore/ (~/.config/wendalore/), is used\n"
          "whenever it exists; --init makes it, with the default settings, an empty Calendar/\n"
          "and a first layout.xml, and replaces nothing.\n"
@@ -157,7 +157,7 @@ int Run(int argc, char** argv, wendalore::Environment& environment, wendalore::E
   Vocabulary vocabulary;
   ElementRenderer render(
       TextServices{*graphics, vocabulary.names, vocabulary.colors, &vocabulary.agenda}, *pictures,
-      *store, holidays, *encoders, paths);
+      *store, holidays, *encoders);
   RunServices services{program, home, files, *xml, *clock, render, vocabulary, explain};
   PictureCount count;
   wmain(argc, wideArgv.data(), paths, services, &count);

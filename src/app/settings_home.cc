@@ -36,7 +36,7 @@ SettingsHome FindSettingsHome(Environment& environment, FileSystem& files, Progr
   if (user.empty()) {
     notUsed = "neither XDG_CONFIG_HOME nor HOME names a folder";
   } else {
-    const FileKind kind = files.Status(user.substr(0, user.size() - 1)).kind;
+    const FileKind kind = files.StatusOf(user.substr(0, user.size() - 1)).kind;
     const std::u16string directory = Utf8ToUtf16(user);
     if (kind == FileKind::kFolder && FitsPathBuffer(directory + u"Wendalore.ini")) {
       found.directory = directory;

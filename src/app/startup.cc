@@ -56,13 +56,9 @@ PictureCount RunLayout(int argc, const char16_t* const* argv, RunPaths& paths,
 
   // A settings file that cannot be opened ends the run.
   SettingsStore settings(paths.settingsPath.c_str(), services.files);
-  if (settings.LoadSettings(explain) != S_OK) {
-    if (explain.Listening()) {
-      const std::string path = Utf16ToUtf8(paths.settingsPath);
-      const std::string why = services.files.WhyNotReadable(path, SIZE_MAX);
-      explain.Say("settings " + path + ": " + (why.empty() ? "it cannot be opened" : why) +
-                  "; without it the run ends before any picture");
-    }
+  if (const Status loaded = settings.Load(explain); !loaded.ok()) {
+    explain.Say("settings " + Utf16ToUtf8(paths.settingsPath) + ": " + loaded.reason() +
+                "; without it the run ends before any picture");
     return {};
   }
   LoadVocabulary(settings, services.vocabulary.names, services.vocabulary.colors, explain);
@@ -82,7 +78,6 @@ PictureCount RunLayout(int argc, const char16_t* const* argv, RunPaths& paths,
     GetModuleDirectory(services.program, &paths.baseDirectory);
   }
 
-  paths.outputPath.clear();
   return ProcessLayoutFile(paths.layoutPath, paths.baseDirectory, services.xml, services.clock,
                            services.render, explain);
 }

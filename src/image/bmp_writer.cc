@@ -53,7 +53,8 @@ void WriteBmp(const Surface& surface, const std::u16string& path, FileSystem& fi
   PutU32(file, info.biClrUsed);
   PutU32(file, info.biClrImportant);
   file.append(reinterpret_cast<const char*>(surface.Bits()), imageBytes);
-  files.WriteAtomicallyUnsynced(Utf16ToUtf8(path), file);
+  // Every failure is silent.
+  static_cast<void>(files.WriteAtomicallyUnsynced(Utf16ToUtf8(path), file));
 }
 
 }  // namespace wendalore

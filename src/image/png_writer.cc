@@ -30,12 +30,9 @@ std::uint32_t PixelFormatForBits(int bitsPerPixel) {
   }
 }
 
-bool WritePng(Surface& surface, const std::u16string& path, ImageEncoderRegistry& registry,
-              std::string* whyNot, std::string* through) {
-  const auto fail = [whyNot](std::string why) {
-    if (whyNot) *whyNot = std::move(why);
-    return false;
-  };
+ErrorOr<WrittenFile> WritePng(Surface& surface, const std::u16string& path,
+                              ImageEncoderRegistry& registry) {
+  const auto fail = [](std::string why) { return Status::Error(std::move(why)); };
   if (!FitsPathBuffer(path)) {
     return fail("the path is longer than " + std::to_string(kPathCapacity - 1) + " characters");
   }
@@ -62,7 +59,7 @@ bool WritePng(Surface& surface, const std::u16string& path, ImageEncoderRegistry
   info.height = height;
   info.flags = SinkFlagsBottomUp | SinkFlagsFullWidth;
   if (info.pixelFormat == PixelFormat32bppARGB) info.flags |= SinkFlagsHasAlpha;
-  if (!encoder->BeginImage(info)) return whyNot ? fail(encoder->WhyNotWritten()) : false;
+  if (Status begun = encoder->BeginImage(info); !begun.ok()) return begun;
 
   // The last row in memory is the top row of the picture; the negative stride walks upwards.
   const std::int64_t rowBytes = (std::int64_t{width} * bitsPerPixel + 31) / 32 * 4;
@@ -87,11 +84,8 @@ bool WritePng(Surface& surface, const std::u16string& path, ImageEncoderRegistry
     }
   }
 
-  if (!encoder->PushPixelData(data) || !encoder->EndImage()) {
-    return whyNot ? fail(encoder->WhyNotWritten()) : false;
-  }
-  if (through) *through = encoder->WrittenThrough();
-  return true;
+  if (Status pushed = encoder->PushPixelData(data); !pushed.ok()) return pushed;
+  return encoder->EndImage();
 }
 
 }  // namespace wendalore

@@ -6,6 +6,7 @@
 
 #include "platform/drawing/surface.h"
 #include "platform/pictures/encoders.h"
+#include "platform/status.h"
 
 namespace wendalore {
 
@@ -16,10 +17,10 @@ std::uint32_t PixelFormatForBits(int bitsPerPixel);
 // type is "image/png". Pixels holding kTransparentKey become transparent white, all others
 // opaque; a surface of real alpha keeps its alpha, its fully transparent pixels written as
 // transparent white, the key playing no part. The conversion is done in place, so the surface's
-// pixels are spent afterwards. True when the file was written (and `through`, when given, names
-// the file written when links led to it, else is empty); otherwise `whyNot`, when given, says
-// why in the user's words. A path that does not fit a path buffer writes nothing.
-bool WritePng(Surface& surface, const std::u16string& path, ImageEncoderRegistry& registry,
-              std::string* whyNot = nullptr, std::string* through = nullptr);
+// pixels are spent afterwards. Success when the file was written, naming the file written when
+// links led to it; otherwise why not, in the user's words. A path that does not fit a path
+// buffer writes nothing.
+ErrorOr<WrittenFile> WritePng(Surface& surface, const std::u16string& path,
+                              ImageEncoderRegistry& registry);
 
 }  // namespace wendalore

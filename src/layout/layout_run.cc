@@ -38,10 +38,8 @@ PictureCount ProcessLayoutFile(const std::u16string& layoutPath,
                 " characters; no picture is made");
     return count;
   }
-  if (!document->Load(resolved)) {
-    if (explain.Listening()) {
-      explain.Say(shown + ": " + document->WhyNotLoaded() + "; no picture is made");
-    }
+  if (const Status loaded = document->Load(resolved); !loaded.ok()) {
+    explain.Say(shown + ": " + loaded.reason() + "; no picture is made");
     return count;
   }
   explain.Say(shown);
@@ -70,7 +68,7 @@ PictureCount ProcessLayoutFile(const std::u16string& layoutPath,
         ExplainElement(*current, *kind, name, explain);
         const std::optional<ElementSpec> spec = ParseElement(*current, *kind);
         if (spec) {
-          if (render.RenderElement(*spec, clock.GetLocalTime(), element)) {
+          if (render.RenderElement(*spec, clock.GetLocalTime(), baseDirectory, element)) {
             ++count.written;
           } else {
             ++count.notWritten;

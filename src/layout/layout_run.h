@@ -18,8 +18,9 @@ struct PictureCount {
 };
 
 // Opens the layout document at `layoutPath` (a relative path is joined to `baseDirectory`),
-// and hands every CalendarHeader, Calendar and Date child of its `wendalore` root, in document
-// order, to `render` with the local time read just before. Reports nothing but to `explain`.
+// and hands every element of a known kind under its `wendalore` root, in document order, to
+// `render` with the local time read just before and `baseDirectory`. Reports nothing but to
+// `explain`.
 PictureCount ProcessLayoutFile(const std::u16string& layoutPath,
                                const std::u16string& baseDirectory, XmlParser& xml, Clock& clock,
                                RenderStep& render, Explain& explain);

@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/status.h"
+
 namespace wendalore {
 
 enum class FileOpenMode {
@@ -93,6 +95,13 @@ class FileBytes {
   std::string_view bytes_;
 };
 
+// What an atomic write replaced: when links led there from the path written, that file as the
+// walk reached it (for the line that says where a picture went); empty when it was the path's
+// own.
+struct WrittenFile {
+  std::string throughLink;
+};
+
 class FileSystem {
  public:
   FileSystem() = default;
@@ -101,41 +110,33 @@ class FileSystem {
   virtual ~FileSystem() = default;
 
   // Paths are UTF-8. Only regular files are read: a FIFO, device or folder counts as missing.
+  // A failure says why in the user's words ("No such file or directory", "it is a folder").
 
-  // Null when the file cannot be opened in that mode.
-  virtual std::unique_ptr<File> Open(const std::string& path, FileOpenMode mode) = 0;
+  // The file opened in that mode (never null), or why it cannot be.
+  virtual ErrorOr<std::unique_ptr<File>> Open(const std::string& path, FileOpenMode mode) = 0;
   // Writes `bytes` to a temporary file in the folder of `path` and renames it over `path`.
-  // On failure the earlier file is left whole and no temporary file remains.
-  virtual bool WriteAtomically(const std::string& path, std::string_view bytes) = 0;
-  // The whole content of the regular file `path` when it holds at most `maxBytes` bytes; false
-  // when it cannot be opened or read, is larger, or its memory cannot be had.
-  virtual bool ReadWhole(const std::string& path, std::size_t maxBytes, FileBytes* bytes) = 0;
-  virtual FileStatus Status(const std::string& path) = 0;
+  // On failure the earlier file is left whole and no temporary file remains; the reason names
+  // what stood against the write (its folder is missing or not writable, its name is too long,
+  // it is not a regular file).
+  virtual ErrorOr<WrittenFile> WriteAtomically(const std::string& path, std::string_view bytes) = 0;
+  // The whole content of the regular file `path` when it holds at most `maxBytes` bytes; a
+  // failure when it cannot be opened or read, is larger (tooLarge()), or its memory cannot be
+  // had.
+  virtual Status ReadWhole(const std::string& path, std::size_t maxBytes, FileBytes* bytes) = 0;
+  virtual FileStatus StatusOf(const std::string& path) = 0;
   // The names in the folder `path`, without "." and "..", in the order the system keeps them;
   // at most `maxNames` of them. False when it is no folder or cannot be read.
   virtual bool ListFolder(const std::string& path, std::size_t maxNames,
                           std::vector<std::string>* names) = 0;
-
-  // For explanations, looked at afresh: why `path` gives no regular file of at most `maxBytes`
-  // bytes to read, in the user's words ("No such file or directory", "it is a folder"); empty
-  // when nothing stands against it.
-  virtual std::string WhyNotReadable(const std::string& path, std::size_t maxBytes) = 0;
-  // For explanations, looked at afresh: why no file can be written at `path` (its folder is
-  // missing or not writable, its name is too long, it is not a regular file); empty when
-  // nothing stands against it.
-  virtual std::string WhyNotWritable(const std::string& path) = 0;
   // The same, without waiting for the bytes to reach the disk: for pictures, which every run
   // draws anew. Readers still see the whole earlier file or the whole new one; after the machine
   // itself fails the file may be the earlier one, or empty, until the next run.
-  virtual bool WriteAtomicallyUnsynced(const std::string& path, std::string_view bytes) {
-    return WriteAtomically(path, bytes);
-  }
-  // For explanations, looked at afresh: the file a write at `path` replaces when links lead
-  // there from `path`; empty when `path` names that file itself or nothing would be written.
-  virtual std::string WriteTarget(const std::string& path) {
-    (void)path;
-    return {};
-  }
+  virtual ErrorOr<WrittenFile> WriteAtomicallyUnsynced(const std::string& path,
+                                                       std::string_view bytes) = 0;
+  // What a write at `path` would meet, looked at without writing: for the checking run, which
+  // writes nothing and says what each write would have met. Success when nothing stands
+  // against it.
+  virtual Status CheckWritable(const std::string& path) = 0;
 };
 
 // The POSIX file system of the machine.
@@ -145,27 +146,25 @@ std::unique_ptr<FileSystem> CreatePosixFileSystem();
 class ForwardingFileSystem : public FileSystem {
  public:
   explicit ForwardingFileSystem(FileSystem& target) : target_(target) {}
-  std::unique_ptr<File> Open(const std::string& path, FileOpenMode mode) override {
+  ErrorOr<std::unique_ptr<File>> Open(const std::string& path, FileOpenMode mode) override {
     return target_.Open(path, mode);
   }
-  bool WriteAtomically(const std::string& path, std::string_view bytes) override {
+  ErrorOr<WrittenFile> WriteAtomically(const std::string& path, std::string_view bytes) override {
     return target_.WriteAtomically(path, bytes);
   }
-  bool ReadWhole(const std::string& path, std::size_t maxBytes, FileBytes* bytes) override {
+  ErrorOr<WrittenFile> WriteAtomicallyUnsynced(const std::string& path,
+                                               std::string_view bytes) override {
+    return target_.WriteAtomicallyUnsynced(path, bytes);
+  }
+  Status ReadWhole(const std::string& path, std::size_t maxBytes, FileBytes* bytes) override {
     return target_.ReadWhole(path, maxBytes, bytes);
   }
-  FileStatus Status(const std::string& path) override { return target_.Status(path); }
+  FileStatus StatusOf(const std::string& path) override { return target_.StatusOf(path); }
   bool ListFolder(const std::string& path, std::size_t maxNames,
                   std::vector<std::string>* names) override {
     return target_.ListFolder(path, maxNames, names);
   }
-  std::string WhyNotReadable(const std::string& path, std::size_t maxBytes) override {
-    return target_.WhyNotReadable(path, maxBytes);
-  }
-  std::string WhyNotWritable(const std::string& path) override {
-    return target_.WhyNotWritable(path);
-  }
-  std::string WriteTarget(const std::string& path) override { return target_.WriteTarget(path); }
+  Status CheckWritable(const std::string& path) override { return target_.CheckWritable(path); }
 
  private:
   FileSystem& target_;

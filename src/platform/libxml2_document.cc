@@ -269,10 +269,8 @@ class LibXmlDocument final : public XmlDocument {
  public:
   explicit LibXmlDocument(FileSystem& files) : files_(files) {}
 
-  bool Load(const std::u16string& path) override {
+  Status Load(const std::u16string& path) override {
     doc_.reset();
-    whyNot_.clear();
-    unread_.reset();
     std::unique_ptr<xmlParserCtxt, ParserCtxtDeleter> ctxt(xmlNewParserCtxt());
     if (!ctxt) return Refuse("the parser could not be set up");
     const int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
@@ -280,10 +278,12 @@ class LibXmlDocument final : public XmlDocument {
     // every outside resource.
     FileBytes file;
     const std::string utf8Path = Utf16ToUtf8(path);
-    if (!files_.ReadWhole(utf8Path, kMaxLayoutBytes, &file)) {
-      // Looked into only when an explanation is asked for.
-      unread_ = utf8Path;
-      return false;
+    if (const Status read = files_.ReadWhole(utf8Path, kMaxLayoutBytes, &file); !read.ok()) {
+      if (read.tooLarge()) {
+        return Refuse("refused: it is larger than " + std::to_string(kMaxLayoutBytes >> 20) +
+                      " MiB");
+      }
+      return read;
     }
     const std::string_view bytes = file.view();
     if (MostAttributesOfAnElement(bytes) > kMaxAttributesPerElement) {
@@ -310,7 +310,7 @@ class LibXmlDocument final : public XmlDocument {
                     std::to_string(allowed) + " bytes");
     }
     doc_ = std::move(doc);
-    return true;
+    return Status::Ok();
   }
 
   std::u16string GetRootName() override {
@@ -318,8 +318,6 @@ class LibXmlDocument final : public XmlDocument {
     const xmlNode* root = xmlDocGetRootElement(doc_.get());
     return root ? QualifiedName(root) : std::u16string();
   }
-
-  std::string WhyNotLoaded() override { return unread_ ? WhyNotRead(*unread_) : whyNot_; }
 
   std::unique_ptr<XmlNode> SelectRoot(std::u16string_view name) override {
     if (!doc_) return nullptr;
@@ -329,24 +327,10 @@ class LibXmlDocument final : public XmlDocument {
   }
 
  private:
-  bool Refuse(std::string why) {
-    whyNot_ = std::move(why);
-    return false;
-  }
-
-  std::string WhyNotRead(const std::string& path) {
-    const FileStatus status = files_.Status(path);
-    if (status.kind == FileKind::kRegular && status.size > kMaxLayoutBytes) {
-      return "refused: it is larger than " + std::to_string(kMaxLayoutBytes >> 20) + " MiB";
-    }
-    const std::string why = files_.WhyNotReadable(path, kMaxLayoutBytes);
-    return why.empty() ? "it could not be read" : why;
-  }
+  static Status Refuse(std::string why) { return Status::Error(std::move(why)); }
 
   FileSystem& files_;
   std::unique_ptr<xmlDoc, DocDeleter> doc_;
-  std::string whyNot_;
-  std::optional<std::string> unread_;  // the path of a document that could not be read
 };
 
 class LibXmlParser final : public XmlParser {

@@ -14,7 +14,6 @@ struct RunPaths {
   std::u16string layoutPath;
   std::u16string settingsPath;
   std::u16string baseDirectory;  // ends in '/' whenever it was cut from a path
-  std::u16string outputPath;     // set anew for every element
 };
 
 constexpr bool FitsPathBuffer(const std::u16string& path, std::size_t capacity = kPathCapacity) {

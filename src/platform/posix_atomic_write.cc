@@ -154,7 +154,7 @@ bool ResolveDestination(const std::string& path, Destination* destination, std::
     rest.pop_front();
     const bool last = rest.empty();
     if (!last && (name.empty() || name == ".")) continue;
-    if (name.empty()) name = ".";  // a link to "folder/"
+    if (name.empty()) name.assign(1, '.');  // a link to "folder/"
     FileDescriptor entry(::openat(folder.get(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
     struct stat status {};
     if (entry.get() < 0 || ::fstat(entry.get(), &status) != 0) {
@@ -322,16 +322,49 @@ bool IsTemporaryName(std::string_view name, std::string_view target) {
   return name.substr(prefix).find_first_not_of(kSuffixCharacters) == std::string_view::npos;
 }
 
-bool WriteFileAtomically(const std::string& path, std::string_view bytes, bool waitForDisk) {
+namespace {
+
+// The folder a destination lies in, as the user wrote it.
+std::string ShownFolder(const Destination& destination) {
+  const std::size_t slash = destination.shown.rfind('/');
+  return slash == std::string::npos ? std::string(".")
+         : slash == 0               ? std::string("/")
+                                    : destination.shown.substr(0, slash);
+}
+
+// Why no file could be made in the destination's folder, from the error of the attempt.
+std::string FolderReason(const Destination& destination, int error) {
+  if (error == EACCES || error == EPERM) {
+    return "no permission to write in the folder " + ShownFolder(destination);
+  }
+  return "the folder " + ShownFolder(destination) + ": " + std::strerror(error);
+}
+
+// The name's length, when that is what stood against it.
+std::string NameReason(const Destination& destination, int error) {
+  if (error == ENAMETOOLONG) {
+    const long nameMax =
+        ::pathconf(DescriptorPath(destination.folder.get()).c_str(), _PC_NAME_MAX);
+    if (nameMax > 0 && destination.name.size() > static_cast<std::size_t>(nameMax)) {
+      return "the file name is longer than " + std::to_string(nameMax) + " bytes";
+    }
+  }
+  return std::strerror(error);
+}
+
+}  // namespace
+
+ErrorOr<WrittenFile> WriteFileAtomically(const std::string& path, std::string_view bytes,
+                                         bool waitForDisk) {
   StaleTemporaries stale;
   return WriteFileAtomically(path, bytes, waitForDisk, stale);
 }
 
-bool WriteFileAtomically(const std::string& path, std::string_view bytes, bool waitForDisk,
-                         StaleTemporaries& stale) {
+ErrorOr<WrittenFile> WriteFileAtomically(const std::string& path, std::string_view bytes,
+                                         bool waitForDisk, StaleTemporaries& stale) {
   Destination destination;
   std::string whyNot;
-  if (!ResolveDestination(path, &destination, &whyNot)) return false;
+  if (!ResolveDestination(path, &destination, &whyNot)) return Status::Error(whyNot);
   const int folder = destination.folder.get();
   const std::string& target = destination.name;
   stale.RemoveFor(folder, target);
@@ -341,55 +374,57 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes, bool w
   const mode_t mode = destination.exists ? (destination.status.st_mode & 0777) : (0666 & ~mask);
   std::string name;
   FileDescriptor fd(OpenTemporary(folder, target, 0600, &name));
-  if (fd.get() < 0) return false;
+  if (fd.get() < 0) return Status::Error(FolderReason(destination, errno));
   if (destination.exists) {
     // Only a privileged process may give the file away; otherwise it stays the writer's.
     (void)!::fchown(fd.get(), destination.status.st_uid, destination.status.st_gid);
   }
-  bool ok = ::fchmod(fd.get(), mode) == 0;
-  ok = ok && WriteAll(fd.get(), bytes);
-  ok = ok && (!waitForDisk || ::fsync(fd.get()) == 0);
-  if (ok && name.empty()) ok = LinkTemporary(fd.get(), folder, target, &name);
-  ok = fd.Close() && ok;
+  // The error of the first step that fails is the reason.
+  int error = 0;
+  const auto step = [&error](bool done) {
+    if (!done && error == 0) error = errno != 0 ? errno : EIO;
+    return done;
+  };
+  bool ok = step(::fchmod(fd.get(), mode) == 0);
+  ok = ok && step(WriteAll(fd.get(), bytes));
+  ok = ok && (!waitForDisk || step(::fsync(fd.get()) == 0));
+  if (ok && name.empty()) ok = step(LinkTemporary(fd.get(), folder, target, &name));
+  ok = step(fd.Close()) && ok;
   // The rename replaces the name in the folder already open, never anything a link leads to.
-  ok = ok && ::renameat(folder, name.c_str(), folder, target.c_str()) == 0;
+  ok = ok && step(::renameat(folder, name.c_str(), folder, target.c_str()) == 0);
   if (!ok && !name.empty()) ::unlinkat(folder, name.c_str(), 0);
-  return ok;
+  if (!ok) return Status::Error(NameReason(destination, error));
+  return WrittenFile{destination.throughLink ? destination.shown : std::string()};
 }
 
-int OpenFileForWriting(const std::string& path, bool truncate) {
+ErrorOr<int> OpenFileForWriting(const std::string& path, bool truncate) {
   Destination destination;
   std::string whyNot;
-  if (!ResolveDestination(path, &destination, &whyNot)) return -1;
-  return ::openat(destination.folder.get(), destination.name.c_str(),
-                  O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | (truncate ? O_TRUNC : 0), 0666);
+  if (!ResolveDestination(path, &destination, &whyNot)) return Status::Error(whyNot);
+  const int fd =
+      ::openat(destination.folder.get(), destination.name.c_str(),
+               O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | (truncate ? O_TRUNC : 0), 0666);
+  if (fd < 0) {
+    const int error = errno;
+    return Status::Error(error == EACCES || error == EPERM ? FolderReason(destination, error)
+                                                           : NameReason(destination, error));
+  }
+  return fd;
 }
 
-std::string WhyFileNotWritable(const std::string& path) {
+Status CheckFileWritable(const std::string& path) {
   Destination destination;
   std::string whyNot;
-  if (!ResolveDestination(path, &destination, &whyNot)) return whyNot;
+  if (!ResolveDestination(path, &destination, &whyNot)) return Status::Error(whyNot);
   const std::string folder = DescriptorPath(destination.folder.get());
-  const std::size_t slash = destination.shown.rfind('/');
-  const std::string shownFolder = slash == std::string::npos ? std::string(".")
-                                  : slash == 0               ? std::string("/")
-                                                             : destination.shown.substr(0, slash);
   if (::access(folder.c_str(), W_OK) != 0) {
-    if (errno == EACCES) return "no permission to write in the folder " + shownFolder;
-    return "the folder " + shownFolder + ": " + std::strerror(errno);
+    return Status::Error(FolderReason(destination, errno));
   }
   const long nameMax = ::pathconf(folder.c_str(), _PC_NAME_MAX);
   if (nameMax > 0 && destination.name.size() > static_cast<std::size_t>(nameMax)) {
-    return "the file name is longer than " + std::to_string(nameMax) + " bytes";
+    return Status::Error("the file name is longer than " + std::to_string(nameMax) + " bytes");
   }
-  return {};
-}
-
-std::string LinkedWriteTarget(const std::string& path) {
-  Destination destination;
-  std::string whyNot;
-  if (!ResolveDestination(path, &destination, &whyNot) || !destination.throughLink) return {};
-  return destination.shown;
+  return Status::Ok();
 }
 
 }  // namespace wendalore

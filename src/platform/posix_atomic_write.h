@@ -7,6 +7,9 @@
 #include <utility>
 #include <vector>
 
+#include "platform/files.h"
+#include "platform/status.h"
+
 namespace wendalore {
 
 // The temporary files that killed runs left in output folders, found by reading each folder at
@@ -36,25 +39,24 @@ class StaleTemporaries {
 // (and owner, when the process may set it) are kept. A kill can leave a temporary file only in
 // the instant between naming and renaming; such files, of one fixed pattern, are removed by
 // later writes once a minute old (found through `stale`). Without `waitForDisk` the rename does
-// not wait for the bytes to reach the disk.
-bool WriteFileAtomically(const std::string& path, std::string_view bytes, bool waitForDisk,
-                         StaleTemporaries& stale);
+// not wait for the bytes to reach the disk. A failure says what stood against the write, from
+// the step that failed, in the user's words (a link not followed and why, not a regular file,
+// the folder missing or not writable, the name too long, the disk full).
+// Success names the file written when links led there.
+ErrorOr<WrittenFile> WriteFileAtomically(const std::string& path, std::string_view bytes,
+                                         bool waitForDisk, StaleTemporaries& stale);
 // The same, reading the folder for stale temporaries afresh.
-bool WriteFileAtomically(const std::string& path, std::string_view bytes, bool waitForDisk = true);
+ErrorOr<WrittenFile> WriteFileAtomically(const std::string& path, std::string_view bytes,
+                                         bool waitForDisk = true);
 
 // Opens the file `path` names for writing in place, created when missing (mode 0666 less the
 // umask) and emptied when `truncate`, after the same walk and with the same rule for links as
-// WriteFileAtomically; -1 when it may not or cannot be opened. The caller closes it.
-int OpenFileForWriting(const std::string& path, bool truncate);
+// WriteFileAtomically: the descriptor, which the caller closes, or why it cannot be had.
+ErrorOr<int> OpenFileForWriting(const std::string& path, bool truncate);
 
-// Why WriteFileAtomically would write nothing at `path`, looked at afresh, in the user's words
-// (a link not followed and why, not a regular file, the folder missing or not writable, the name
-// too long); empty when nothing stands against it.
-std::string WhyFileNotWritable(const std::string& path);
-
-// The file a write at `path` would replace when links lead to it, looked at afresh; empty when
-// `path` names that file itself or nothing would be written.
-std::string LinkedWriteTarget(const std::string& path);
+// What a write at `path` would meet, looked at without writing, for the checking run that
+// writes nothing: the same reasons, or success when nothing stands against it.
+Status CheckFileWritable(const std::string& path);
 
 // The pattern's hidden name for a temporary file of `target` (a file name without folder):
 // ".<target>.wendalore-" followed by `suffix`.

@@ -105,42 +105,51 @@ FileKind KindOf(const struct stat& info) {
 
 class PosixFileSystem final : public FileSystem {
  public:
-  std::unique_ptr<File> Open(const std::string& path, FileOpenMode mode) override {
-    if (path.empty()) return nullptr;
+  ErrorOr<std::unique_ptr<File>> Open(const std::string& path, FileOpenMode mode) override {
+    if (path.empty()) return Status::Error("no file name");
     // Non-blocking only for the open itself, so that a FIFO cannot stall the run. Written files
     // are reached as atomic writes reach them: through safe links only, and only regular ones.
-    FileDescriptor fd(mode == FileOpenMode::kReadExisting
-                          ? ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)
-                          : OpenFileForWriting(path, mode == FileOpenMode::kCreateTruncate));
-    if (fd.get() < 0) return nullptr;
-    struct stat st {};
-    // Only regular files are read: a FIFO, device or folder is treated as missing.
-    const bool usable =
-        ::fstat(fd.get(), &st) == 0 &&
-        (mode == FileOpenMode::kReadExisting ? S_ISREG(st.st_mode) : !S_ISDIR(st.st_mode));
-    if (!usable || (mode == FileOpenMode::kReadExisting &&
-                    ::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK) != 0)) {
-      return nullptr;
+    int opened = -1;
+    if (mode == FileOpenMode::kReadExisting) {
+      opened = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+      if (opened < 0) return Status::Error(SystemReason(errno));
+    } else {
+      ErrorOr<int> written = OpenFileForWriting(path, mode == FileOpenMode::kCreateTruncate);
+      if (!written.ok()) return written.status();
+      opened = written.value();
     }
-    return std::make_unique<PosixFile>(fd.Release());
+    FileDescriptor fd(opened);
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0) return Status::Error(SystemReason(errno));
+    // Only regular files are read: a FIFO, device or folder is treated as missing.
+    if (mode == FileOpenMode::kReadExisting ? !S_ISREG(st.st_mode) : S_ISDIR(st.st_mode)) {
+      return Status::Error(NotRegular(st));
+    }
+    if (mode == FileOpenMode::kReadExisting &&
+        ::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK) != 0) {
+      return Status::Error(SystemReason(errno));
+    }
+    return std::unique_ptr<File>(std::make_unique<PosixFile>(fd.Release()));
   }
 
-  bool WriteAtomically(const std::string& path, std::string_view bytes) override {
+  ErrorOr<WrittenFile> WriteAtomically(const std::string& path, std::string_view bytes) override {
     return WriteFileAtomically(path, bytes, true, stale_);
   }
-  bool WriteAtomicallyUnsynced(const std::string& path, std::string_view bytes) override {
+  ErrorOr<WrittenFile> WriteAtomicallyUnsynced(const std::string& path,
+                                               std::string_view bytes) override {
     return WriteFileAtomically(path, bytes, false, stale_);
   }
 
-  bool ReadWhole(const std::string& path, std::size_t maxBytes, FileBytes* bytes) override {
-    if (path.empty()) return false;
+  Status ReadWhole(const std::string& path, std::size_t maxBytes, FileBytes* bytes) override {
+    if (path.empty()) return Status::Error("no file name");
     // Non-blocking for the open, so that a FIFO cannot stall the run; it is no regular file.
     FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-    if (fd.get() < 0) return false;
+    if (fd.get() < 0) return Status::Error(SystemReason(errno));
     struct stat info {};
-    if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0 ||
-        static_cast<std::uint64_t>(info.st_size) > maxBytes) {
-      return false;
+    if (::fstat(fd.get(), &info) != 0) return Status::Error(SystemReason(errno));
+    if (!S_ISREG(info.st_mode)) return Status::Error(NotRegular(info));
+    if (info.st_size < 0 || static_cast<std::uint64_t>(info.st_size) > maxBytes) {
+      return Status::TooLarge("larger than " + SizeText(maxBytes));
     }
     const auto size = static_cast<std::size_t>(info.st_size);
     try {
@@ -150,18 +159,18 @@ class PosixFileSystem final : public FileSystem {
       while (filled < size) {
         const ssize_t n = ::read(fd.get(), data + filled, size - filled);
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return false;
+        if (n < 0) return Status::Error(SystemReason(errno));
         if (n == 0) break;
         filled += static_cast<std::size_t>(n);
       }
       *bytes = FileBytes(std::move(memory), std::string_view(data, filled));
-      return true;
+      return Status::Ok();
     } catch (const std::bad_alloc&) {
-      return false;
+      return Status::Error("the memory to read it could not be had");
     }
   }
 
-  FileStatus Status(const std::string& path) override {
+  FileStatus StatusOf(const std::string& path) override {
     FileStatus status;
     struct stat info {};
     if (path.empty() || ::stat(path.c_str(), &info) != 0) return status;
@@ -187,21 +196,7 @@ class PosixFileSystem final : public FileSystem {
     return true;
   }
 
-  std::string WhyNotReadable(const std::string& path, std::size_t maxBytes) override {
-    if (path.empty()) return "no file name";
-    const FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-    if (fd.get() < 0) return SystemReason(errno);
-    struct stat info {};
-    if (::fstat(fd.get(), &info) != 0) return SystemReason(errno);
-    if (!S_ISREG(info.st_mode)) return NotRegular(info);
-    if (static_cast<std::uint64_t>(info.st_size) > maxBytes) {
-      return "larger than " + SizeText(maxBytes);
-    }
-    return {};
-  }
-
-  std::string WhyNotWritable(const std::string& path) override { return WhyFileNotWritable(path); }
-  std::string WriteTarget(const std::string& path) override { return LinkedWriteTarget(path); }
+  Status CheckWritable(const std::string& path) override { return CheckFileWritable(path); }
 
  private:
   // The file system lives as long as the run: each output folder is read for stale temporary

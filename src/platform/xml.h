@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/status.h"
 #include "platform/types.h"
 
 namespace wendalore {
@@ -50,16 +51,14 @@ class XmlDocument {
   XmlDocument(const XmlDocument&) = delete;
   XmlDocument& operator=(const XmlDocument&) = delete;
   virtual ~XmlDocument() = default;
-  // True once the whole document at the full path `path` is parsed and well-formed.
-  virtual bool Load(const std::u16string& path) = 0;
+  // Success once the whole document at the full path `path` is parsed and well-formed; else
+  // why not, in the user's words: the system's reason the file could not be read, the parser's
+  // message with its line and column, or the limit the document passed.
+  virtual Status Load(const std::u16string& path) = 0;
   // The document element when it is named exactly `name`, else null.
   virtual std::unique_ptr<XmlNode> SelectRoot(std::u16string_view name) = 0;
   // The name of the document element; empty when no document is loaded.
   virtual std::u16string GetRootName() = 0;
-  // Why the last Load failed, in the user's words: the system's reason the file could not be
-  // read, the parser's message with its line and column, or the limit the document passed.
-  // Empty after a successful Load.
-  virtual std::string WhyNotLoaded() = 0;
 };
 
 class XmlParser {

@@ -60,7 +60,8 @@ std::size_t CharacterCut(std::u16string_view text, std::size_t units) {
     if (end > units) break;
     cut = end;
   }
-  return cut;
+  // A first character longer than that (a flood of marks) keeps its start, not nothing.
+  return cut > 0 ? cut : Utf16CutPoint(text, units);
 }
 
 std::int32_t TextWidth(DrawingContext& dc, std::u16string_view text) {
@@ -69,12 +70,13 @@ std::int32_t TextWidth(DrawingContext& dc, std::u16string_view text) {
   return extent.right;
 }
 
-// A line drawn as one line: control characters (line breaks, tabs, NULs) become spaces, and a
-// text far longer than any picture is wide is cut first, so that it is not measured whole.
+// A line drawn as one line: control characters (line breaks, tabs, NULs, C1 controls such as
+// NEL) become spaces, and a text far longer than any picture is wide is cut first, so that it
+// is not measured whole.
 std::u16string OneLine(std::u16string_view text) {
   std::u16string line(text.substr(0, CharacterCut(text, kLongestLine)));
   for (char16_t& c : line) {
-    if (c < 0x20 || c == 0x7F) c = u' ';
+    if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) c = u' ';
   }
   return line;
 }
@@ -392,10 +394,12 @@ std::unique_ptr<Surface> RenderAgenda(const ElementSpec& spec, const TextService
   for (std::size_t i = 0; i < spec.icons.size(); ++i) {
     if (!spec.icons[i].image) continue;
     iconColumn = true;
-    rulePictures[i] = LoadPictureFile(pictures, *spec.icons[i].image);
-    if (!rulePictures[i]) {
-      ExplainPictureNotDrawn(pictures, "<Icon> " + std::to_string(i + 1) + ": image",
-                             *spec.icons[i].image, explain);
+    const ErrorOr<PictureLoader::Loaded> loaded = LoadPictureFile(pictures, *spec.icons[i].image);
+    if (loaded.ok()) {
+      rulePictures[i] = loaded.value().picture;
+    } else {
+      ExplainPicture(pictures, "<Icon> " + std::to_string(i + 1) + ": image",
+                     *spec.icons[i].image, loaded, explain);
     }
   }
   const auto ruleOf = [&](const AgendaEntry& entry) -> const IconRule* {

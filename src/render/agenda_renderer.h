@@ -15,6 +15,7 @@
 #include "platform/drawing/drawing.h"
 #include "platform/drawing/surface.h"
 #include "platform/local_time.h"
+#include "render/holiday_calendars.h"
 #include "render/render_frame.h"
 
 namespace wendalore {

@@ -1,10 +1,10 @@
 #include "render/appointment_icons.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "platform/int32.h"
 #include "platform/text.h"
-#include "render/month_grid.h"
 #include "render/occurrence_days.h"
 #include "render/rule_query.h"
 
@@ -75,8 +75,8 @@ AppointmentQuery MonthQuery(CivilDate month, bool covering) {
   return DaysQuery(first.Year(), first.Month(), 1, first.DaysInMonth(), covering);
 }
 
-void DrawAppointmentIcons(DrawingContext& dc, const ElementSpec& spec, const RECT& surfaceRect,
-                          CivilDate shownMonth, AppointmentStore& store,
+void DrawAppointmentIcons(DrawingContext& dc, const std::vector<IconRule>& icons,
+                          const MonthGrid& grid, AppointmentStore& store,
                           const PictureFiles& pictures, Explain& explain) {
   // The store is closed on every way out once it was opened, also after a failed logon.
   struct Session {
@@ -84,20 +84,16 @@ void DrawAppointmentIcons(DrawingContext& dc, const ElementSpec& spec, const REC
     ~Session() { store.Logoff(); }
   } session{store};
   if (FAILED(store.Logon())) {
-    if (!spec.icons.empty()) explain.Say("the calendar cannot be opened: no icons are drawn");
+    if (!icons.empty()) explain.Say("the calendar cannot be opened: no icons are drawn");
     return;
   }
 
-  const CalendarFields& fields = spec.calendar();
-  const std::int32_t rasterx = fields.rasterx;
-  const std::int32_t rastery = fields.rastery;
-  const MonthGrid grid = GridOf(spec);
-  const AppointmentQuery month = MonthQuery(shownMonth, false);
-  const CivilDate monthFirst = shownMonth.FirstOfMonth();
+  const AppointmentQuery month = MonthQuery(grid.first, false);
+  const CivilDate monthFirst = grid.first;
   const CivilDate monthLast = monthFirst.LastOfMonth();
 
   int number = 0;
-  for (const IconRule& rule : spec.icons) {
+  for (const IconRule& rule : icons) {
     const std::string label = "<Icon> " + std::to_string(++number) + " " + RuleText(rule);
     if (!rule.image) {
       explain.Say(label + " has no image: skipped");
@@ -115,10 +111,8 @@ void DrawAppointmentIcons(DrawingContext& dc, const ElementSpec& spec, const REC
       return;
     }
     int matched = 0;
-    bool pictureExplained = false;
-    // Every appointment of the rule shows the same picture: it is looked up once.
-    std::shared_ptr<const Picture> picture;
-    bool pictureLoaded = false;
+    // Every appointment of the rule shows the same picture: it is looked up, and explained, once.
+    std::optional<ErrorOr<PictureLoader::Loaded>> picture;
     while (found) {
       // The days the appointment marks: its start day, or with multiday="every" each day of
       // the shown month it covers.
@@ -133,29 +127,14 @@ void DrawAppointmentIcons(DrawingContext& dc, const ElementSpec& spec, const REC
       }
       if (count > 0) ++matched;
       for (std::int64_t n = 0; n < count; ++n) {
-        const CivilDate date = first.AddDays(n);
-        const std::int16_t column = grid.ColumnOf(static_cast<std::int16_t>(date.Weekday()));
-        const std::int32_t row = WeekRowOf(
-            grid.ColumnOf(static_cast<std::int16_t>(date.FirstOfMonth().Weekday())), date.Day());
-        const RECT cell =
-            CellRect(surfaceRect, grid.ColumnLeft(column), grid.RowTop(row), rasterx, rastery);
-        if (!pictureLoaded) {
-          pictureLoaded = true;
-          picture = LoadPictureFile(pictures, *rule.image);
+        const MonthGrid::Cell cell = grid.CellOf(first.AddDays(n));
+        if (!picture) {
+          picture.emplace(LoadPictureFile(pictures, *rule.image));
+          ExplainPicture(pictures, label + ": image", *rule.image, *picture, explain);
         }
-        const bool drawn = picture != nullptr;
-        if (drawn) {
-          DrawPictureCentred(dc, cell.left, cell.top, rasterx, rastery, rule.centerx, rule.centery,
-                             *picture);
-        }
-        // Said once a rule: every appointment shows the same picture.
-        if (!pictureExplained) {
-          pictureExplained = true;
-          if (drawn) {
-            ExplainPictureNotKept(pictures, label + ": image", *rule.image, explain);
-          } else {
-            ExplainPictureNotDrawn(pictures, label + ": image", *rule.image, explain);
-          }
+        if (picture->ok()) {
+          DrawPictureCentred(dc, grid.ColumnLeft(cell.column), grid.RowTop(cell.row), grid.rasterx,
+                             grid.rastery, rule.centerx, rule.centery, *picture->value().picture);
         }
       }
       if (FAILED(store.FindNext(&item, &found))) {

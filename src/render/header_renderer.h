@@ -6,6 +6,7 @@
 #include "calendar/dates.h"
 #include "layout/element.h"
 #include "platform/drawing/surface.h"
+#include "render/holiday_calendars.h"
 #include "render/render_frame.h"
 
 namespace wendalore {

@@ -42,7 +42,7 @@ bool StoreHolidayCalendars::HolidaysIn(const std::u16string& path, CivilDate mon
   *days = 0;
   auto [known, isNewPath] = keys_.try_emplace(path, path);
   if (isNewPath) {
-    const FileStatus status = files_.Status(Utf16ToUtf8(path));
+    const FileStatus status = files_.StatusOf(Utf16ToUtf8(path));
     if (status.kind != FileKind::kMissing) known->second = status.identity;
   }
   auto [slot, isNew] = stores_.try_emplace(known->second);

@@ -2,40 +2,12 @@
 
 #include <string>
 
-#include "image/png_writer.h"
 #include "platform/int32.h"
+#include "platform/paths.h"
 #include "platform/text.h"
-#include "render/agenda_renderer.h"
-#include "render/calendar_renderer.h"
-#include "render/header_renderer.h"
 
 namespace wendalore {
 namespace {
-
-// The output path as the element writes it, before its length is checked.
-std::u16string FullOutputPath(const ElementSpec& spec, const std::u16string& baseDirectory) {
-  if (!spec.file) return {};
-  const std::u16string& file = *spec.file;
-  if (!file.empty() && file[0] == u'/') return file;
-  std::u16string path = (spec.path ? *spec.path : baseDirectory) + file;
-  // There is no working directory to fall back on: a path still relative after `path` is
-  // put in front is read against the base directory.
-  if (path.empty() || path[0] != u'/') path = baseDirectory + path;
-  return path;
-}
-
-std::u16string OutputPathFor(const ElementSpec& spec, const std::u16string& baseDirectory) {
-  std::u16string path = FullOutputPath(spec, baseDirectory);
-  // An output path that would not fit is never cut and used.
-  return FitsPathBuffer(path) ? path : std::u16string();
-}
-
-bool EndsWithPng(std::string_view path) {
-  if (path.size() < 4) return false;
-  std::string end(path.substr(path.size() - 4));
-  for (char& c : end) c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-  return end == ".png";
-}
 
 // Family names as fontconfig compares them: without regard to case or blanks.
 std::string FamilyKey(std::string_view family) {
@@ -100,61 +72,6 @@ void ExplainTextStyle(const TextStyle& style, Explain& explain) {
 }
 
 }  // namespace
-
-bool ElementRenderer::RenderElement(const ElementSpec& spec, const SYSTEMTIME& now,
-                                    Explain& explain) {
-  const CivilDate today = LocalDateOf(now);
-  std::unique_ptr<Surface> surface;
-  switch (spec.kind) {
-    case ElementKind::kCalendarHeader:
-      surface = RenderHeader(spec, text_, today, explain);
-      break;
-    case ElementKind::kCalendar:
-      surface = RenderCalendar(spec, text_, pictures_, appointments_, holidays_, today, explain);
-      break;
-    case ElementKind::kDate:
-      surface = RenderDate(spec, text_, holidays_, today, explain);
-      break;
-    case ElementKind::kAgenda:
-      surface = RenderAgenda(spec, text_, pictures_, appointments_, holidays_, now, explain);
-      break;
-  }
-  paths_.outputPath = OutputPathFor(spec, paths_.baseDirectory);
-  if (!surface) {
-    explain.Say("no picture is made, nothing is written");
-    return false;
-  }
-  const std::string size =
-      std::to_string(surface->Width()) + "x" + std::to_string(surface->Height()) + " picture";
-  if (!spec.file) {
-    explain.Say(size + " without a file attribute: nothing is written");
-    return false;
-  }
-  const std::string path = Utf16ToUtf8(FullOutputPath(spec, paths_.baseDirectory));
-  // `path` is put in front of the file name verbatim.
-  if (spec.path && !spec.path->empty() && spec.path->back() != u'/' && !spec.file->empty() &&
-      (*spec.file)[0] != u'/') {
-    explain.Say("path " + Quoted(*spec.path) + " does not end in \"/\": the file is " +
-                Quoted(*spec.path + *spec.file) + " (write path=" +
-                Quoted(*spec.path + u"/") + " for the folder)");
-  }
-  if (paths_.outputPath.empty()) {
-    explain.Say(size + " for " + path + ": not written, the path is longer than " +
-                std::to_string(kPathCapacity - 1) + " characters");
-    return false;
-  }
-  std::string whyNot;
-  std::string through;
-  if (WritePng(*surface, paths_.outputPath, encoders_, explain.Listening() ? &whyNot : nullptr,
-               explain.Listening() ? &through : nullptr)) {
-    const char* format = EndsWithPng(path) ? "" : " (as PNG, whatever the name ends with)";
-    explain.Say(size + " written to " +
-                (through.empty() ? path : through + " (through the link " + path + ")") + format);
-    return true;
-  }
-  explain.Say(size + " for " + path + ": not written, " + whyNot);
-  return false;
-}
 
 void FillBackground(DrawingContext& dc, const RECT& rect) {
   dc.FillRect(rect, kTransparentKey);
@@ -229,10 +146,13 @@ std::u16string ResolvePictureName(const std::u16string& baseDirectory, const std
   return FitsPathBuffer(full) ? full : std::u16string();
 }
 
-std::shared_ptr<const Picture> LoadPictureFile(const PictureFiles& pictures,
+ErrorOr<PictureLoader::Loaded> LoadPictureFile(const PictureFiles& pictures,
                                                const std::u16string& name) {
   const std::u16string full = ResolvePictureName(pictures.baseDirectory, name);
-  if (full.empty()) return nullptr;
+  if (full.empty()) {
+    return Status::Error("its path is longer than " + std::to_string(kPathCapacity - 1) +
+                         " characters");
+  }
   return pictures.loader.Load(full);
 }
 
@@ -243,35 +163,29 @@ void DrawPictureCentred(DrawingContext& dc, std::int32_t left, std::int32_t top,
                  Wrap32(top + (std::int64_t{height} - picture.Height()) / 2 + dy));
 }
 
-bool DrawPictureCentred(const PictureFiles& pictures, DrawingContext& dc, std::int32_t left,
+void DrawPictureCentred(const PictureFiles& pictures, DrawingContext& dc, std::int32_t left,
                         std::int32_t top, std::int32_t width, std::int32_t height, std::int32_t dx,
-                        std::int32_t dy, const std::u16string& name) {
-  const std::shared_ptr<const Picture> picture = LoadPictureFile(pictures, name);
-  if (!picture) return false;
-  DrawPictureCentred(dc, left, top, width, height, dx, dy, *picture);
-  return true;
+                        std::int32_t dy, const std::u16string& name, std::string_view what,
+                        Explain& explain) {
+  const ErrorOr<PictureLoader::Loaded> loaded = LoadPictureFile(pictures, name);
+  if (loaded.ok())
+    DrawPictureCentred(dc, left, top, width, height, dx, dy, *loaded.value().picture);
+  ExplainPicture(pictures, what, name, loaded, explain);
 }
 
-void ExplainPictureNotDrawn(const PictureFiles& pictures, std::string_view what,
-                            const std::u16string& name, Explain& explain) {
+void ExplainPicture(const PictureFiles& pictures, std::string_view what, const std::u16string& name,
+                    const ErrorOr<PictureLoader::Loaded>& loaded, Explain& explain) {
   if (!explain.Listening()) return;
   const std::u16string full = ResolvePictureName(pictures.baseDirectory, name);
-  if (full.empty()) {
-    explain.Say(std::string(what) + " " + Quoted(name) + " not drawn: its path is longer than " +
-                std::to_string(kPathCapacity - 1) + " characters");
+  if (!loaded.ok()) {
+    const std::string shown = full.empty() ? Quoted(name) : Utf16ToUtf8(full);
+    explain.Say(std::string(what) + " " + shown + " not drawn: " + loaded.reason());
     return;
   }
-  explain.Say(std::string(what) + " " + Utf16ToUtf8(full) +
-              " not drawn: " + pictures.loader.WhyNotLoaded(full));
-}
-
-void ExplainPictureNotKept(const PictureFiles& pictures, std::string_view what,
-                           const std::u16string& name, Explain& explain) {
-  if (!explain.Listening()) return;
-  const std::u16string full = ResolvePictureName(pictures.baseDirectory, name);
-  const std::string why = full.empty() ? std::string() : pictures.loader.WhyNotKept(full);
-  if (!why.empty())
-    explain.Say(std::string(what) + " " + Utf16ToUtf8(full) + " is drawn but " + why);
+  if (!loaded.value().notKept.empty()) {
+    explain.Say(std::string(what) + " " + Utf16ToUtf8(full) + " is drawn but " +
+                loaded.value().notKept);
+  }
 }
 
 void ExplainSurfaceRefused(std::int32_t width, std::int32_t height, Explain& explain) {

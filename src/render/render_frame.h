@@ -1,5 +1,5 @@
-// The rendering frame: one element into one picture file, and the drawing operations that all
-// element renderers share.
+// The rendering frame: the services, drawing operations and explanations that every element
+// renderer shares. It includes no other header of render/.
 #pragma once
 
 #include <cstdint>
@@ -10,18 +10,12 @@
 
 #include "calendar/vocabulary.h"
 #include "layout/element.h"
-#include "layout/render_step.h"
 #include "platform/drawing/drawing.h"
 #include "platform/drawing/surface.h"
 #include "platform/explain.h"
-#include "platform/paths.h"
 #include "platform/pictures/pictures.h"
-#include "render/holiday_calendars.h"
 
 namespace wendalore {
-
-class AppointmentStore;
-class ImageEncoderRegistry;
 
 // What the renderers write text with; all of it lives for the whole run.
 struct TextServices {
@@ -35,30 +29,6 @@ struct TextServices {
 struct PictureFiles {
   PictureLoader& loader;
   const std::u16string& baseDirectory;
-};
-
-// The render step of the layout run: renders each element with its kind's renderer and writes
-// the picture to the element's output path. Everything it is given lives for the whole run.
-class ElementRenderer final : public RenderStep {
- public:
-  // `paths`: baseDirectory is read, outputPath set for every element.
-  ElementRenderer(const TextServices& text, PictureLoader& pictures, AppointmentStore& appointments,
-                  HolidayCalendars& holidays, ImageEncoderRegistry& encoders, RunPaths& paths)
-      : text_(text),
-        pictures_{pictures, paths.baseDirectory},
-        appointments_(appointments),
-        holidays_{holidays, paths.baseDirectory},
-        encoders_(encoders),
-        paths_(paths) {}
-  bool RenderElement(const ElementSpec& spec, const SYSTEMTIME& now, Explain& explain) override;
-
- private:
-  TextServices text_;
-  PictureFiles pictures_;
-  AppointmentStore& appointments_;
-  HolidayFiles holidays_;
-  ImageEncoderRegistry& encoders_;
-  RunPaths& paths_;
 };
 
 void FillBackground(DrawingContext& dc, const RECT& rect);
@@ -76,24 +46,22 @@ RECT CellRect(const RECT& base, std::int32_t dx, std::int32_t dy, std::int32_t w
 // A picture name resolved against the base directory; empty when the result would not fit.
 std::u16string ResolvePictureName(const std::u16string& baseDirectory, const std::u16string& name);
 // Draws the picture `name` at its own size centred on a cell of `width` x `height` whose top-left
-// corner is (left, top), moved by (dx, dy). Nothing, and false, when the picture cannot be
-// loaded.
-bool DrawPictureCentred(const PictureFiles& pictures, DrawingContext& dc, std::int32_t left,
+// corner is (left, top), moved by (dx, dy), and explains it as ExplainPicture does; nothing is
+// drawn when the picture cannot be loaded.
+void DrawPictureCentred(const PictureFiles& pictures, DrawingContext& dc, std::int32_t left,
                         std::int32_t top, std::int32_t width, std::int32_t height, std::int32_t dx,
-                        std::int32_t dy, const std::u16string& name);
-// The same in two steps, for a picture drawn many times: null when it cannot be had.
-std::shared_ptr<const Picture> LoadPictureFile(const PictureFiles& pictures,
+                        std::int32_t dy, const std::u16string& name, std::string_view what,
+                        Explain& explain);
+// The picture `name` resolved against the base directory, or why there is none.
+ErrorOr<PictureLoader::Loaded> LoadPictureFile(const PictureFiles& pictures,
                                                const std::u16string& name);
 void DrawPictureCentred(DrawingContext& dc, std::int32_t left, std::int32_t top, std::int32_t width,
                         std::int32_t height, std::int32_t dx, std::int32_t dy,
                         const Picture& picture);
-
-// Explanations the renderers share. `what` names the picture ("todayimage") or the colour.
-void ExplainPictureNotDrawn(const PictureFiles& pictures, std::string_view what,
-                            const std::u16string& name, Explain& explain);
-// Says so when a picture drawn was not kept for the rest of the run.
-void ExplainPictureNotKept(const PictureFiles& pictures, std::string_view what,
-                           const std::u16string& name, Explain& explain);
+// Says why the picture `name` (`what` names it: "todayimage") was not drawn, or that it is drawn
+// but not kept for the rest of the run.
+void ExplainPicture(const PictureFiles& pictures, std::string_view what, const std::u16string& name,
+                    const ErrorOr<PictureLoader::Loaded>& loaded, Explain& explain);
 void ExplainSurfaceRefused(std::int32_t width, std::int32_t height, Explain& explain);
 // Says so when text is to be drawn in the transparent key, where it cannot show (it does in a
 // picture of real alpha, which `style` asks for with antialias).

@@ -22,7 +22,11 @@ LineFile::LineFile(FileSystem& files) : files(files) {}
 LineFile::~LineFile() { Close(); }
 
 HRESULT LineFile::Open(const char16_t* path, int mode) {
-  if (path == nullptr || path[0] == 0) return E_FAIL;
+  return OpenFile(path, mode).ok() ? S_OK : E_FAIL;
+}
+
+Status LineFile::OpenFile(const char16_t* path, int mode) {
+  if (path == nullptr || path[0] == 0) return Status::Error("no file name");
   FileOpenMode openMode;
   switch (mode) {
     case ModeRead:
@@ -35,10 +39,11 @@ HRESULT LineFile::Open(const char16_t* path, int mode) {
       openMode = FileOpenMode::kCreateOrOpen;
       break;
     default:
-      return E_FAIL;
+      return Status::Error("no such way to open a file");
   }
-  handle = files.Open(Utf16ToUtf8(path), openMode);
-  if (!handle) return E_FAIL;
+  ErrorOr<std::unique_ptr<File>> opened = files.Open(Utf16ToUtf8(path), openMode);
+  if (!opened.ok()) return opened.status();
+  handle = opened.release_value();
   if (!buffer) {
     buffer = std::make_unique<char[]>(LineFileBufferSize);
     fillCount = 0;
@@ -47,7 +52,7 @@ HRESULT LineFile::Open(const char16_t* path, int mode) {
   }
   endOfFile = false;
   readFailed = false;
-  return S_OK;
+  return Status::Ok();
 }
 
 HRESULT LineFile::Close() {

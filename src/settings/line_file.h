@@ -35,6 +35,8 @@ class LineFile {
 
   // E_FAIL for a null or empty path, an unknown mode, or a file that cannot be opened.
   HRESULT Open(const char16_t* path, int mode);
+  // The same, with the reason of a failure.
+  Status OpenFile(const char16_t* path, int mode);
   HRESULT Close();
 
   // One zero-terminated line in `dst` of `size` bytes, cut at a UTF-8 character boundary when it

@@ -94,13 +94,15 @@ HRESULT SettingsStore::LoadSettings() {
   return LoadSettings(silent);
 }
 
-HRESULT SettingsStore::LoadSettings(Explain& explain) {
+HRESULT SettingsStore::LoadSettings(Explain& explain) { return Load(explain).ok() ? S_OK : E_FAIL; }
+
+Status SettingsStore::Load(Explain& explain) {
   LineFile file(files);
   Clear();
   loadedWhole = true;
   byteOrderMark = false;
-  if (!path) return E_FAIL;
-  if (FAILED(file.Open(path->c_str(), ModeRead))) return E_FAIL;
+  if (!path) return Status::Error("no file name");
+  if (const Status opened = file.OpenFile(path->c_str(), ModeRead); !opened.ok()) return opened;
   const std::string shown = "settings " + Utf16ToUtf8(*path);
   explain.Say(shown + " read");
 
@@ -158,7 +160,7 @@ HRESULT SettingsStore::LoadSettings(Explain& explain) {
     loadedWhole = false;
   }
   byteOrderMark = file.ByteOrderMarkSkipped();
-  return S_OK;
+  return Status::Ok();
 }
 
 int SettingsStore::Find(const char* section, const char* key) const {
@@ -287,7 +289,7 @@ HRESULT SettingsStore::SaveSettings() {
     }
     AppendSavedLine(out, line);
   }
-  return files.WriteAtomically(Utf16ToUtf8(*path), out) ? S_OK : E_FAIL;
+  return files.WriteAtomically(Utf16ToUtf8(*path), out).ok() ? S_OK : E_FAIL;
 }
 
 }  // namespace wendalore

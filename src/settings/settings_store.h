@@ -41,6 +41,8 @@ class SettingsStore {
   HRESULT LoadSettings();
   // As LoadSettings; `explain` hears of the file read and of lines cut, not read or not kept.
   HRESULT LoadSettings(Explain& explain);
+  // The same, with the reason of a failure.
+  Status Load(Explain& explain);
   // Positive (characters written, terminator included, or the fallback's length) when text was
   // placed; 0 when `dst` was left empty or the value did not fit (it is then cut).
   int GetStringW(const char* section, const char* key, char16_t* dst, int size,

@@ -39,23 +39,24 @@ TEST(ExplainModeTest, ACheckingRunReadsButWritesNothing) {
   NoWriteFileSystem files(disk);
 
   FileBytes bytes;
-  ASSERT_TRUE(files.ReadWhole("/run/layout.xml", 100, &bytes));
+  ASSERT_TRUE(files.ReadWhole("/run/layout.xml", 100, &bytes).ok());
   EXPECT_EQ(bytes.view(), "<wendalore/>");
-  EXPECT_TRUE(files.Open("/run/layout.xml", FileOpenMode::kReadExisting));
-  EXPECT_FALSE(files.Open("/run/new.ini", FileOpenMode::kCreateTruncate));
-  EXPECT_FALSE(files.Open("/run/layout.xml", FileOpenMode::kCreateOrOpen));
-  EXPECT_FALSE(files.WriteAtomically("/run/out.png", "png"));
+  EXPECT_TRUE(files.Open("/run/layout.xml", FileOpenMode::kReadExisting).ok());
+  const std::string none = "WENDALORE_LOG=check writes nothing (it would be written)";
+  EXPECT_EQ(files.Open("/run/new.ini", FileOpenMode::kCreateTruncate).reason(), none);
+  EXPECT_EQ(files.Open("/run/layout.xml", FileOpenMode::kCreateOrOpen).reason(), none);
+  EXPECT_EQ(files.WriteAtomically("/run/out.png", "png").reason(), none);
+  EXPECT_EQ(files.WriteAtomicallyUnsynced("/run/out.png", "png").reason(), none);
   EXPECT_TRUE(disk.written.empty());
+  EXPECT_FALSE(files.ReadWhole("/run/out.png", 100, &bytes).ok());
 
-  EXPECT_EQ(files.WhyNotWritable("/run/out.png"),
-            "WENDALORE_LOG=check writes nothing (it would be written)");
-  EXPECT_EQ(files.WhyNotWritable("/run/"), "no file name") << "what stands against it comes first";
+  EXPECT_EQ(files.WriteAtomically("/run/", "png").reason(), "no file name")
+      << "what stands against it comes first";
 
   // Only the refused writes that nothing else stood against count as would-be pictures.
-  EXPECT_EQ(files.WouldHaveWritten(), 1);
-  EXPECT_FALSE(files.WriteAtomically("/run/", "png"));
-  EXPECT_FALSE(files.WriteAtomicallyUnsynced("/run/b.png", "png"));
-  EXPECT_EQ(files.WouldHaveWritten(), 2);
+  EXPECT_EQ(files.WouldHaveWritten(), 2) << "the synced and the unsynced write above";
+  EXPECT_FALSE(files.WriteAtomicallyUnsynced("/run/b.png", "png").ok());
+  EXPECT_EQ(files.WouldHaveWritten(), 3);
 }
 
 }  // namespace

@@ -88,8 +88,9 @@ TEST_F(WmainTest, RelativeLayoutResolvesAgainstTheProgramDirectory) {
   EXPECT_EQ(Run({u"cal/layout.xml", u"ignored.xml"}), 0);
   EXPECT_EQ(paths_.baseDirectory, Wide(folder_ / "bin/"));
   EXPECT_EQ(paths_.settingsPath, Wide(folder_ / "bin/Wendalore.ini"));
-  EXPECT_TRUE(paths_.outputPath.empty());
   ASSERT_EQ(render_.specs.size(), 1u);
+  // The render step is handed the base directory once it is settled.
+  EXPECT_EQ(render_.baseDirectories, (std::vector<std::u16string>{Wide(folder_ / "bin/")}));
   EXPECT_EQ(render_.specs[0].file, u"rel.png");
 }
 

@@ -60,8 +60,9 @@ TEST_F(ImageBmpWriterTest, LaysTheFileOutByteForByte) {
 TEST_F(ImageBmpWriterTest, WrittenFileReadsBackAsTheSurface) {
   auto surface = MakeTwoByThree();
   WriteBmp(*surface, folder_.WidePath("out.bmp"), *files_);
-  const auto picture = DecodePicture(ScratchFolder::Read(folder_ / "out.bmp"));
-  ASSERT_TRUE(picture);
+  const auto decoded = DecodePicture(ScratchFolder::Read(folder_ / "out.bmp"));
+  ASSERT_TRUE(decoded.ok()) << decoded.reason();
+  const auto& picture = decoded.value();
   ASSERT_EQ(picture->Width(), 2);
   ASSERT_EQ(picture->Height(), 3);
   for (int y = 0; y < 3; ++y) {

@@ -117,7 +117,7 @@ TEST_F(ImagePngWriterTest, ASurfaceOfRealAlphaKeepsItsAlphaAndTheKeyPlaysNoPart)
   auto surface = MakeSurface(rows);
   surface->UseRealAlpha();
   const std::string path = folder_ / "alpha.png";
-  ASSERT_TRUE(WritePng(*surface, Utf8ToUtf16(path), *registry_));
+  ASSERT_TRUE(WritePng(*surface, Utf8ToUtf16(path), *registry_).ok());
   const RgbaImage image = ReadPng(ScratchFolder::Read(path));
   ASSERT_TRUE(image.ok);
   ASSERT_EQ(image.width, 4u);
@@ -233,9 +233,10 @@ TEST_F(ImagePngWriterTest, EncoderWritesNothingUntilTheImageIsComplete) {
   {
     auto encoder = registry_->CreateImageEncoderToFile(png, folder_.WidePath("out.png"));
     ASSERT_TRUE(encoder);
-    EXPECT_FALSE(encoder->PushPixelData(data));  // before the description
-    ASSERT_TRUE(encoder->BeginImage({PixelFormat32bppARGB, 1, 1, SinkFlagsHasAlpha}));
-    ASSERT_TRUE(encoder->PushPixelData(data));
+    EXPECT_EQ(encoder->PushPixelData(data).reason(), "the pixels do not match the picture")
+        << "before the description";
+    ASSERT_TRUE(encoder->BeginImage({PixelFormat32bppARGB, 1, 1, SinkFlagsHasAlpha}).ok());
+    ASSERT_TRUE(encoder->PushPixelData(data).ok());
   }
   EXPECT_TRUE(folder_.Entries().empty());
   EXPECT_FALSE(registry_->CreateImageEncoderToFile(png + 1, folder_.WidePath("out.png")));

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdint>
 #include <ctime>
 
 #include "platform/appointments/appointment_store_support.h"
@@ -12,14 +14,21 @@ namespace {
 
 using testing::FixedOffsetZone;
 
+std::int64_t SecondsNow() {
+  return std::chrono::duration_cast<std::chrono::seconds>(
+             std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
 TEST(SystemClock, ReadsTheInstantInTheZoneItIsGiven) {
   for (const std::int64_t offset : {std::int64_t{0}, std::int64_t{9 * 3600},
                                     std::int64_t{-12 * 3600}, std::int64_t{14 * 3600}}) {
     const FixedOffsetZone zone(offset);
     const std::unique_ptr<Clock> clock = CreateSystemClock(zone);
-    const std::time_t before = std::time(nullptr);
+    // The clock reads the precise time; time() reads a coarser one that can lag a tick behind it.
+    const std::int64_t before = SecondsNow();
     const SYSTEMTIME now = clock->GetLocalTime();
-    const std::time_t after = std::time(nullptr);
+    const std::int64_t after = SecondsNow();
     ASSERT_TRUE(zone.asked.has_value());
     EXPECT_GE(*zone.asked, before);
     EXPECT_LE(*zone.asked, after);

@@ -26,10 +26,10 @@ TEST(AtomicWrite, ReplacesARegularFileKeepingItsPermissions) {
   ScratchFolder folder;
   const std::string target = folder.Write("out.png", "old");
   ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
-  EXPECT_TRUE(WriteFileAtomically(target, "new"));
+  EXPECT_TRUE(WriteFileAtomically(target, "new").ok());
   EXPECT_EQ(ScratchFolder::Read(target), "new");
   EXPECT_EQ(ModeOf(target) & 07777, 0640u);
-  EXPECT_TRUE(WriteFileAtomically(folder / "fresh.png", "made"));
+  EXPECT_TRUE(WriteFileAtomically(folder / "fresh.png", "made").ok());
   EXPECT_EQ(folder.Entries(), (std::vector<std::string>{"fresh.png", "out.png"}));
 }
 
@@ -39,7 +39,7 @@ TEST(AtomicWrite, WritesThroughSafeLinksToTheirFinalTarget) {
   ASSERT_EQ(::chmod(wallpaper.c_str(), 0604), 0);
   fs::create_symlink("pictures/wallpaper.png", folder / "middle.png");
   fs::create_symlink(folder / "middle.png", folder / "month.png");
-  EXPECT_TRUE(WriteFileAtomically(folder / "month.png", "new"));
+  EXPECT_TRUE(WriteFileAtomically(folder / "month.png", "new").ok());
   EXPECT_TRUE(fs::is_symlink(folder / "month.png"));
   EXPECT_TRUE(fs::is_symlink(folder / "middle.png"));
   EXPECT_EQ(ScratchFolder::Read(wallpaper), "new");
@@ -58,7 +58,7 @@ TEST(AtomicWrite, LeavesAloneWhatIsNotARegularFileOrALinkToOne) {
   const auto before = folder.Entries();
   for (const char* name :
        {"fifo.png", "dir.png", "dangling.png", "to-fifo.png", "loop-a.png", "missing/x.png"}) {
-    EXPECT_FALSE(WriteFileAtomically(folder / name, "png")) << name;
+    EXPECT_FALSE(WriteFileAtomically(folder / name, "png").ok()) << name;
   }
   EXPECT_EQ(folder.Entries(), before);
   EXPECT_TRUE(S_ISFIFO(ModeOf(folder / "fifo.png")));
@@ -144,20 +144,22 @@ TEST(AtomicWrite, FollowsOnlyLinksNobodyElseCanPlace) {
     }
     const std::string path = out + "/month.png";
     const std::vector<std::string> before = AllEntries(folder.str());
-    const std::string why = WhyFileNotWritable(path);
-    const int opened = OpenFileForWriting(path, false);
-    EXPECT_EQ(opened >= 0, c.followed) << c.name << ": opened in place";
-    if (opened >= 0) ::close(opened);
-    EXPECT_EQ(WriteFileAtomically(path, "new"), c.followed) << c.name;
+    const std::string why = CheckFileWritable(path).reason();
+    const ErrorOr<int> opened = OpenFileForWriting(path, false);
+    EXPECT_EQ(opened.ok(), c.followed) << c.name << ": opened in place";
+    if (opened.ok()) ::close(opened.value());
+    EXPECT_EQ(opened.reason(), why) << c.name << ": the open says why, as the check does";
+    const ErrorOr<WrittenFile> written = WriteFileAtomically(path, "new");
+    EXPECT_EQ(written.ok(), c.followed) << c.name;
+    EXPECT_EQ(written.reason(), why) << c.name << ": the write says why, as the check does";
     EXPECT_EQ(ScratchFolder::Read(victim), c.followed ? "new" : "keep") << c.name;
     EXPECT_EQ(AllEntries(folder.str()), before) << c.name << ": no file made or removed";
     if (c.followed) {
       EXPECT_EQ(why, "") << c.name;
-      EXPECT_EQ(LinkedWriteTarget(path), folder / "victim/month.png") << c.name;
+      EXPECT_EQ(written.value().throughLink, folder / "victim/month.png") << c.name;
     } else {
       EXPECT_NE(why.find(c.why), std::string::npos) << c.name << ": " << why;
       EXPECT_NE(why.find("is not followed"), std::string::npos) << c.name << ": " << why;
-      EXPECT_EQ(LinkedWriteTarget(path), "") << c.name;
     }
   }
   if (!root) GTEST_SKIP() << "the cases with another user's files and links need root";
@@ -179,7 +181,12 @@ TEST(AtomicWrite, NamesTheFileALinkLeadsTo) {
       {folder / "pictures/wallpaper.png", ""},
       {folder / "pictures/../pictures/new.png", ""},
   };
-  for (const auto& c : cases) EXPECT_EQ(LinkedWriteTarget(c.path), c.target) << c.path;
+  // The write itself says where it went.
+  for (const auto& c : cases) {
+    const ErrorOr<WrittenFile> written = WriteFileAtomically(c.path, "new");
+    ASSERT_TRUE(written.ok()) << c.path << ": " << written.reason();
+    EXPECT_EQ(written.value().throughLink, c.target) << c.path;
+  }
 }
 
 TEST(AtomicWrite, RemovesTemporaryFilesThatKilledRunsLeft) {
@@ -193,7 +200,7 @@ TEST(AtomicWrite, RemovesTemporaryFilesThatKilledRunsLeft) {
     const timespec times[2] = {{old, 0}, {old, 0}};
     ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
   }
-  EXPECT_TRUE(WriteFileAtomically(folder / "out.png", "new"));
+  EXPECT_TRUE(WriteFileAtomically(folder / "out.png", "new").ok());
   EXPECT_FALSE(fs::exists(stale));
   EXPECT_TRUE(fs::exists(fresh)) << "a run still writing";
   EXPECT_TRUE(fs::exists(other)) << "another output's, removed when that one is written";
@@ -212,16 +219,16 @@ TEST(AtomicWrite, ReadsEachFolderForStaleTemporariesOncePerRun) {
   const std::string staleA = leave(TemporaryName("a.png", "AAAAAA"));
   const std::string staleB = leave(TemporaryName("b.png", "BBBBBB"));
   StaleTemporaries run;
-  EXPECT_TRUE(WriteFileAtomically(folder / "a.png", "a", false, run));
+  EXPECT_TRUE(WriteFileAtomically(folder / "a.png", "a", false, run).ok());
   EXPECT_FALSE(fs::exists(staleA));
   EXPECT_TRUE(fs::exists(staleB)) << "removed when b.png is written";
   // Left after the folder was read: this run does not read it again, the next one does.
   const std::string late = leave(TemporaryName("b.png", "LATE00"));
-  EXPECT_TRUE(WriteFileAtomically(folder / "b.png", "b", false, run));
+  EXPECT_TRUE(WriteFileAtomically(folder / "b.png", "b", false, run).ok());
   EXPECT_FALSE(fs::exists(staleB));
   EXPECT_TRUE(fs::exists(late));
   StaleTemporaries next;
-  EXPECT_TRUE(WriteFileAtomically(folder / "b.png", "b", false, next));
+  EXPECT_TRUE(WriteFileAtomically(folder / "b.png", "b", false, next).ok());
   EXPECT_FALSE(fs::exists(late));
   EXPECT_EQ(folder.Entries(), (std::vector<std::string>{"a.png", "b.png"}));
 }

@@ -24,21 +24,24 @@ TEST(PosixFilesTest, ReadsOnlyRegularFiles) {
   const std::unique_ptr<FileSystem> files = CreatePosixFileSystem();
 
   auto opened = files->Open(file, FileOpenMode::kReadExisting);
-  ASSERT_TRUE(opened);
+  ASSERT_TRUE(opened.ok());
   char buffer[8];
-  EXPECT_EQ(opened->Read(buffer, sizeof buffer), 3);
-  EXPECT_EQ(opened->Read(buffer, sizeof buffer), 0);
+  EXPECT_EQ(opened.value()->Read(buffer, sizeof buffer), 3);
+  EXPECT_EQ(opened.value()->Read(buffer, sizeof buffer), 0);
 
-  EXPECT_FALSE(files->Open(fifo, FileOpenMode::kReadExisting)) << "a FIFO would block the run";
-  EXPECT_FALSE(files->Open(folder.path().string(), FileOpenMode::kReadExisting));
-  EXPECT_FALSE(files->Open(folder / "missing", FileOpenMode::kReadExisting));
-  EXPECT_FALSE(files->Open("", FileOpenMode::kReadExisting));
+  EXPECT_EQ(files->Open(fifo, FileOpenMode::kReadExisting).reason(), "it is not a regular file")
+      << "a FIFO would block the run";
+  EXPECT_EQ(files->Open(folder.path().string(), FileOpenMode::kReadExisting).reason(),
+            "it is a folder");
+  EXPECT_EQ(files->Open(folder / "missing", FileOpenMode::kReadExisting).reason(),
+            "No such file or directory");
+  EXPECT_EQ(files->Open("", FileOpenMode::kReadExisting).reason(), "no file name");
 }
 
 TEST(PosixFilesTest, WriteAtomicallyReplacesWholeOrNotAtAll) {
   // Pictures are written without waiting for the disk, the settings file with it; both replace
   // the earlier file whole or not at all.
-  using Write = bool (FileSystem::*)(const std::string&, std::string_view);
+  using Write = ErrorOr<WrittenFile> (FileSystem::*)(const std::string&, std::string_view);
   const struct {
     const char* name;
     Write write;
@@ -49,13 +52,13 @@ TEST(PosixFilesTest, WriteAtomicallyReplacesWholeOrNotAtAll) {
     ScratchFolder folder;
     const std::string target = folder.Write("out.png", "old");
     const std::unique_ptr<FileSystem> files = CreatePosixFileSystem();
-    EXPECT_TRUE(((*files).*c.write)(target, "new contents"));
+    EXPECT_TRUE(((*files).*c.write)(target, "new contents").ok());
     EXPECT_EQ(ScratchFolder::Read(target), "new contents");
 
-    EXPECT_FALSE(((*files).*c.write)(folder / "missing/out.png", "x"));
+    EXPECT_FALSE(((*files).*c.write)(folder / "missing/out.png", "x").ok());
     // A folder in the way cannot be replaced; nothing is left behind beside it.
     std::filesystem::create_directory(folder / "dir");
-    EXPECT_FALSE(((*files).*c.write)(folder / "dir", "x"));
+    EXPECT_FALSE(((*files).*c.write)(folder / "dir", "x").ok());
     int entries = 0;
     for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(folder.path()))
       ++entries;
@@ -93,7 +96,7 @@ TEST(PosixFilesTest, ReadsWholeRegularFilesWithinTheLimit) {
   };
   for (const auto& c : cases) {
     FileBytes bytes;
-    EXPECT_EQ(files->ReadWhole(c.path, c.maxBytes, &bytes), c.read) << c.path;
+    EXPECT_EQ(files->ReadWhole(c.path, c.maxBytes, &bytes).ok(), c.read) << c.path;
     EXPECT_TRUE(bytes.view() == c.expected) << c.path;
   }
 }
@@ -107,19 +110,19 @@ TEST(PosixFilesTest, StatusFollowsLinksAndTellsFilesApart) {
   std::filesystem::create_symlink(folder / "gone", folder / "dangling");
   const std::unique_ptr<FileSystem> files = CreatePosixFileSystem();
 
-  const FileStatus file = files->Status(a);
+  const FileStatus file = files->StatusOf(a);
   EXPECT_EQ(file.kind, FileKind::kRegular);
   EXPECT_EQ(file.size, 5u);
-  EXPECT_EQ(files->Status(folder / "link.txt").identity, file.identity);
-  EXPECT_EQ(files->Status(b).kind, FileKind::kRegular);
-  EXPECT_NE(files->Status(b).identity, file.identity);
+  EXPECT_EQ(files->StatusOf(folder / "link.txt").identity, file.identity);
+  EXPECT_EQ(files->StatusOf(b).kind, FileKind::kRegular);
+  EXPECT_NE(files->StatusOf(b).identity, file.identity);
 
-  const FileStatus self = files->Status(folder / "self");
+  const FileStatus self = files->StatusOf(folder / "self");
   EXPECT_EQ(self.kind, FileKind::kFolder);
-  EXPECT_EQ(self.identity, files->Status(folder.path().string()).identity);
-  EXPECT_EQ(files->Status("/dev/null").kind, FileKind::kOther);
-  EXPECT_EQ(files->Status(folder / "dangling").kind, FileKind::kMissing);
-  EXPECT_EQ(files->Status("").kind, FileKind::kMissing);
+  EXPECT_EQ(self.identity, files->StatusOf(folder.path().string()).identity);
+  EXPECT_EQ(files->StatusOf("/dev/null").kind, FileKind::kOther);
+  EXPECT_EQ(files->StatusOf(folder / "dangling").kind, FileKind::kMissing);
+  EXPECT_EQ(files->StatusOf("").kind, FileKind::kMissing);
 }
 
 TEST(PosixFilesTest, ListsTheNamesOfAFolder) {
@@ -164,7 +167,12 @@ TEST(PosixFilesTest, SaysWhyAFileCannotBeRead) {
       {fifo, 100, "it is not a regular file"},
       {small + "/below", 100, "Not a directory"},
   };
-  for (const auto& c : cases) EXPECT_EQ(files->WhyNotReadable(c.path, c.maxBytes), c.why) << c.path;
+  for (const auto& c : cases) {
+    FileBytes bytes;
+    const Status read = files->ReadWhole(c.path, c.maxBytes, &bytes);
+    EXPECT_EQ(read.reason(), c.why) << c.path;
+    EXPECT_EQ(read.tooLarge(), c.why.starts_with("larger")) << c.path;
+  }
 }
 
 TEST(PosixFilesTest, SaysWhyAFileCannotBeWritten) {
@@ -189,12 +197,18 @@ TEST(PosixFilesTest, SaysWhyAFileCannotBeWritten) {
       {folder / (std::string(300, 'n') + ".png"), "File name too long"},
       {folder / "", "no file name"},
   };
-  for (const auto& c : cases) EXPECT_EQ(files->WhyNotWritable(c.path), c.why) << c.path;
+  // The checking run's look and the write itself give the same reason; the write's comes from
+  // the step that failed.
+  for (const auto& c : cases) {
+    EXPECT_EQ(files->CheckWritable(c.path).reason(), c.why) << c.path;
+    EXPECT_EQ(files->WriteAtomically(c.path, "new").reason(), c.why) << c.path;
+  }
   if (::geteuid() != 0) {
     std::filesystem::create_directories(folder / "locked");
     ::chmod((folder / "locked").c_str(), 0500);
-    EXPECT_EQ(files->WhyNotWritable(folder / "locked/a.png"),
-              "no permission to write in the folder " + (folder / "locked"));
+    const std::string locked = "no permission to write in the folder " + (folder / "locked");
+    EXPECT_EQ(files->CheckWritable(folder / "locked/a.png").reason(), locked);
+    EXPECT_EQ(files->WriteAtomically(folder / "locked/a.png", "x").reason(), locked);
     ::chmod((folder / "locked").c_str(), 0700);
   }
 }

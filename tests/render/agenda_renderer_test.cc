@@ -6,6 +6,7 @@
 
 #include "calendar/time_pattern.h"
 #include "image/png_writer.h"
+#include "platform/paths.h"
 #include "platform/pictures/encoders.h"
 #include "platform/text.h"
 #include "support/dates.h"
@@ -280,6 +281,30 @@ TEST_F(AgendaDrawingTest, TheFirstMatchingIconRuleMarksTheLine) {
   const int left = spec_.marginx + (lineHeight_ - 4) / 2;
   EXPECT_EQ(surface->At(left, top), 0x00FF0000u);
   EXPECT_EQ(surface->At(left + 3, top + 3), 0x00FF0000u);
+}
+
+TEST_F(AgendaDrawingTest, C1ControlsDrawAsSpaces) {
+  spec_.width = 200;
+  fields().lines = 2;
+  store_.appointments = {{u"a b c d", At(2027, 3, 30, 12), {}, At(2027, 3, 30, 13)}};
+  const auto spaces = Render(At(2027, 3, 30, 9));
+  store_.appointments = {{u"a\u0085b\u009Bc\u007Fd", At(2027, 3, 30, 12), {}, At(2027, 3, 30, 13)}};
+  const auto controls = Render(At(2027, 3, 30, 9));
+  ASSERT_TRUE(spaces && controls);
+  EXPECT_GT(DrawnInLine(*spaces, 1), 0);
+  EXPECT_EQ(LinePixels(*controls, 1), LinePixels(*spaces, 1));
+}
+
+TEST_F(AgendaDrawingTest, AFloodOfMarksKeepsItsLetter) {
+  spec_.width = 200;
+  fields().lines = 2;
+  std::u16string summary = u"a";
+  summary += std::u16string(5000, u'\u0301');
+  store_.appointments = {{summary, At(2027, 3, 30, 12), {}, At(2027, 3, 30, 13)}};
+  fields().timeformat = u"";
+  const auto surface = Render(At(2027, 3, 30, 9));
+  ASSERT_TRUE(surface);
+  EXPECT_GT(DrawnInLine(*surface, 1), 0) << "the letter, not an empty line";
 }
 
 TEST_F(AgendaDrawingTest, LongAndControlTextsDrawOnOneLine) {

@@ -4,6 +4,7 @@
 
 #include "image/png_writer.h"
 #include "platform/pictures/encoders.h"
+#include "render/element_renderer.h"
 #include "support/fake_appointment_store.h"
 #include "support/fake_holiday_calendars.h"
 #include "support/png_file.h"
@@ -69,7 +70,7 @@ TEST(RenderFrameTest, ElementLogFont) {
 
 class RenderElementTest : public ::testing::Test {
  protected:
-  RenderElementTest() { paths_.baseDirectory = Wide(folder_.path().string() + "/"); }
+  RenderElementTest() : base_(Wide(folder_.path().string() + "/")) {}
   // A header that draws "x".
   ElementSpec Header(std::optional<std::u16string> file, std::optional<std::u16string> path) {
     ElementSpec spec;
@@ -80,22 +81,22 @@ class RenderElementTest : public ::testing::Test {
     return spec;
   }
   bool Render(const ElementSpec& spec) {
-    return render_.RenderElement(spec, {2008, 2, 0, 24, 0, 0, 0, 0}, explain_);
+    return render_.RenderElement(spec, {2008, 2, 0, 24, 0, 0, 0, 0}, base_, explain_);
   }
 
   ScratchFolder folder_;
+  const std::u16string base_;
   std::unique_ptr<Graphics> graphics_ = CreateGraphics();
   const std::unique_ptr<FileSystem> files_ = CreatePosixFileSystem();
   std::unique_ptr<PictureLoader> pictures_ = CreatePictureLoader(*files_);
   std::unique_ptr<ImageEncoderRegistry> encoders_ = CreateEncoderRegistry(*files_);
   FakeAppointmentStore store_;
-  RunPaths paths_;
   NameTables names_;
   TextColors colors_;
   RecordingExplain explain_;
   testing::FakeHolidayCalendars holidays_;
-  ElementRenderer render_{
-      TextServices{*graphics_, names_, colors_}, *pictures_, store_, holidays_, *encoders_, paths_};
+  ElementRenderer render_{TextServices{*graphics_, names_, colors_}, *pictures_, store_, holidays_,
+                          *encoders_};
 };
 
 TEST_F(RenderElementTest, OutputPathRules) {
@@ -118,8 +119,10 @@ TEST_F(RenderElementTest, OutputPathRules) {
       {u"sub.png", u"out/", base + "out/sub.png"},
   };
   for (const auto& c : cases) {
-    Render(Header(c.file, c.path));
-    EXPECT_EQ(paths_.outputPath, Wide(c.expected));
+    const ElementSpec spec = Header(c.file, c.path);
+    Render(spec);
+    const OutputPath output = OutputPathOf(spec, base_);
+    EXPECT_EQ(output.fits ? output.path : std::u16string(), Wide(c.expected));
     if (!c.expected.empty() && c.expected.back() != '/') {
       EXPECT_TRUE(ReadPng(c.expected).ok) << c.expected;
     }

@@ -35,18 +35,19 @@ class FakeFileSystem final : private OwnedPosixFileSystem, public ForwardingFile
   int atomicWrites = 0;    // synced or not
   int unsyncedWrites = 0;  // of those, the ones that do not wait for the disk
 
-  std::unique_ptr<File> Open(const std::string& path, FileOpenMode mode) override {
+  ErrorOr<std::unique_ptr<File>> Open(const std::string& path, FileOpenMode mode) override {
     if (mode != FileOpenMode::kReadExisting) ++writeOpens;
-    std::unique_ptr<File> file = ForwardingFileSystem::Open(path, mode);
-    if (!file) return nullptr;
-    return std::make_unique<FakeFile>(*this, std::move(file));
+    ErrorOr<std::unique_ptr<File>> file = ForwardingFileSystem::Open(path, mode);
+    if (!file.ok()) return file;
+    return std::unique_ptr<File>(std::make_unique<FakeFile>(*this, file.release_value()));
   }
-  bool WriteAtomically(const std::string& path, std::string_view bytes) override {
+  ErrorOr<WrittenFile> WriteAtomically(const std::string& path, std::string_view bytes) override {
     ++atomicWrites;
-    if (failAtomicWrites) return false;
+    if (failAtomicWrites) return Status::Error("the fake fails atomic writes");
     return ForwardingFileSystem::WriteAtomically(path, bytes);
   }
-  bool WriteAtomicallyUnsynced(const std::string& path, std::string_view bytes) override {
+  ErrorOr<WrittenFile> WriteAtomicallyUnsynced(const std::string& path,
+                                               std::string_view bytes) override {
     ++unsyncedWrites;
     return WriteAtomically(path, bytes);
   }

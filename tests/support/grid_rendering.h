@@ -20,8 +20,8 @@ namespace wendalore::testing {
 class GridRendering : public ::testing::Test {
  protected:
   std::unique_ptr<Surface> RenderGrid(const ElementSpec& spec, const SYSTEMTIME& now) {
-    return RenderCalendar(spec, text_, pictureFiles_, store_, holidayFiles_, LocalDateOf(now),
-                          explain_);
+    return RenderCalendar(spec, GridServices{text_, pictureFiles_, store_, holidayFiles_},
+                          LocalDateOf(now), explain_);
   }
 
   std::unique_ptr<Graphics> graphics_ = CreateGraphics();

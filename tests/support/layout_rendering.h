@@ -17,7 +17,7 @@ class LayoutRendering : public ::testing::Test {
   void Render(const std::string& elements, const std::string& when, const std::string& tz = "UTC") {
     install_.folder.Write("layout.xml", "<wendalore>" + elements + "</wendalore>");
     const auto result = install_.Run({"layout.xml"}, when, tz);
-    ASSERT_EQ(result.exitCode, 0);
+    ASSERT_EQ(result.exitCode, 0) << result.output;
     ASSERT_EQ(result.output, "");
   }
   PngImage Picture(const std::string& name) const {

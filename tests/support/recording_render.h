@@ -14,10 +14,12 @@ namespace wendalore::testing {
 
 class RecordingRender final : public RenderStep {
  public:
-  bool RenderElement(const ElementSpec& spec, const SYSTEMTIME& now, Explain& explain) override {
+  bool RenderElement(const ElementSpec& spec, const SYSTEMTIME& now,
+                     const std::u16string& baseDirectory, Explain& explain) override {
     if (outOfMemoryOn && spec.file == outOfMemoryOn) throw std::bad_alloc();
     specs.push_back(spec);
     times.push_back(now);
+    baseDirectories.push_back(baseDirectory);
     explain.Say("rendered");
     return writes;
   }
@@ -25,6 +27,7 @@ class RecordingRender final : public RenderStep {
   bool writes = true;
   std::vector<ElementSpec> specs;
   std::vector<SYSTEMTIME> times;
+  std::vector<std::u16string> baseDirectories;
   // The element whose file this is is not kept: rendering it throws std::bad_alloc.
   std::optional<std::u16string> outOfMemoryOn;
 };

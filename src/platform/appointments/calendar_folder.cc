@@ -38,11 +38,11 @@ bool EndsWithIcsIgnoringCase(std::string_view name) {
 }
 
 // Why an entry the walk does not read looks meant as a calendar; empty when it does not.
-std::string WhyPassedOver(FileSystem& files, const std::string& path, std::string_view name,
+std::string PassedOverReason(FileSystem& files, const std::string& path, std::string_view name,
                           FileKind kind) {
   if (kind == FileKind::kMissing) {
     // Listed, yet nothing there: a link whose target is missing, or one that cannot be reached.
-    const std::string why = files.WhyNotReadable(path, kMaxCalendarFileBytes);
+    const std::string why = files.Open(path, FileOpenMode::kReadExisting).reason();
     if (why.empty() || why == "No such file or directory") {
       return "it is a link to nothing (its target is missing); fix or remove the link";
     }
@@ -70,7 +70,7 @@ void WalkFolder(const std::string& folder, int depth, Walk* walk) {
   std::vector<std::string> subfolders;
   for (const std::string& name : names) {
     std::string path = folder + '/' + name;
-    const FileStatus status = walk->files.Status(path);
+    const FileStatus status = walk->files.StatusOf(path);
     if (status.kind == FileKind::kFolder) {
       if (depth < kMaxDepth && walk->folders.insert(status.identity).second) {
         subfolders.push_back(std::move(path));
@@ -78,7 +78,7 @@ void WalkFolder(const std::string& folder, int depth, Walk* walk) {
     } else if (status.kind == FileKind::kRegular && EndsWithIcs(name)) {
       walk->found.push_back({std::move(path), status});
     } else if (walk->passedOver) {
-      const std::string why = WhyPassedOver(walk->files, path, name, status.kind);
+      const std::string why = PassedOverReason(walk->files, path, name, status.kind);
       if (!why.empty()) walk->passedOver->push_back("calendar " + path + " passed over: " + why);
     }
   }
@@ -90,7 +90,7 @@ void WalkFolder(const std::string& folder, int depth, Walk* walk) {
 std::vector<std::string> CalendarFolder::ListFiles(std::vector<std::string>* passedOver) const {
   std::vector<std::string> result;
   if (folder_.empty()) return result;
-  const FileStatus root = files_.Status(folder_);
+  const FileStatus root = files_.StatusOf(folder_);
   if (root.kind != FileKind::kFolder) return result;
   Walk walk(files_, passedOver);
   walk.folders.insert(root.identity);
@@ -109,21 +109,16 @@ std::vector<std::string> CalendarFolder::ListFiles(std::vector<std::string>* pas
   return result;
 }
 
-bool CalendarFolder::Read(const std::string& path, FileBytes* content) const {
+Status CalendarFolder::Read(const std::string& path, FileBytes* content) const {
   return files_.ReadWhole(path, kMaxCalendarFileBytes, content);
 }
 
-std::unique_ptr<CalendarSource> CalendarFolder::Open(const std::string& path) const {
+ErrorOr<std::unique_ptr<CalendarSource>> CalendarFolder::Open(const std::string& path) const {
   const auto listed = listed_.find(path);
   if (listed == listed_.end()) return CalendarSource::Open(files_, path, kMaxCalendarFileBytes);
   const FileStatus status = listed->second;
   listed_.erase(listed);  // looked at afresh when opened again
   return CalendarSource::Open(files_, path, status, kMaxCalendarFileBytes);
-}
-
-std::string CalendarFolder::WhyNotRead(const std::string& path) const {
-  const std::string why = files_.WhyNotReadable(path, kMaxCalendarFileBytes);
-  return why.empty() ? "it could not be read" : why;
 }
 
 void CalendarFolder::ExplainFolder(std::size_t files, Explain& explain) const {
@@ -132,7 +127,7 @@ void CalendarFolder::ExplainFolder(std::size_t files, Explain& explain) const {
     explain.Say("calendar: the program's own folder is not known, so there are no appointments");
     return;
   }
-  const FileStatus status = files_.Status(folder_);
+  const FileStatus status = files_.StatusOf(folder_);
   if (status.kind != FileKind::kFolder) {
     explain.Say("calendar folder " + folder_ + ": " +
                 (status.kind == FileKind::kMissing ? "not there" : "not a folder") +

@@ -28,12 +28,10 @@ class CalendarFolder {
   // line for each entry that looks meant as a calendar but is not read: a name ending in
   // ".ICS" or ".Ics", a link that leads nowhere, an entry that is no regular file.
   std::vector<std::string> ListFiles(std::vector<std::string>* passedOver = nullptr) const;
-  // The whole content of a regular file of at most kMaxCalendarFileBytes; false otherwise.
-  bool Read(const std::string& path, FileBytes* content) const;
+  // The whole content of a regular file of at most kMaxCalendarFileBytes, or why not.
+  Status Read(const std::string& path, FileBytes* content) const;
   // The same file as a calendar source: kept whole when small, read in chunks when large.
-  std::unique_ptr<CalendarSource> Open(const std::string& path) const;
-  // For explanations: why Read gives nothing for `path`.
-  std::string WhyNotRead(const std::string& path) const;
+  ErrorOr<std::unique_ptr<CalendarSource>> Open(const std::string& path) const;
   // The folder as given; empty for a store of one named file.
   const std::string& Root() const { return folder_; }
   // Explains what the folder gave: no folder, or how many calendar files it holds.

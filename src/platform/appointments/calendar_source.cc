@@ -21,26 +21,37 @@ void AdviseHugePages(const void* data, std::size_t bytes) {
   if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
 }
 
-std::unique_ptr<CalendarSource> CalendarSource::Open(FileSystem& files, const std::string& path,
-                                                     std::size_t maxBytes, std::size_t heldBytes,
-                                                     std::size_t chunkBytes) {
-  return Open(files, path, files.Status(path), maxBytes, heldBytes, chunkBytes);
+ErrorOr<std::unique_ptr<CalendarSource>> CalendarSource::Open(FileSystem& files,
+                                                              const std::string& path,
+                                                              std::size_t maxBytes,
+                                                              std::size_t heldBytes,
+                                                              std::size_t chunkBytes) {
+  return Open(files, path, files.StatusOf(path), maxBytes, heldBytes, chunkBytes);
 }
 
-std::unique_ptr<CalendarSource> CalendarSource::Open(FileSystem& files, const std::string& path,
-                                                     const FileStatus& status,
-                                                     std::size_t maxBytes, std::size_t heldBytes,
-                                                     std::size_t chunkBytes) {
-  if (status.kind != FileKind::kRegular || status.size > maxBytes) return nullptr;
+ErrorOr<std::unique_ptr<CalendarSource>> CalendarSource::Open(FileSystem& files,
+                                                              const std::string& path,
+                                                              const FileStatus& status,
+                                                              std::size_t maxBytes,
+                                                              std::size_t heldBytes,
+                                                              std::size_t chunkBytes) {
   std::unique_ptr<CalendarSource> source(new CalendarSource());
-  if (status.size <= heldBytes) {
-    if (!files.ReadWhole(path, maxBytes, &source->bytes_)) return nullptr;
+  // What is no regular file is read whole too: the reading says what it is instead.
+  if (status.kind != FileKind::kRegular || status.size <= heldBytes) {
+    const Status read = files.ReadWhole(path, maxBytes, &source->bytes_);
+    if (!read.ok()) return read;
     source->held_ = true;
     source->size_ = source->bytes_.view().size();
     return source;
   }
-  source->file_ = files.Open(path, FileOpenMode::kReadExisting);
-  if (!source->file_) return nullptr;
+  if (status.size > maxBytes) {
+    return Status::TooLarge(maxBytes % (std::size_t{1} << 20) == 0
+                                ? "larger than " + std::to_string(maxBytes >> 20) + " MiB"
+                                : "larger than " + std::to_string(maxBytes) + " bytes");
+  }
+  ErrorOr<std::unique_ptr<File>> opened = files.Open(path, FileOpenMode::kReadExisting);
+  if (!opened.ok()) return opened.status();
+  source->file_ = opened.release_value();
   source->files_ = &files;
   source->path_ = path;
   source->identity_ = status.identity;
@@ -61,10 +72,12 @@ bool CalendarSource::Reopen() {
   if (file_) return true;
   if (held_ || files_ == nullptr) return false;
   // A file replaced since its first reading is not taken for it.
-  const FileStatus status = files_->Status(path_);
+  const FileStatus status = files_->StatusOf(path_);
   if (status.kind != FileKind::kRegular || status.identity != identity_) return false;
-  file_ = files_->Open(path_, FileOpenMode::kReadExisting);
-  return file_ != nullptr;
+  ErrorOr<std::unique_ptr<File>> opened = files_->Open(path_, FileOpenMode::kReadExisting);
+  if (!opened.ok()) return false;
+  file_ = opened.release_value();
+  return true;
 }
 
 std::size_t CalendarSource::ReadNext(std::unique_ptr<char[]>* buffer, std::size_t* capacity,

@@ -23,18 +23,16 @@ void AdviseHugePages(const void* data, std::size_t bytes);
 class CalendarSource {
  public:
   // The regular file `path` of at most `maxBytes`, read through `files` (which must outlive
-  // the source); null when it cannot be read. A file of at most `heldBytes` is read whole at
-  // once and kept.
-  static std::unique_ptr<CalendarSource> Open(FileSystem& files, const std::string& path,
-                                              std::size_t maxBytes,
-                                              std::size_t heldBytes = kHeldCalendarBytes,
-                                              std::size_t chunkBytes = kCalendarChunkBytes);
+  // the source), or why it cannot be read. A file of at most `heldBytes` is read whole at once
+  // and kept.
+  static ErrorOr<std::unique_ptr<CalendarSource>> Open(
+      FileSystem& files, const std::string& path, std::size_t maxBytes,
+      std::size_t heldBytes = kHeldCalendarBytes, std::size_t chunkBytes = kCalendarChunkBytes);
   // The same for a file whose status the caller has just read (a folder's walk): only the
   // reading itself looks at the file again.
-  static std::unique_ptr<CalendarSource> Open(FileSystem& files, const std::string& path,
-                                              const FileStatus& status, std::size_t maxBytes,
-                                              std::size_t heldBytes = kHeldCalendarBytes,
-                                              std::size_t chunkBytes = kCalendarChunkBytes);
+  static ErrorOr<std::unique_ptr<CalendarSource>> Open(
+      FileSystem& files, const std::string& path, const FileStatus& status, std::size_t maxBytes,
+      std::size_t heldBytes = kHeldCalendarBytes, std::size_t chunkBytes = kCalendarChunkBytes);
   // Text already in memory.
   static std::unique_ptr<CalendarSource> Held(std::string text);
 

@@ -13,6 +13,7 @@
 
 #include "platform/appointments/calendar_folder.h"
 #include "platform/appointments/content_line.h"
+#include "platform/appointments/ical_recurrence.h"
 #include "platform/appointments/occurrence_index.h"
 #include "platform/local_time.h"
 #include "platform/text.h"
@@ -109,13 +110,12 @@ class LibicalAppointmentStore final : public AppointmentStore {
   void ReadFile(const std::string& path, OccurrenceIndex& index) {
     std::optional<OccurrenceIndex::FileReading> reading;
     try {
-      std::unique_ptr<CalendarSource> source = folder_.Open(path);
-      if (!source) {
-        if (explain_.Listening()) {
-          explain_.Say("calendar " + path + " skipped: " + folder_.WhyNotRead(path));
-        }
+      ErrorOr<std::unique_ptr<CalendarSource>> opened = folder_.Open(path);
+      if (!opened.ok()) {
+        explain_.Say("calendar " + path + " skipped: " + opened.reason());
         return;
       }
+      std::unique_ptr<CalendarSource> source = opened.release_value();
       const std::size_t before = index.FileCount();
       reading = index.AddFile(std::move(source));
       if (index.FileCount() > before) {
@@ -153,7 +153,7 @@ class LibicalAppointmentStore final : public AppointmentStore {
   void ExplainProblems(const std::string& path, const std::vector<ScanProblem>& problems) {
     if (problems.empty()) return;
     FileBytes bytes;
-    const bool counted = folder_.Read(path, &bytes);
+    const bool counted = folder_.Read(path, &bytes).ok();
     for (const ScanProblem& problem : problems) {
       std::string where = "calendar " + path;
       if (counted && problem.offset <= bytes.view().size()) {
@@ -258,6 +258,9 @@ class LibicalAppointmentStore final : public AppointmentStore {
 
 }  // namespace
 
+CalendarRunLimits::CalendarRunLimits()
+    : walkCandidatesLeft(kRunWalkCandidates), countPeriodsLeft(kRunCountPeriods) {}
+
 std::unique_ptr<AppointmentStore> CreateCalendarFolderStore(FileSystem& files,
                                                             const std::string& calendarFolderUtf8,
                                                             const LocalZone& local,
@@ -272,7 +275,7 @@ std::unique_ptr<AppointmentStore> CreateNamedCalendarStore(FileSystem& files,
                                                            const LocalZone& local,
                                                            Explain& explain,
                                                            CalendarRunLimits* limits) {
-  switch (files.Status(pathUtf8).kind) {
+  switch (files.StatusOf(pathUtf8).kind) {
     case FileKind::kRegular:
       return std::make_unique<LibicalAppointmentStore>(CalendarFolder(files, std::string()),
                                                        pathUtf8, local, explain, limits);

@@ -2,11 +2,11 @@
 // folder and its subfolders, or one calendar file, read with libical.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
 #include "platform/appointments/appointments.h"
-#include "platform/appointments/ical_recurrence.h"
 #include "platform/explain.h"
 #include "platform/files.h"
 #include "platform/local_time.h"
@@ -17,8 +17,11 @@ namespace wendalore {
 // candidate times, and on counting COUNTs: one limit for the run, however many calendars it
 // reads.
 struct CalendarRunLimits {
-  std::int64_t walkCandidatesLeft = kRunWalkCandidates;
-  std::int64_t countPeriodsLeft = kRunCountPeriods;  // for counting COUNTs by arithmetic
+  // The engine's limits for a run (kRunWalkCandidates, kRunCountPeriods), kept out of this
+  // header so that the store's users see its interface and not the engine behind it.
+  CalendarRunLimits();
+  std::int64_t walkCandidatesLeft;
+  std::int64_t countPeriodsLeft;  // for counting COUNTs by arithmetic
 };
 
 // The folder is read through `files` (which must outlive the store) at the first Find and kept

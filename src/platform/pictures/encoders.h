@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/status.h"
 
 namespace wendalore {
 
@@ -61,21 +62,18 @@ class ImageEncoder {
   ImageEncoder& operator=(const ImageEncoder&) = delete;
   virtual ~ImageEncoder() = default;
 
-  // False when the encoder cannot take an image so described.
-  virtual bool BeginImage(const ImageInfo& info) = 0;
-  // Takes the pixels, which need not outlive the call. False when they do not match the
+  // Each step fails with its reason in the user's words (the output folder is missing, the
+  // encoder does not take the picture ...).
+  // A failure when the encoder cannot take an image so described.
+  virtual Status BeginImage(const ImageInfo& info) = 0;
+  // Takes the pixels, which need not outlive the call. A failure when they do not match the
   // description or cannot be encoded.
-  virtual bool PushPixelData(const BitmapData& data) = 0;
+  virtual Status PushPixelData(const BitmapData& data) = 0;
   // The image is complete: the file replaces any earlier file of its name at once and whole;
-  // an earlier file that already holds exactly these bytes only gets the time of writing. False
-  // when it could not be written; the earlier file is then left untouched.
-  virtual bool EndImage() = 0;
-  // Why the image was not written, in the user's words (the output folder is missing, the
-  // encoder does not take the picture ...), once a step has failed; empty before that.
-  virtual std::string WhyNotWritten() = 0;
-  // For explanations, once EndImage succeeded: the file written when links led to it from the
-  // output path; empty when it was the path's own.
-  virtual std::string WrittenThrough() { return {}; }
+  // an earlier file that already holds exactly these bytes only gets the time of writing. A
+  // failure when it could not be written; the earlier file is then left untouched. Success
+  // names the file written when links led there from the output path.
+  virtual ErrorOr<WrittenFile> EndImage() = 0;
 };
 
 class ImageEncoderRegistry {

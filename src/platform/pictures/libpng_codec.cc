@@ -145,17 +145,17 @@ class PngEncoder final : public ImageEncoder {
  public:
   PngEncoder(FileSystem& files, std::string path) : files_(files), path_(std::move(path)) {}
 
-  bool BeginImage(const ImageInfo& info) override {
+  Status BeginImage(const ImageInfo& info) override {
     if (state_ != State::kNew || info.pixelFormat != PixelFormat32bppARGB || info.width <= 0 ||
         info.height <= 0 || info.width > kMaxPictureSide || info.height > kMaxPictureSide) {
       return Fail("the PNG encoder does not take a picture of that size or kind");
     }
     info_ = info;
     state_ = State::kBegun;
-    return true;
+    return Status::Ok();
   }
 
-  bool PushPixelData(const BitmapData& data) override {
+  Status PushPixelData(const BitmapData& data) override {
     if (state_ != State::kBegun || data.width != info_.width || data.height != info_.height ||
         data.pixelFormat != info_.pixelFormat || data.scan0 == nullptr ||
         (data.stride < 0 ? -std::int64_t{data.stride} : data.stride) <
@@ -167,31 +167,17 @@ class PngEncoder final : public ImageEncoder {
     PngWriteStructs structs;
     if (!EncodePngInto(context, structs, data)) return Fail("the PNG encoding failed");
     state_ = State::kEncoded;
-    return true;
+    return Status::Ok();
   }
 
-  bool EndImage() override {
+  ErrorOr<WrittenFile> EndImage() override {
     if (state_ != State::kEncoded) return Fail("the picture was not encoded");
     state_ = State::kDone;
-    if (files_.WriteAtomicallyUnsynced(path_, encoded_)) return true;
-    writeFailed_ = true;
-    return false;
-  }
-
-  std::string WrittenThrough() override { return files_.WriteTarget(path_); }
-
-  std::string WhyNotWritten() override {
-    if (!writeFailed_) return whyNot_;
-    // Looked into only when an explanation is asked for.
-    const std::string why = files_.WhyNotWritable(path_);
-    return why.empty() ? "the write failed" : why;
+    return files_.WriteAtomicallyUnsynced(path_, encoded_);
   }
 
  private:
-  bool Fail(std::string why) {
-    if (whyNot_.empty()) whyNot_ = std::move(why);
-    return false;
-  }
+  static Status Fail(std::string why) { return Status::Error(std::move(why)); }
 
   enum class State { kNew, kBegun, kEncoded, kDone };
   FileSystem& files_;
@@ -199,8 +185,6 @@ class PngEncoder final : public ImageEncoder {
   State state_ = State::kNew;
   ImageInfo info_;
   std::string encoded_;
-  std::string whyNot_;
-  bool writeFailed_ = false;
 };
 
 class LibpngEncoderRegistry final : public ImageEncoderRegistry {

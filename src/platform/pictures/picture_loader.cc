@@ -78,86 +78,84 @@ class CachingPictureLoader final : public PictureLoader {
   CachingPictureLoader(FileSystem& files, std::uint64_t maxCachedBytes)
       : files_(files), maxCachedBytes_(maxCachedBytes) {}
 
-  std::shared_ptr<const Picture> Load(const std::u16string& path) override {
-    if (path.empty()) return nullptr;
+  ErrorOr<Loaded> Load(const std::u16string& path) override {
+    if (path.empty()) return Status::Error("no file name");
     const std::string file = Utf16ToUtf8(path);
-    const FileStatus status = files_.Status(file);
-    // Nothing to key a missing file by; looking again costs little.
-    if (status.kind != FileKind::kRegular) return nullptr;
+    const FileStatus status = files_.StatusOf(file);
+    // Nothing to key a missing file by: the reading says why there is none.
+    if (status.kind != FileKind::kRegular) return Decode(file).status();
     const auto found = cache_.find(status.identity);
-    if (found != cache_.end()) return found->second;
-    std::shared_ptr<const Picture> picture = Decode(file);
-    const std::uint64_t bytes = picture ? std::uint64_t{4} *
-                                              static_cast<std::uint64_t>(picture->Width()) *
-                                              static_cast<std::uint64_t>(picture->Height())
-                                        : 0;
+    if (found != cache_.end()) {
+      if (!found->second.ok()) return found->second.status();
+      return Loaded{found->second.value(), {}};
+    }
+    ErrorOr<std::shared_ptr<const Picture>> picture = Decode(file);
+    const std::uint64_t bytes =
+        picture.ok() ? std::uint64_t{4} * static_cast<std::uint64_t>(picture.value()->Width()) *
+                           static_cast<std::uint64_t>(picture.value()->Height())
+                     : 0;
+    std::string notKept;
     if (bytes <= maxCachedBytes_ - cachedBytes_) {
       cache_.emplace(status.identity, picture);
       cachedBytes_ += bytes;
+    } else {
+      const std::string cap = maxCachedBytes_ % (1u << 20) == 0
+                                  ? std::to_string(maxCachedBytes_ >> 20) + " MiB"
+                                  : std::to_string(maxCachedBytes_) + " bytes";
+      notKept =
+          "not kept: the pictures kept would pass " + cap + ", so it is decoded again at each use";
     }
-    return picture;
-  }
-
-  std::string WhyNotLoaded(const std::u16string& path) override {
-    if (path.empty()) return "no file name";
-    const std::string file = Utf16ToUtf8(path);
-    FileBytes bytes;
-    if (!files_.ReadWhole(file, kMaxPictureFileBytes, &bytes)) {
-      const std::string why = files_.WhyNotReadable(file, kMaxPictureFileBytes);
-      return why.empty() ? "it could not be read" : why;
-    }
-    return WhyNotDecoded(bytes.view());
-  }
-
-  std::string WhyNotKept(const std::u16string& path) override {
-    const FileStatus status = files_.Status(Utf16ToUtf8(path));
-    if (status.kind != FileKind::kRegular || cache_.count(status.identity) != 0) return {};
-    const std::string cap = maxCachedBytes_ % (1u << 20) == 0
-                                ? std::to_string(maxCachedBytes_ >> 20) + " MiB"
-                                : std::to_string(maxCachedBytes_) + " bytes";
-    return "not kept: the pictures kept would pass " + cap + ", so it is decoded again at each use";
+    if (!picture.ok()) return picture.status();
+    return Loaded{picture.release_value(), std::move(notKept)};
   }
 
  private:
-  std::unique_ptr<Picture> Decode(const std::string& file) {
+  ErrorOr<std::shared_ptr<const Picture>> Decode(const std::string& file) {
     FileBytes bytes;
-    if (!files_.ReadWhole(file, kMaxPictureFileBytes, &bytes)) return nullptr;
-    return DecodePicture(bytes.view());
+    if (const Status read = files_.ReadWhole(file, kMaxPictureFileBytes, &bytes); !read.ok()) {
+      return read;
+    }
+    ErrorOr<std::unique_ptr<Picture>> decoded = DecodePicture(bytes.view());
+    if (!decoded.ok()) return decoded.status();
+    return std::shared_ptr<const Picture>(decoded.release_value());
   }
 
   FileSystem& files_;
   const std::uint64_t maxCachedBytes_;
-  std::map<FileIdentity, std::shared_ptr<const Picture>> cache_;
+  std::map<FileIdentity, ErrorOr<std::shared_ptr<const Picture>>> cache_;
   std::uint64_t cachedBytes_ = 0;
 };
 
 }  // namespace
 
-std::unique_ptr<Picture> DecodePicture(std::string_view bytes) {
+ErrorOr<std::unique_ptr<Picture>> DecodePicture(std::string_view bytes) {
+  std::unique_ptr<Picture> (*decode)(std::string_view) = nullptr;
+  if (StartsWith(bytes, "\x89PNG\r\n\x1A\n")) {
+    decode = DecodePng;
+  } else if (StartsWith(bytes, "\xFF\xD8\xFF")) {
+    decode = DecodeJpeg;
+  } else if (StartsWith(bytes, "GIF87a") || StartsWith(bytes, "GIF89a")) {
+    decode = DecodeGif;
+  } else if (StartsWith(bytes, "BM")) {
+    decode = DecodeBmp;
+  } else {
+    return Status::Error("it is not a PNG, JPEG, GIF or BMP file");
+  }
   try {
-    if (StartsWith(bytes, "\x89PNG\r\n\x1A\n")) return DecodePng(bytes);
-    if (StartsWith(bytes, "\xFF\xD8\xFF")) return DecodeJpeg(bytes);
-    if (StartsWith(bytes, "GIF87a") || StartsWith(bytes, "GIF89a")) return DecodeGif(bytes);
-    if (StartsWith(bytes, "BM")) return DecodeBmp(bytes);
+    if (std::unique_ptr<Picture> picture = decode(bytes)) return picture;
   } catch (const std::bad_alloc&) {
   }
-  return nullptr;
-}
-
-std::string WhyNotDecoded(std::string_view bytes) {
-  const bool known = StartsWith(bytes, "\x89PNG\r\n\x1A\n") || StartsWith(bytes, "\xFF\xD8\xFF") ||
-                     StartsWith(bytes, "GIF87a") || StartsWith(bytes, "GIF89a") ||
-                     StartsWith(bytes, "BM");
-  if (!known) return "it is not a PNG, JPEG, GIF or BMP file";
+  // The decoder refused it: its header says whether for its size.
   const std::optional<DeclaredSize> size = ReadDeclaredSize(bytes);
   if (size && size->width > 0 && size->height > 0 &&
       (size->width > kMaxPictureSide || size->height > kMaxPictureSide ||
        static_cast<std::uint64_t>(size->width * size->height) * 4 > kMaxPictureBytes)) {
-    return "it is " + std::to_string(size->width) + "x" + std::to_string(size->height) +
-           " pixels, larger than a picture may be (" + std::to_string(kMaxPictureSide) +
-           " pixels on a side, " + std::to_string(kMaxPictureBytes >> 20) + " MiB decoded)";
+    return Status::Error("it is " + std::to_string(size->width) + "x" +
+                         std::to_string(size->height) + " pixels, larger than a picture may be (" +
+                         std::to_string(kMaxPictureSide) + " pixels on a side, " +
+                         std::to_string(kMaxPictureBytes >> 20) + " MiB decoded)");
   }
-  return "it is damaged or cut short";
+  return Status::Error("it is damaged or cut short");
 }
 
 std::unique_ptr<PictureLoader> CreatePictureLoader(FileSystem& files,

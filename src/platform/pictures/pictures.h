@@ -33,27 +33,25 @@ class PictureLoader {
   PictureLoader& operator=(const PictureLoader&) = delete;
   virtual ~PictureLoader() = default;
 
-  // The decoded picture of the file at the full path `path`, or null when it cannot be read or
-  // decoded. The caller may keep it as long as it likes.
-  virtual std::shared_ptr<const Picture> Load(const std::u16string& path) = 0;
-  // For explanations, looked at afresh: why the file at `path` gives no picture, in the user's
-  // words (the system's reason it cannot be read, not a picture, too large, damaged).
-  virtual std::string WhyNotLoaded(const std::u16string& path) = 0;
-  // For explanations: why the picture Load gave for `path` is not kept for later loads; empty
-  // when it is.
-  virtual std::string WhyNotKept(const std::u16string& path) = 0;
+  // The decoded picture of the file at the full path `path` (never null), or why the file gives
+  // none in the user's words (the system's reason it cannot be read, not a picture, too large,
+  // damaged). The caller may keep the picture as long as it likes; `notKept` says why it is not
+  // kept for later loads, and is empty when it is.
+  struct Loaded {
+    std::shared_ptr<const Picture> picture;
+    std::string notKept;
+  };
+  virtual ErrorOr<Loaded> Load(const std::u16string& path) = 0;
 };
 
 // Largest side and largest decoded size (4 bytes a pixel) of a picture that is decoded.
 constexpr int kMaxPictureSide = 16384;
 constexpr std::uint64_t kMaxPictureBytes = std::uint64_t{256} << 20;
 
-// Why DecodePicture gives no picture for `bytes`, in the user's words.
-std::string WhyNotDecoded(std::string_view bytes);
-
 // Decodes the bytes of a PNG, JPEG, GIF (first frame) or BMP file, told apart by their first
-// bytes. Null for anything else, for damaged or truncated data and for pictures over the limits.
-std::unique_ptr<Picture> DecodePicture(std::string_view bytes);
+// bytes (never null). A failure, in the user's words, for anything else, for damaged or
+// truncated data and for pictures over the limits.
+ErrorOr<std::unique_ptr<Picture>> DecodePicture(std::string_view bytes);
 
 // Most decoded bytes the loader keeps between loads.
 constexpr std::uint64_t kMaxCachedPictureBytes = std::uint64_t{256} << 20;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/appointments/appointment_store_support.h"
+#include "platform/appointments/ical_recurrence.h"
 #include "platform/appointments/ics_scan.h"
 #include "platform/appointments/libical_store.h"
 #include "support/fake_services.h"

@@ -165,7 +165,7 @@ TEST(AppointmentZonesTest, RuleOffsetsAreLibicalsForEveryZone) {
   for (const auto& entry : std::filesystem::directory_iterator(appointment_test::SamplesFolder())) {
     if (entry.path().extension() != ".ics") continue;
     FileBytes bytes;
-    ASSERT_TRUE(files->ReadWhole(entry.path().string(), 64u << 20, &bytes));
+    ASSERT_TRUE(files->ReadWhole(entry.path().string(), 64u << 20, &bytes).ok());
     const std::string text(bytes.view());
     for (const ScannedZone& z : ScanCalendarText(text).zones) {
       texts.push_back({entry.path().filename().string() + " " + z.tzid,

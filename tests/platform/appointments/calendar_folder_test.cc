@@ -111,9 +111,13 @@ TEST(CalendarFolderTest, ReadsWholeFilesThroughItsFileSystem) {
   files.files["/cal/a.ics"] = "BEGIN:VCALENDAR";
   const CalendarFolder folder(files, "/cal");
   FileBytes bytes;
-  ASSERT_TRUE(folder.Read("/cal/a.ics", &bytes));
+  ASSERT_TRUE(folder.Read("/cal/a.ics", &bytes).ok());
   EXPECT_EQ(bytes.view(), "BEGIN:VCALENDAR");
-  EXPECT_FALSE(folder.Read("/cal/missing.ics", &bytes));
+  EXPECT_EQ(folder.Read("/cal/missing.ics", &bytes).reason(), "No such file or directory");
+  // A chunked source runs on the same file system.
+  const ErrorOr<std::unique_ptr<CalendarSource>> opened = folder.Open("/cal/a.ics");
+  ASSERT_TRUE(opened.ok());
+  EXPECT_EQ(folder.Open("/cal/missing.ics").reason(), "No such file or directory");
 }
 
 }  // namespace

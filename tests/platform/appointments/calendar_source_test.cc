@@ -16,6 +16,7 @@
 #include "platform/appointments/libical_handles.h"
 #include "platform/appointments/occurrence_index.h"
 #include "support/fake_services.h"
+#include "support/memory_files.h"
 
 namespace wendalore {
 namespace {
@@ -23,6 +24,11 @@ namespace {
 using appointment_test::SamplesFolder;
 using appointment_test::ScopedTimeZone;
 using appointment_test::ScratchFolder;
+
+// The source opened; null when it could not be.
+std::unique_ptr<CalendarSource> Opened(ErrorOr<std::unique_ptr<CalendarSource>> opened) {
+  return opened.ok() ? opened.release_value() : nullptr;
+}
 
 constexpr std::size_t kChunkSizes[] = {1, 2, 3, 7, 64, 1000};
 constexpr std::size_t kMax = std::size_t{1} << 30;
@@ -99,24 +105,34 @@ void ExpectSameScan(const ScannedCalendar& whole, const ScannedCalendar& chunked
 }
 
 TEST(CalendarSourceTest, ScanningInChunksFindsWhatTheWholeTextHolds) {
-  const std::unique_ptr<FileSystem> files = CreatePosixFileSystem();
+  const std::unique_ptr<FileSystem> disk = CreatePosixFileSystem();
+  testing::MemoryFileSystem memory;
   ScratchFolder folder;
+  const std::string onDisk = (folder.path() / "calendar.ics").string();
+  const struct {
+    const char* name;
+    FileSystem& files;
+    std::string path;
+  } systems[] = {{"on disk", *disk, onDisk}, {"in memory", memory, "/cal/calendar.ics"}};
   for (const auto& [name, text] : Texts()) {
     SCOPED_TRACE(name);
     folder.Write("calendar.ics", text);
+    memory.files["/cal/calendar.ics"] = text;
     const ScannedCalendar whole = ScanCalendarText(text);
-    for (const std::size_t chunk : kChunkSizes) {
-      // Byte by byte only for the short texts.
-      if (chunk < 7 && text.size() > 20000) continue;
-      SCOPED_TRACE("chunks of " + std::to_string(chunk));
-      auto source =
-          CalendarSource::Open(*files, (folder.path() / "calendar.ics").string(), kMax, 0, chunk);
-      ASSERT_TRUE(source);
-      EXPECT_EQ(source->held(), text.empty());
-      ExpectSameScan(whole, ScanCalendarSource(*source));
-      for (const ScannedEvent& e : whole.events) {
-        std::string scratch;
-        EXPECT_EQ(source->Part(e.begin, e.end, &scratch), text.substr(e.begin, e.end - e.begin));
+    for (const auto& system : systems) {
+      SCOPED_TRACE(system.name);
+      for (const std::size_t chunk : kChunkSizes) {
+        // Byte by byte only for the short texts.
+        if (chunk < 7 && text.size() > 20000) continue;
+        SCOPED_TRACE("chunks of " + std::to_string(chunk));
+        auto source = Opened(CalendarSource::Open(system.files, system.path, kMax, 0, chunk));
+        ASSERT_TRUE(source);
+        EXPECT_EQ(source->held(), text.empty());
+        ExpectSameScan(whole, ScanCalendarSource(*source));
+        for (const ScannedEvent& e : whole.events) {
+          std::string scratch;
+          EXPECT_EQ(source->Part(e.begin, e.end, &scratch), text.substr(e.begin, e.end - e.begin));
+        }
       }
     }
   }
@@ -133,8 +149,8 @@ TEST(CalendarSourceTest, SearchesOverAFileReadAgainGiveWhatTheHeldTextGives) {
     held.AddFile(CalendarSource::Held(text));
     held.Finish();
     OccurrenceIndex read(testing::ProcessZone());
-    read.AddFile(
-        CalendarSource::Open(*files, (folder.path() / "calendar.ics").string(), kMax, 0, 7));
+    read.AddFile(Opened(
+        CalendarSource::Open(*files, (folder.path() / "calendar.ics").string(), kMax, 0, 7)));
     read.Finish();
     for (int year = 1995; year <= 2030; ++year) {
       for (int month = 1; month <= 12; ++month) {
@@ -162,7 +178,7 @@ TEST(CalendarSourceTest, AFileChangedSinceItsScanGivesWhatItStillHolds) {
   ScratchFolder folder;
   const std::string path = (folder.path() / "calendar.ics").string();
   folder.Write("calendar.ics", "BEGIN:VCALENDAR\r\nEND:VCALENDAR\r\n");
-  auto source = CalendarSource::Open(*files, path, kMax, 0, 4);
+  auto source = Opened(CalendarSource::Open(*files, path, kMax, 0, 4));
   ASSERT_TRUE(source);
   ScanCalendarSource(*source);
   std::string scratch;
@@ -186,19 +202,25 @@ TEST(CalendarSourceTest, SmallFilesAreHeldAndOthersAreNot) {
   const std::unique_ptr<FileSystem> files = CreatePosixFileSystem();
   ScratchFolder folder;
   folder.Write("small.ics", "BEGIN:VCALENDAR\r\nEND:VCALENDAR\r\n");
-  auto held = CalendarSource::Open(*files, (folder.path() / "small.ics").string(), kMax);
+  auto held = Opened(CalendarSource::Open(*files, (folder.path() / "small.ics").string(), kMax));
   ASSERT_TRUE(held);
   EXPECT_TRUE(held->held());
   EXPECT_EQ(held->text(), "BEGIN:VCALENDAR\r\nEND:VCALENDAR\r\n");
   EXPECT_FALSE(held->open()) << "a held file keeps nothing open";
-  auto read = CalendarSource::Open(*files, (folder.path() / "small.ics").string(), kMax, 10);
+  auto read =
+      Opened(CalendarSource::Open(*files, (folder.path() / "small.ics").string(), kMax, 10));
   ASSERT_TRUE(read);
   EXPECT_FALSE(read->held());
   EXPECT_TRUE(read->text().empty());
 
   std::filesystem::create_directory(folder.path() / "folder.ics");
-  EXPECT_FALSE(CalendarSource::Open(*files, (folder.path() / "folder.ics").string(), kMax));
-  EXPECT_FALSE(CalendarSource::Open(*files, (folder.path() / "missing.ics").string(), kMax));
+  EXPECT_EQ(CalendarSource::Open(*files, (folder.path() / "folder.ics").string(), kMax).reason(),
+            "it is a folder");
+  EXPECT_EQ(CalendarSource::Open(*files, (folder.path() / "missing.ics").string(), kMax).reason(),
+            "No such file or directory");
+  EXPECT_TRUE(CalendarSource::Open(*files, (folder.path() / "small.ics").string(), 10, 10)
+                  .status()
+                  .tooLarge());
 }
 
 }  // namespace

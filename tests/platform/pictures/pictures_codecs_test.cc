@@ -24,8 +24,9 @@ struct Expected {
 };
 
 void ExpectPicture(const std::string& bytes, const Expected& want) {
-  const auto picture = DecodePicture(bytes);
-  ASSERT_TRUE(picture);
+  const auto decoded = DecodePicture(bytes);
+  ASSERT_TRUE(decoded.ok()) << decoded.reason();
+  const auto& picture = decoded.value();
   ASSERT_EQ(picture->Width(), want.width);
   ASSERT_EQ(picture->Height(), want.height);
   ASSERT_EQ(picture->Pixels().size(), want.pixels.size());
@@ -153,8 +154,9 @@ TEST(PicturesJpegTest, DecodesColourGreyAndProgressive) {
         }
       }
     }
-    const auto picture = DecodePicture(MakeJpeg(16, 16, c.components, c.progressive, samples));
-    ASSERT_TRUE(picture);
+    const auto decoded = DecodePicture(MakeJpeg(16, 16, c.components, c.progressive, samples));
+    ASSERT_TRUE(decoded.ok()) << decoded.reason();
+    const auto& picture = decoded.value();
     ASSERT_EQ(picture->Width(), 16);
     ASSERT_EQ(picture->Height(), 16);
     for (int q = 0; q < 4; ++q) {
@@ -325,9 +327,9 @@ TEST_F(PicturesHostileTest, TruncatedFilesGiveNoPicture) {
                {"bmp", bmp_, 0}};
   testing::internal::CaptureStderr();
   for (const auto& c : cases) {
-    ASSERT_TRUE(DecodePicture(c.file)) << c.name;
+    ASSERT_TRUE(DecodePicture(c.file).ok()) << c.name;
     for (std::size_t length = 0; length + c.tail < c.file.size(); ++length) {
-      EXPECT_FALSE(DecodePicture(c.file.substr(0, length))) << c.name << " cut at " << length;
+      EXPECT_FALSE(DecodePicture(c.file.substr(0, length)).ok()) << c.name << " cut at " << length;
     }
   }
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
@@ -374,7 +376,7 @@ TEST_F(PicturesHostileTest, LyingHeadersAndWrongMagicGiveNoPicture) {
   };
   testing::internal::CaptureStderr();
   for (const auto& c : cases) {
-    EXPECT_FALSE(DecodePicture(c.file)) << c.name;
+    EXPECT_FALSE(DecodePicture(c.file).ok()) << c.name;
   }
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
@@ -395,7 +397,7 @@ TEST_F(PicturesHostileTest, AChunkLengthBeyondTheFileAllocatesNothingOfThatSize)
                            "tEXtComment" + std::string(1, '\0') + "text" + png_.substr(afterHeader);
   rusage before{};
   ::getrusage(RUSAGE_SELF, &before);
-  DecodePicture(file);
+  static_cast<void>(DecodePicture(file));
   rusage after{};
   ::getrusage(RUSAGE_SELF, &after);
   EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 64 * 1024) << "peak grew by kilobytes";
@@ -415,7 +417,7 @@ TEST_F(PicturesHostileTest, JpegWithAnExcessOfScansGivesNoPicture) {
       {1, true}, {kMaxJpegScans - scans, true}, {kMaxJpegScans - scans + 1, false}, {5000, false}};
   testing::internal::CaptureStderr();
   for (const auto& c : cases) {
-    EXPECT_EQ(DecodePicture(JpegWithRepeatedScan(progressiveJpeg_, c.copies)) != nullptr, c.decoded)
+    EXPECT_EQ(DecodePicture(JpegWithRepeatedScan(progressiveJpeg_, c.copies)).ok(), c.decoded)
         << c.copies << " more scans";
   }
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");

@@ -12,6 +12,12 @@
 namespace wendalore {
 namespace {
 
+// The picture a load gives; null when it gives none.
+std::shared_ptr<const Picture> Got(PictureLoader& loader, const std::u16string& path) {
+  auto loaded = loader.Load(path);
+  return loaded.ok() ? loaded.value().picture : nullptr;
+}
+
 using testing::ScratchFolder;
 
 class PicturesLoaderTest : public ::testing::Test {
@@ -40,7 +46,7 @@ TEST_F(PicturesLoaderTest, TellsFormatsApartByContentNotName) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     folder_.Write(c.name, c.bytes);
-    const auto picture = loader_->Load(folder_.WidePath(c.name));
+    const auto picture = Got(*loader_, folder_.WidePath(c.name));
     ASSERT_TRUE(picture);
     EXPECT_EQ(picture->Width(), c.width);
     EXPECT_EQ(picture->Height(), c.height);
@@ -49,33 +55,34 @@ TEST_F(PicturesLoaderTest, TellsFormatsApartByContentNotName) {
 
 TEST_F(PicturesLoaderTest, KeepsPicturesAndFailuresForItsLifetime) {
   const std::string path = folder_.Write("icon.png", png_);
-  const auto first = loader_->Load(Utf8ToUtf16(path));
+  const auto first = Got(*loader_, Utf8ToUtf16(path));
   ASSERT_TRUE(first);
   folder_.Write("icon.png", gif_);
-  EXPECT_EQ(loader_->Load(Utf8ToUtf16(path)), first);
+  EXPECT_EQ(Got(*loader_, Utf8ToUtf16(path)), first);
   EXPECT_EQ(first->Width(), 3);
 
   const std::string broken = folder_.Write("broken.png", "not a picture");
-  EXPECT_FALSE(loader_->Load(Utf8ToUtf16(broken)));
+  EXPECT_FALSE(Got(*loader_, Utf8ToUtf16(broken)));
   folder_.Write("broken.png", png_);
-  EXPECT_FALSE(loader_->Load(Utf8ToUtf16(broken))) << "the failure is kept";
-  EXPECT_TRUE(CreatePictureLoader(*files_)->Load(Utf8ToUtf16(broken)));
+  EXPECT_EQ(loader_->Load(Utf8ToUtf16(broken)).reason(), "it is not a PNG, JPEG, GIF or BMP file")
+      << "the failure is kept, with its reason";
+  EXPECT_TRUE(Got(*CreatePictureLoader(*files_), Utf8ToUtf16(broken)));
 
   // A file missing at first has no identity to keep; once there, it loads.
   const std::string later = folder_ / "later.png";
-  EXPECT_FALSE(loader_->Load(Utf8ToUtf16(later)));
+  EXPECT_FALSE(Got(*loader_, Utf8ToUtf16(later)));
   folder_.Write("later.png", png_);
-  EXPECT_TRUE(loader_->Load(Utf8ToUtf16(later)));
+  EXPECT_TRUE(Got(*loader_, Utf8ToUtf16(later)));
 }
 
 TEST_F(PicturesLoaderTest, DecodesAFileOnceWhateverItsSpelling) {
   const std::string path = folder_.Write("images/b.png", png_);
   std::filesystem::create_symlink(path, folder_ / "link.png");
-  const auto first = loader_->Load(Utf8ToUtf16(path));
+  const auto first = Got(*loader_, Utf8ToUtf16(path));
   ASSERT_TRUE(first);
   for (const std::string& spelling : {folder_ / "images/./b.png", folder_ / "images//b.png",
                                       folder_ / "images/../images/b.png", folder_ / "link.png"}) {
-    EXPECT_EQ(loader_->Load(Utf8ToUtf16(spelling)), first) << spelling;
+    EXPECT_EQ(Got(*loader_, Utf8ToUtf16(spelling)), first) << spelling;
   }
 }
 
@@ -84,17 +91,17 @@ TEST_F(PicturesLoaderTest, KeepsNoMoreThanItsCapAndStillHandsPicturesOut) {
   const std::unique_ptr<PictureLoader> loader = CreatePictureLoader(*files_, 16);
   const std::u16string png = Utf8ToUtf16(folder_.Write("kept.png", png_));
   const std::u16string gif = Utf8ToUtf16(folder_.Write("passing.gif", gif_));
-  const auto kept = loader->Load(png);
-  const auto passing = loader->Load(gif);
+  const auto kept = Got(*loader, png);
+  const auto passing = Got(*loader, gif);
   ASSERT_TRUE(kept);
   ASSERT_TRUE(passing);
   EXPECT_EQ(passing->Width(), 2);
-  EXPECT_EQ(loader->Load(png), kept);
-  const auto again = loader->Load(gif);
+  EXPECT_EQ(Got(*loader, png), kept);
+  const auto again = Got(*loader, gif);
   ASSERT_TRUE(again);
   EXPECT_NE(again, passing) << "decoded again, not kept";
-  EXPECT_EQ(loader->WhyNotKept(png), "");
-  EXPECT_EQ(loader->WhyNotKept(gif),
+  EXPECT_EQ(loader->Load(png).value().notKept, "");
+  EXPECT_EQ(loader->Load(gif).value().notKept,
             "not kept: the pictures kept would pass 16 bytes, so it is decoded again at each use");
 }
 
@@ -105,7 +112,7 @@ TEST_F(PicturesLoaderTest, UnreadablePathsGiveNoPicture) {
   for (const std::u16string& path :
        {std::u16string(), folder_.WidePath("missing.png"), folder_.WidePath("folder.png"),
         folder_.WidePath("empty.png"), folder_.WidePath("text.png")}) {
-    EXPECT_FALSE(loader_->Load(path)) << Utf16ToUtf8(path);
+    EXPECT_FALSE(Got(*loader_, path)) << Utf16ToUtf8(path);
   }
 }
 
@@ -144,8 +151,8 @@ TEST_F(PicturesLoaderTest, SaysWhyAPictureIsNotDrawn) {
   for (const auto& c : cases) {
     if (!c.bytes.empty()) folder_.Write(c.name, c.bytes);
     const std::u16string path = folder_.WidePath(c.name);
-    EXPECT_FALSE(loader_->Load(path)) << c.name;
-    EXPECT_EQ(loader_->WhyNotLoaded(path), c.why) << c.name;
+    EXPECT_EQ(loader_->Load(path).reason(), c.why) << c.name;
+    EXPECT_EQ(loader_->Load(path).reason(), c.why) << c.name << ", asked again";
   }
 }
 
@@ -153,10 +160,10 @@ TEST_F(PicturesLoaderTest, ReadsThroughItsFileSystem) {
   testing::MemoryFileSystem files;
   files.files["/pictures/icon.gif"] = gif_;
   const std::unique_ptr<PictureLoader> loader = CreatePictureLoader(files);
-  const auto picture = loader->Load(u"/pictures/icon.gif");
+  const auto picture = Got(*loader, u"/pictures/icon.gif");
   ASSERT_TRUE(picture);
   EXPECT_EQ(picture->Width(), 2);
-  EXPECT_FALSE(loader->Load(u"/pictures/missing.gif"));
+  EXPECT_FALSE(Got(*loader, u"/pictures/missing.gif"));
 }
 
 }  // namespace
