@@ -384,7 +384,7 @@ std::unique_ptr<Surface> RenderAgenda(const ElementSpec& spec, const TextService
                            std::to_string(lineCap) + (lineCap == 1 ? " line" : " lines")
                      : "lines=" + std::to_string(lineCap) + " caps the list") +
                 (atLeast ? " (the calendar lists no more than " + std::to_string(lineCap + 1) +
-                               " starts of a series a day, so more may follow)"
+                               " starts of a series, so more may follow)"
                          : ""));
   }
 

@@ -67,7 +67,7 @@ struct AgendaSearch {
   int occurrences = 0;    // the occurrences that have not ended, before they are split in days
   std::vector<AgendaEntry> entries;  // by day, all-day lines first, then by start, then summary
   std::size_t dropped = 0;           // entries after the first `keep`, left out of `entries`
-  // The store listed no more starts of a series a day than `keep` needs: beyond those kept,
+  // The store listed no more starts of a series than `keep` needs: beyond those kept,
   // more entries may follow than are counted.
   bool atLeast = false;
 };

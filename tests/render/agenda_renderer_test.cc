@@ -372,8 +372,8 @@ TEST_F(AgendaDrawingTest, AFigureTheStoreCannotCountInFullSaysAtLeast) {
   const auto floor = Render(At(2027, 3, 30, 9));
   ASSERT_TRUE(floor);
   EXPECT_TRUE(explain_.Heard("at least 3 occurrence lines left out: lines=3 caps the list (the "
-                             "calendar lists no more than 4 starts of a series a day, so more "
-                             "may follow)"))
+                             "calendar lists no more than 4 starts of a series, so more may "
+                             "follow)"))
       << explain_.All();
   // The entries draw as before; the more line is wider by its "+".
   EXPECT_EQ(LinePixels(*floor, 1), LinePixels(*exact, 1));
