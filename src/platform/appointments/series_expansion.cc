@@ -120,7 +120,13 @@ std::vector<std::pair<LocalKey, std::int64_t>> Candidates(const ParsedEvent& eve
                                                           const DayCap& cap, WalkBudget budget,
                                                           const LocalZone& local) {
   std::vector<std::pair<LocalKey, std::int64_t>> candidates;
-  const DayCap wallCap = event.rules.empty() ? DayCap() : OnWallClock(cap, event.zone, local);
+  // Only a rule of several starts a day has days to cap.
+  const bool dense = std::any_of(event.rules.begin(), event.rules.end(), [](const auto& r) {
+    return r.freq == Frequency::kSecondly || r.freq == Frequency::kMinutely ||
+           r.freq == Frequency::kHourly || !r.byHour.empty() || !r.byMinute.empty() ||
+           !r.bySecond.empty();
+  });
+  const DayCap wallCap = dense ? OnWallClock(cap, event.zone, local) : DayCap(cap.perDay);
   auto consider = [&](LocalKey key, std::int64_t day) {
     if (key >= low && key < high) candidates.push_back({key, day});
   };
