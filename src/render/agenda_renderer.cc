@@ -145,6 +145,9 @@ AgendaSearch SearchAgenda(AppointmentStore& store, const AgendaWindow& window,
   const CivilDate lastDay = window.Last();
   query.until = window.Until();
   query.covering = true;
+  // No more starts of a series a day can be drawn than lines, and one more tells that more
+  // follow.
+  if (keep < SIZE_MAX) query.startsPerSeriesDay = keep + 1;
 
   Appointment item;
   bool found = false;
@@ -183,6 +186,7 @@ AgendaSearch SearchAgenda(AppointmentStore& store, const AgendaWindow& window,
     if (FAILED(store.FindNext(&item, &found))) return search;
   }
   search.searched = true;
+  search.atLeast = store.LeftOutStarts();
   KeepFirst(keep, &search);
   return search;
 }
@@ -370,13 +374,18 @@ std::unique_ptr<Surface> RenderAgenda(const ElementSpec& spec, const TextService
                   Quoted(AgendaEntryText(entry, fields)));
     }
   }
+  // Beyond the starts listed the count is a floor, and says so.
+  const bool atLeast = cut > 0 && search.atLeast;
   if (cut > 0) {
-    explain.Say(std::to_string(cut) + (cut == 1 ? " occurrence line" : " occurrence lines") +
-                " left out: " +
+    explain.Say(std::string(atLeast ? "at least " : "") + std::to_string(cut) +
+                (cut == 1 ? " occurrence line" : " occurrence lines") + " left out: " +
                 (lineCap < AgendaLines(fields)
                      ? "height=" + std::to_string(spec.height) + " holds " +
                            std::to_string(lineCap) + (lineCap == 1 ? " line" : " lines")
-                     : "lines=" + std::to_string(lineCap) + " caps the list"));
+                     : "lines=" + std::to_string(lineCap) + " caps the list") +
+                (atLeast ? " (the calendar lists no more than " + std::to_string(lineCap + 1) +
+                               " starts of a series, so more may follow)"
+                         : ""));
   }
 
   // The icon rule of each entry: the first whose search would find it.
@@ -470,8 +479,8 @@ std::unique_ptr<Surface> RenderAgenda(const ElementSpec& spec, const TextService
         break;
       }
       case AgendaLineKind::kMore:
-        drawn.text = OneLine(u"+" + Utf8ToUtf16(std::to_string(line.hidden)) + u" " +
-                             fields.more.value_or(u""));
+        drawn.text = OneLine(u"+" + Utf8ToUtf16(std::to_string(line.hidden)) +
+                             (atLeast ? u"+ " : u" ") + fields.more.value_or(u""));
         break;
     }
     texts.push_back(std::move(drawn));

@@ -67,12 +67,16 @@ struct AgendaSearch {
   int occurrences = 0;    // the occurrences that have not ended, before they are split in days
   std::vector<AgendaEntry> entries;  // by day, all-day lines first, then by start, then summary
   std::size_t dropped = 0;           // entries after the first `keep`, left out of `entries`
+  // The store listed no more starts of a series than `keep` needs: beyond those kept,
+  // more entries may follow than are counted.
+  bool atLeast = false;
 };
 
 // Searches `store` for the occurrences of `window` that `filters` (category and subject) let
 // through and have not ended by `window.now`, and lists each on every day of the window it
 // covers. Only the first `keep` entries in that order are kept, so that an agenda of long
-// appointments over many days stays small; the others are counted in `dropped`.
+// appointments over many days stays small; the others are counted in `dropped`. With a `keep`,
+// the store is asked for no more than `keep` + 1 starts of a series a day.
 AgendaSearch SearchAgenda(AppointmentStore& store, const AgendaWindow& window,
                           const AppointmentQuery& filters, std::size_t keep = SIZE_MAX);
 

@@ -111,5 +111,20 @@ TEST_F(AgendaEndToEnd, TheOtherPicturesAreTheSameWithOrWithoutIt) {
   EXPECT_EQ(ScratchFolder::Read(install_.folder / "date.png"), date);
 }
 
+// A series of every minute fills an agenda of 100 lines, the last telling of more.
+TEST_F(AgendaEndToEnd, ASeriesOfMinutesFillsAHundredLines) {
+  install_.folder.Write("Calendar/family.ics",
+                        "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nUID:tick\r\nSUMMARY:Tick\r\n"
+                        "DTSTART:20270101T000000Z\r\nRRULE:FREQ=MINUTELY\r\nEND:VEVENT\r\n"
+                        "END:VCALENDAR\r\n");
+  RunLayout(
+      "<Agenda file=\"agenda.png\" width=\"200\" lines=\"100\" more=\"more\" "
+      "color=\"RGB(0, 0, 200)\"><Font font=\"DejaVu Sans\" size=\"10\"/></Agenda>");
+  const auto image = ReadPng(install_.folder / "agenda.png");
+  ASSERT_TRUE(image.ok);
+  ASSERT_EQ(image.height % 100, 0) << "a hundred lines of one height";
+  for (int band = 0; band < 100; ++band) EXPECT_GT(Drawn(image, band, 100), 0) << band;
+}
+
 }  // namespace
 }  // namespace wendalore

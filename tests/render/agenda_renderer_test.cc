@@ -351,6 +351,39 @@ TEST_F(AgendaDrawingTest, ExplainsTheWindowWhatWasFoundAndWhatWasCut) {
   EXPECT_TRUE(cutSaid) << explain_.All();
 }
 
+// The store is asked for the starts of a series a day the lines can show and one more; when it
+// left some out, the more line's figure is a floor, drawn as "+N+" and explained.
+TEST_F(AgendaDrawingTest, AFigureTheStoreCannotCountInFullSaysAtLeast) {
+  store_.appointments = {{u"a", At(2027, 3, 30, 12), {}, At(2027, 3, 30, 13)},
+                         {u"b", At(2027, 3, 30, 14), {}, At(2027, 3, 30, 15)},
+                         {u"c", At(2027, 3, 30, 16), {}, At(2027, 3, 30, 17)},
+                         {u"d", At(2027, 3, 30, 18), {}, At(2027, 3, 30, 19)}};
+  spec_.width = 120;
+  fields().lines = 3;
+  fields().more = u"more";
+  const auto exact = Render(At(2027, 3, 30, 9));
+  ASSERT_TRUE(exact);
+  ASSERT_FALSE(store_.findQueries.empty());
+  EXPECT_EQ(store_.findQueries.back().startsPerSeriesDay, std::optional<std::size_t>(4));
+  EXPECT_TRUE(explain_.Heard("3 occurrence lines left out: lines=3 caps the list"))
+      << explain_.All();
+  store_.leftOutStarts = true;
+  explain_.lines.clear();
+  const auto floor = Render(At(2027, 3, 30, 9));
+  ASSERT_TRUE(floor);
+  EXPECT_TRUE(explain_.Heard("at least 3 occurrence lines left out: lines=3 caps the list (the "
+                             "calendar lists no more than 4 starts of a series, so more may "
+                             "follow)"))
+      << explain_.All();
+  // The entries draw as before; the more line is wider by its "+".
+  EXPECT_EQ(LinePixels(*floor, 1), LinePixels(*exact, 1));
+  EXPECT_GT(DrawnInLine(*floor, 2), DrawnInLine(*exact, 2));
+  store_.appointments.resize(1);  // nothing left out by lines: no floor to tell of
+  explain_.lines.clear();
+  ASSERT_TRUE(Render(At(2027, 3, 30, 9)));
+  for (const std::string& line : explain_.lines) EXPECT_EQ(line.find("at least"), line.npos);
+}
+
 TEST_F(AgendaDrawingTest, AGivenHeightHoldsWholeLinesWithTheMoreLineLast) {
   store_.appointments = {{u"a", At(2027, 3, 30, 12), {}, At(2027, 3, 30, 13)},
                          {u"b", At(2027, 3, 30, 14), {}, At(2027, 3, 30, 15)},

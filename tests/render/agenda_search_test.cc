@@ -260,6 +260,61 @@ TEST(AgendaOrderTest, AStoreThatFailsListsNothing) {
   }
 }
 
+// A series of every minute in an agenda of 100 lines: the store is asked for what the lines can
+// show, the lines are full from the first minute still to come, and the count of what follows
+// is a floor the layout is told of.
+TEST(AgendaOrderTest, AMinutelySeriesFillsTheLinesFromNow) {
+  ScopedTimeZone zone("Europe/Berlin");
+  appointment_test::ScratchFolder folder;
+  const std::string path = folder.Write(
+      "minutes.ics",
+      "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nUID:m\r\nSUMMARY:Tick\r\n"
+      "DTSTART:20270101T000000Z\r\nRRULE:FREQ=MINUTELY\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
+  const std::unique_ptr<FileSystem> files = CreatePosixFileSystem();
+  SilentExplain silent;
+  const std::unique_ptr<AppointmentStore> store =
+      CreateNamedCalendarStore(*files, path, testing::ProcessZone(), silent);
+  ASSERT_NE(store, nullptr);
+  const struct {
+    SYSTEMTIME now;
+    int days;
+    const char* first;  // the first entry line
+    const char* last;   // the last one drawn
+  } cases[] = {
+      // One that lasts no time has passed once its minute has begun.
+      {At(2027, 3, 30, 10, 0, 30), 1, "2027-03-30 10:01 Tick", "2027-03-30 11:38 Tick"},
+      // Late in the day the lines go on into the next.
+      {At(2027, 3, 30, 23, 30), 2, "2027-03-30 23:30 Tick", "2027-03-31 01:06 Tick"},
+  };
+  for (const auto& c : cases) {
+    const AgendaSearch search = SearchAgenda(*store, AgendaWindowAt(c.now, c.days), {}, 100);
+    ASSERT_TRUE(search.searched);
+    EXPECT_TRUE(search.atLeast) << c.first;
+    std::int32_t cut = 0;
+    const std::vector<AgendaLine> lines =
+        LayOutAgenda(search.entries, 100, true, &cut, search.dropped);
+    ASSERT_EQ(lines.size(), 100u) << c.first;
+    std::vector<std::string> drawn;
+    for (const AgendaLine& line : lines) {
+      if (line.kind == AgendaLineKind::kEntry) drawn.push_back(Describe(search.entries[line.entry]));
+    }
+    EXPECT_EQ(lines.back().kind, AgendaLineKind::kMore);
+    ASSERT_FALSE(drawn.empty());
+    EXPECT_EQ(drawn.front(), c.first);
+    EXPECT_EQ(drawn.back(), c.last);
+    // Every minute in between, once.
+    for (std::size_t i = 1; i < drawn.size(); ++i) {
+      EXPECT_LT(drawn[i - 1], drawn[i]) << c.first << " line " << i;
+    }
+    const std::size_t headings = lines.size() - 1 - drawn.size();
+    EXPECT_EQ(headings, static_cast<std::size_t>(c.days)) << c.first;
+    // Of the minutes left (741 and 1,373 of them) the count says at least those the store
+    // listed past the lines: it lists the first 101 of a series, of which 98 (97 after
+    // tomorrow's heading) are drawn and 100 kept.
+    EXPECT_EQ(cut, c.days == 1 ? 101 - 98 : 101 - 97) << c.first;
+  }
+}
+
 // Entries on the days of March 2027 given, one per number, as the layout sees them.
 std::vector<AgendaEntry> EntriesOn(const std::vector<int>& days) {
   std::vector<AgendaEntry> entries;

@@ -29,6 +29,8 @@ class FakeAppointmentStore final : public AppointmentStore {
   // delivers all appointments in list order.
   std::vector<FakeAppointment> appointments;
   bool applyQuery = true;
+  // What LeftOutStarts says after every search.
+  bool leftOutStarts = false;
 
   // Failures on demand: Logon returns `logonResult`; the Find call with index `failFindAt` and
   // the FindNext call with index `failFindNextAt` (both counted from 0 over the store's life)
@@ -49,6 +51,7 @@ class FakeAppointmentStore final : public AppointmentStore {
   void Logoff() override;
   HRESULT Find(const AppointmentQuery& query, Appointment* item, bool* found) override;
   HRESULT FindNext(Appointment* item, bool* found) override;
+  bool LeftOutStarts() const override { return leftOutStarts; }
 
  private:
   HRESULT Deliver(Appointment* item, bool* found);

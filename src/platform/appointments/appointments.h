@@ -1,6 +1,7 @@
 // The appointment store: the user's calendar, searched with typed queries.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -35,6 +36,11 @@ struct AppointmentQuery {
   bool covering = false;
   std::optional<std::u16string> category;  // compared exactly
   std::optional<std::u16string> subject;
+  // How many starts of one series on one local day the search can use, counted from the first
+  // that reaches the window: of a series finer than a day no more are listed (and the day's
+  // last), nor more than that many in all, as a list read from its beginning uses. Without it,
+  // what marking the days needs.
+  std::optional<std::size_t> startsPerSeriesDay;
 
   bool operator==(const AppointmentQuery&) const = default;
 };
@@ -82,6 +88,8 @@ class AppointmentStore {
   virtual HRESULT Find(const AppointmentQuery& query, Appointment* item, bool* found) = 0;
   // The next match of the last Find; S_OK with *found false after the last one.
   virtual HRESULT FindNext(Appointment* item, bool* found) = 0;
+  // Whether the last Find left out starts it could use, keeping to its startsPerSeriesDay.
+  virtual bool LeftOutStarts() const { return false; }
 };
 
 }  // namespace wendalore

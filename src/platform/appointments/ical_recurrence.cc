@@ -263,14 +263,14 @@ bool WalkToLast(const RecurrenceRule& rule, WallSeconds dtstart, bool isDate, Wa
 }  // namespace
 
 void ExpandRule(const RecurrenceRule& rule, WallSeconds dtstart, bool isDate, WallSeconds from,
-                WallSeconds to, bool jump, std::size_t perDay, WalkBudget budget,
+                WallSeconds to, bool jump, const DayCap& cap, WalkBudget budget,
                 std::vector<WallSeconds>* out) {
   if (rule.freq == Frequency::kNone || to < dtstart || from > to || dtstart > kIcalLast ||
       dtstart < kIcalFirst) {
     return;
   }
   const std::size_t before = out->size();
-  if (jump && ArithmeticExpand(rule, dtstart, isDate, from, to, perDay, out)) {
+  if (jump && ArithmeticExpand(rule, dtstart, isDate, from, to, cap, out)) {
     // A listing ends after kMaxRuleSteps starts: only a window of years can hold more.
     if (out->size() - before >= kMaxRuleSteps) budget.Cut(out->back() + 1, to);
     return;

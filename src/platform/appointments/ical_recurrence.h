@@ -67,10 +67,10 @@ constexpr std::int64_t kRunWalkCandidates = std::int64_t{1} << 20;
 // Appends, in order, the starts within [from, to] that `rule` generates from `dtstart` (wall
 // clock; a whole day when `isDate`). With `jump` the iteration begins near `from` (libical's
 // set_start, or a shifted origin for rules finer than a day); without, it walks from dtstart.
-// With `perDay` above 0 the arithmetic gives a day of more starts its first `perDay` and its
-// last only. libical's walks are paid from `budget`.
+// Of a day of many starts the arithmetic lists those `cap` keeps. libical's walks are paid
+// from `budget`.
 void ExpandRule(const RecurrenceRule& rule, WallSeconds dtstart, bool isDate, WallSeconds from,
-                WallSeconds to, bool jump, std::size_t perDay, WalkBudget budget,
+                WallSeconds to, bool jump, const DayCap& cap, WalkBudget budget,
                 std::vector<WallSeconds>* out);
 
 // A rule with COUNT cannot jump; walked once to its last occurrence, COUNT becomes that UNTIL.

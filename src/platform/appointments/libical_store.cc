@@ -39,13 +39,18 @@ class LibicalAppointmentStore final : public AppointmentStore {
   HRESULT Find(const AppointmentQuery& query, Appointment* item, bool* found) override {
     results_.clear();
     next_ = 0;
+    leftOut_ = false;
     if (item == nullptr || found == nullptr) return E_FAIL;
     *found = false;
     Load();
     if (query.from < query.until || query.covering) {
+      // A search that asks for no starts at all is given one a day.
+      const std::size_t listed =
+          query.startsPerSeriesDay ? std::max<std::size_t>(*query.startsPerSeriesDay, 1) : 0;
       const std::vector<Occurrence>& occurrences =
-          query.covering ? index_->OccurrencesCovering(query.from, query.until)
-                         : index_->OccurrencesIn(query.from, query.until);
+          query.covering ? index_->OccurrencesCovering(query.from, query.until, listed)
+                         : index_->OccurrencesIn(query.from, query.until, listed);
+      leftOut_ = index_->UnlistedStarts() > 0;
       for (const Occurrence& o : occurrences) {
         const ParsedEvent& event = index_->Event(o.content);
         if (PassesFilters(query, event.categories, event.subject)) results_.push_back(o);
@@ -54,6 +59,8 @@ class LibicalAppointmentStore final : public AppointmentStore {
     ExplainWalkCuts();
     return FindNext(item, found);
   }
+
+  bool LeftOutStarts() const override { return leftOut_; }
 
   HRESULT FindNext(Appointment* item, bool* found) override {
     if (item == nullptr || found == nullptr) return E_FAIL;
@@ -246,6 +253,7 @@ class LibicalAppointmentStore final : public AppointmentStore {
   std::vector<std::u16string> names_;  // the calendars' names, by the index's file numbers
   std::vector<Occurrence> results_;
   std::size_t next_ = 0;
+  bool leftOut_ = false;
 };
 
 }  // namespace

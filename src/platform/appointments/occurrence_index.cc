@@ -337,12 +337,20 @@ void OccurrenceIndex::LinkVersions(std::uint32_t fileIndex, std::uint32_t firstE
   }
 }
 
-const std::vector<Occurrence>& OccurrenceIndex::OccurrencesIn(LocalKey from, LocalKey until) {
-  if (cacheValid_ && cacheFrom_ == from && cacheUntil_ == until && cacheCoverFrom_ == coverFrom_) {
+const std::vector<Occurrence>& OccurrenceIndex::OccurrencesIn(LocalKey from, LocalKey until,
+                                                              std::size_t listedPerDay) {
+  if (cacheValid_ && cacheFrom_ == from && cacheUntil_ == until && cacheCoverFrom_ == coverFrom_ &&
+      cacheListed_ == listedPerDay) {
     return cache_;
   }
   cacheValid_ = false;
   cache_.clear();
+  unlisted_ = 0;
+  listedPerDay_ = listedPerDay;
+  // The stretch searched counts from its start, the whole window's when a covering search
+  // collects.
+  windowFrom_ = coverFrom_ != kWallMin ? coverFrom_ : from;
+  windowUntil_ = until;
   const WallSeconds low = from - margin_;
   const WallSeconds high = until + margin_;
   auto it = std::lower_bound(singles_.begin(), singles_.end(),
@@ -364,17 +372,19 @@ const std::vector<Occurrence>& OccurrenceIndex::OccurrencesIn(LocalKey from, Loc
   cacheFrom_ = from;
   cacheUntil_ = until;
   cacheCoverFrom_ = coverFrom_;
+  cacheListed_ = listedPerDay;
   return cache_;
 }
 
-const std::vector<Occurrence>& OccurrenceIndex::OccurrencesCovering(LocalKey from, LocalKey until) {
+const std::vector<Occurrence>& OccurrenceIndex::OccurrencesCovering(LocalKey from, LocalKey until,
+                                                                    std::size_t listedPerDay) {
   covering_.clear();
   // An occurrence that covers the window starts at most the longest length before it, give or
   // take the zones between its start and its end as written; a series is expanded only as far
   // back as its own occurrences last.
   coverFrom_ = from;
   const std::vector<Occurrence>& found =
-      OccurrencesIn(SaturatingAdd(from, -SaturatingAdd(longest_, margin_)), until);
+      OccurrencesIn(SaturatingAdd(from, -SaturatingAdd(longest_, margin_)), until, listedPerDay);
   coverFrom_ = kWallMin;
   for (const Occurrence& o : found) {
     if (SaturatingAdd(o.key, Event(o.content).length) >= from) covering_.push_back(o);
@@ -410,9 +420,18 @@ void OccurrenceIndex::AddOccurrences(std::uint32_t id, LocalKey from, LocalKey u
     const std::int64_t length = changes.empty() ? event.length : longest_;
     from = std::max(from, SaturatingAdd(coverFrom_, -SaturatingAdd(length, margin_)));
   }
+  DayCap cap(kStartsPerSeriesDay);
+  if (listedPerDay_ != 0) {
+    // Counted from the first start whose occurrence reaches the window.
+    cap.perDay = std::min(listedPerDay_, kMostListedPerSeriesDay);
+    cap.total = cap.perDay;  // a list read from its beginning uses no more in all
+    cap.countFrom = SaturatingAdd(windowFrom_, -event.length);
+    cap.countUntil = windowUntil_;
+    cap.unlisted = &unlisted_;
+  }
   std::vector<WalkCut> cuts;
-  ExpandSeries(id, event, changes, from, until, margin_, kStartsPerSeriesDay,
-               BudgetOf(id, &cuts, nullptr), local_, &cache_);
+  ExpandSeries(id, event, changes, from, until, margin_, cap, BudgetOf(id, &cuts, nullptr), local_,
+               &cache_);
   if (!cuts.empty()) {
     WalkCut whole = cuts.front();
     for (const WalkCut& cut : cuts) {

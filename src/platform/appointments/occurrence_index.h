@@ -48,12 +48,22 @@ class OccurrenceIndex {
 
   // The occurrences starting in [from, until), in start order, ties in file order. The list
   // lives until a search for another window; a search that runs out of memory leaves none.
-  const std::vector<Occurrence>& OccurrencesIn(LocalKey from, LocalKey until);
+  // With `listedPerDay` above 0 a series gives each local day no more than that many starts
+  // (and its last), counted from the first that reaches the window, nor more than that many in
+  // all; otherwise a series' day gives kStartsPerSeriesDay (and its last), what marking the
+  // day needs.
+  const std::vector<Occurrence>& OccurrencesIn(LocalKey from, LocalKey until,
+                                               std::size_t listedPerDay = 0);
 
   // The occurrences that start before `until` and end at or after `from` (an occurrence that
   // lasts no time ends where it starts), in start order, ties in file order: those that cover
   // the window, also when they began before it. The list lives until the next search.
-  const std::vector<Occurrence>& OccurrencesCovering(LocalKey from, LocalKey until);
+  const std::vector<Occurrence>& OccurrencesCovering(LocalKey from, LocalKey until,
+                                                     std::size_t listedPerDay = 0);
+
+  // How many starts of the window the last search left out, keeping to its `listedPerDay`
+  // (none are counted without one); a start the counting cannot place counts too.
+  std::size_t UnlistedStarts() const { return unlisted_; }
 
   // The event an occurrence's content comes from.
   const ParsedEvent& Event(std::uint32_t id);
@@ -145,6 +155,11 @@ class OccurrenceIndex {
   LocalKey cacheFrom_ = 0;
   LocalKey cacheUntil_ = 0;
   LocalKey cacheCoverFrom_ = kWallMin;
+  std::size_t cacheListed_ = 0;
+  std::size_t listedPerDay_ = 0;  // while a search collects
+  std::size_t unlisted_ = 0;
+  LocalKey windowFrom_ = 0;  // while a search collects: where its window begins and ends
+  LocalKey windowUntil_ = 0;
   // While a covering search collects: its own start, so that each series is expanded from no
   // earlier than its own length before it.
   LocalKey coverFrom_ = kWallMin;

@@ -143,14 +143,13 @@ class SimpleRule {
   }
 
   // Calls emit(start) for the occurrences within [from, to] in order, at most kMaxRuleSteps
-  // periods; stops early when emit returns false. With `perDay` above 0, a day of more
-  // occurrences gives its first `perDay` and its last only.
+  // periods; stops early when emit returns false. Of many starts a day, those `cap` keeps.
   template <typename Emit>
-  void Enumerate(WallSeconds from, WallSeconds to, std::size_t perDay, Emit emit) const {
+  void Enumerate(WallSeconds from, WallSeconds to, const DayCap& cap, Emit emit) const {
     from = std::max(from, dtstart_);
     if (from > to) return;
     if (shape_ == kStep) {
-      EnumerateSteps(from, to, perDay, emit);
+      EnumerateSteps(from, to, cap, emit);
       return;
     }
     std::vector<std::int64_t> days;
@@ -158,7 +157,7 @@ class SimpleRule {
     for (std::int64_t k = FirstPeriodFor(from); steps < kMaxRuleSteps; ++k, ++steps) {
       if (PeriodBegin(k) > to) return;
       PeriodDays(k, &days);
-      if (!EmitDays(days, from, to, perDay, emit)) return;
+      if (!EmitDays(days, from, to, cap, emit)) return;
     }
   }
 
@@ -448,7 +447,7 @@ class SimpleRule {
   // emit says stop.
   template <typename Emit>
   bool EmitDays(std::vector<std::int64_t>& days, WallSeconds from, WallSeconds to,
-                std::size_t perDay, Emit& emit) const {
+                const DayCap& cap, Emit& emit) const {
     SelectPositions(&days);
     for (const std::int64_t day : days) {
       const WallSeconds base = day * kSecondsPerDay;
@@ -456,10 +455,16 @@ class SimpleRule {
       if (base + times_.front() > to) return false;
       const auto first = std::lower_bound(times_.begin(), times_.end(), from - base);
       const auto end = std::upper_bound(first, times_.end(), to - base);
-      const auto n = static_cast<std::size_t>(end - first);
-      for (std::size_t i = 0; i < n; ++i) {
-        if (perDay != 0 && n > perDay + 1 && i == perDay) i = n - 1;  // on to the day's last
-        if (!emit(base + first[static_cast<std::ptrdiff_t>(i)])) return false;
+      for (auto stretch = first; stretch != end;) {
+        const WallSeconds start = base + *stretch;
+        const auto stretchEnd =
+            cap.perDay == 0 ? end : std::upper_bound(stretch, end, cap.StretchEnd(start) - base);
+        const auto n = static_cast<std::size_t>(stretchEnd - stretch);
+        for (std::size_t i = 0; i < n; ++i) {
+          if (cap.Skips(start, n, i)) i = n - 1;  // on to the stretch's last
+          if (!emit(base + stretch[static_cast<std::ptrdiff_t>(i)])) return false;
+        }
+        stretch = stretchEnd;
       }
       if (end != times_.end()) return false;
     }
@@ -467,25 +472,23 @@ class SimpleRule {
   }
 
   template <typename Emit>
-  void EnumerateSteps(WallSeconds from, WallSeconds to, std::size_t perDay, Emit& emit) const {
+  void EnumerateSteps(WallSeconds from, WallSeconds to, const DayCap& cap, Emit& emit) const {
     WallSeconds t = dtstart_ + (from - dtstart_ + step_ - 1) / step_ * step_;
-    if (perDay == 0 || step_ >= kSecondsPerDay) {
+    if (cap.perDay == 0 || step_ >= kSecondsPerDay) {
       for (std::size_t steps = 0; t <= to && steps < kMaxRuleSteps; t += step_, ++steps) {
         if (!emit(t)) return;
       }
       return;
     }
-    // A day at a time: its first `perDay` steps, then its last.
-    for (std::size_t days = 0; t <= to && days < kMaxRuleSteps; ++days) {
-      const WallSeconds dayEnd = std::min(to, (DayOf(t) + 1) * kSecondsPerDay - 1);
-      const std::int64_t n = (dayEnd - t) / step_ + 1;
-      for (std::int64_t i = 0; i < n; ++i) {
-        if (n > static_cast<std::int64_t>(perDay) + 1 && i == static_cast<std::int64_t>(perDay)) {
-          i = n - 1;
-        }
-        if (!emit(t + i * step_)) return;
+    // A stretch at a time: its first `perDay` steps, then its last.
+    for (std::size_t stretches = 0; t <= to && stretches < kMaxRuleSteps; ++stretches) {
+      const WallSeconds stretchEnd = std::min(to, cap.StretchEnd(t));
+      const auto n = static_cast<std::size_t>((stretchEnd - t) / step_ + 1);
+      for (std::size_t i = 0; i < n; ++i) {
+        if (cap.Skips(t, n, i)) i = n - 1;
+        if (!emit(t + static_cast<std::int64_t>(i) * step_)) return;
       }
-      t += n * step_;
+      t += static_cast<std::int64_t>(n) * step_;
     }
   }
 
@@ -621,6 +624,21 @@ WallSeconds LastOfWeekdays(const RecurrenceRule& rule, WallSeconds dtstart) {
 
 }  // namespace
 
+WallSeconds DayCap::StretchEnd(WallSeconds t) const {
+  WallSeconds end = (DayOf(t) + 1) * kSecondsPerDay;
+  const auto next = std::upper_bound(restarts.begin(), restarts.end(), t);
+  if (next != restarts.end()) end = std::min(end, *next);
+  return end - 1;
+}
+
+bool DayCap::Skips(WallSeconds stretchStart, std::size_t n, std::size_t i) const {
+  if (perDay == 0 || n <= perDay + 1 || i != perDay) return false;
+  if (unlisted != nullptr && stretchStart >= countFrom && stretchStart < countUntil) {
+    *unlisted += n - perDay - 1;
+  }
+  return true;
+}
+
 bool ArithmeticLast(const RecurrenceRule& rule, WallSeconds dtstart, bool isDate,
                     std::int64_t maxPeriods, WallSeconds* last, std::int64_t* periods) {
   *periods = 0;
@@ -635,7 +653,7 @@ bool ArithmeticLast(const RecurrenceRule& rule, WallSeconds dtstart, bool isDate
 }
 
 bool ArithmeticExpand(const RecurrenceRule& rule, WallSeconds dtstart, bool isDate,
-                      WallSeconds from, WallSeconds to, std::size_t perDay,
+                      WallSeconds from, WallSeconds to, const DayCap& cap,
                       std::vector<WallSeconds>* out) {
   if (rule.count != 0) return false;
   SimpleRule simple;
@@ -647,7 +665,12 @@ bool ArithmeticExpand(const RecurrenceRule& rule, WallSeconds dtstart, bool isDa
     end = std::min(end, WallOf(rule.until));
   }
   const std::size_t before = out->size();
-  simple.Enumerate(from, end, perDay, [out, before](WallSeconds t) {
+  std::size_t counted = 0;
+  simple.Enumerate(from, end, cap, [&](WallSeconds t) {
+    if (cap.total != 0 && t >= cap.totalFrom && counted++ == cap.total) {
+      if (cap.unlisted != nullptr && t < cap.countUntil) ++*cap.unlisted;
+      return false;
+    }
     out->push_back(t);
     return out->size() - before < kMaxRuleSteps;
   });

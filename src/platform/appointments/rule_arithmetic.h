@@ -25,13 +25,36 @@ constexpr std::size_t kMaxRuleSteps = 100000;
 bool ArithmeticLast(const RecurrenceRule& rule, WallSeconds dtstart, bool isDate,
                     std::int64_t maxPeriods, WallSeconds* last, std::int64_t* periods);
 
+// Which starts a listing keeps of a day with many, so that a rule finer than the days searched
+// costs what the days need. With `perDay` above 0, of the starts of each stretch its first
+// `perDay` and its last. Stretches end where a day of the wall clock begins and at each of
+// `restarts` (in order): where the searcher's days begin, and the first start the search can
+// use. `unlisted`, when given, counts the starts left out of the stretches that begin in
+// [countFrom, countUntil). With `total` above 0 the listing ends after that many starts from
+// `totalFrom` on, one more counted as left out.
+struct DayCap {
+  DayCap(std::size_t starts = 0) : perDay(starts) {}
+
+  std::size_t perDay = 0;
+  std::size_t total = 0;
+  WallSeconds totalFrom = kWallMin;
+  std::vector<WallSeconds> restarts;
+  WallSeconds countFrom = kWallMin;
+  WallSeconds countUntil = kWallMax;
+  std::size_t* unlisted = nullptr;
+
+  // The last second of the stretch that holds `t`.
+  WallSeconds StretchEnd(WallSeconds t) const;
+  // Whether the i-th of a stretch's n starts is the first left out (the listing goes on to the
+  // last), counting those left out.
+  bool Skips(WallSeconds stretchStart, std::size_t n, std::size_t i) const;
+};
+
 // Appends the occurrences within [from, to] of a rule without COUNT that the arithmetic lists,
-// beginning at the period that holds `from`, at most kMaxRuleSteps of them; false for any other
-// rule. With `perDay` above 0 a
-// day of more occurrences than that gives its first `perDay` and its last only, so that a rule
-// finer than the days searched costs what the days need.
+// beginning at the period that holds `from`, at most kMaxRuleSteps of them, of many a day those
+// `cap` keeps; false for any other rule.
 bool ArithmeticExpand(const RecurrenceRule& rule, WallSeconds dtstart, bool isDate,
-                      WallSeconds from, WallSeconds to, std::size_t perDay,
+                      WallSeconds from, WallSeconds to, const DayCap& cap,
                       std::vector<WallSeconds>* out);
 
 }  // namespace wendalore

@@ -66,13 +66,67 @@ struct Changes {
   }
 };
 
+// The most days of the searcher's clock a cap counts by; a longer search counts by the series'
+// days, every start left out counted.
+constexpr std::int64_t kMostCountedDays = 400;
+
+// A cap counted on local times as the series' wall clock counts it: each local time where
+// counting begins again stands for the wall-clock times of every offset between the clocks
+// found a day either side of it, so that a change of offset nearby moves no stretch past a
+// start it should have counted.
+DayCap OnWallClock(const DayCap& cap, const Zone& zone, const LocalZone& local) {
+  DayCap wall = cap;
+  wall.restarts.clear();
+  wall.countFrom = kWallMin;
+  wall.countUntil = kWallMax;
+  wall.total = 0;  // every start counts: none may end the listing
+  if (cap.countFrom == kWallMin || cap.perDay == 0 || cap.countUntil == kWallMax ||
+      cap.countUntil - cap.countFrom > kMostCountedDays * kSecondsPerDay) {
+    return wall;
+  }
+  constexpr std::int64_t kSpread = kSecondsPerDay + 3 * 3600;
+  auto walls = [&](LocalKey at, std::vector<WallSeconds>* out) {
+    for (const WallSeconds probe : {at - kSpread, at, at + kSpread}) {
+      LocalKey key = 0;
+      if (WallToKey(probe, zone, local, &key)) out->push_back(at - (key - probe));
+    }
+  };
+  std::vector<WallSeconds> first;
+  std::vector<WallSeconds> last;
+  walls(cap.countFrom, &first);
+  walls(cap.countUntil, &last);
+  if (first.empty() || last.empty()) return wall;
+  wall.restarts = first;
+  wall.restarts.insert(wall.restarts.end(), last.begin(), last.end());
+  for (std::int64_t day = DayOf(cap.countFrom) + 1; day * kSecondsPerDay < cap.countUntil; ++day) {
+    walls(day * kSecondsPerDay, &wall.restarts);
+  }
+  std::sort(wall.restarts.begin(), wall.restarts.end());
+  wall.restarts.erase(std::unique(wall.restarts.begin(), wall.restarts.end()),
+                      wall.restarts.end());
+  // Starts between the first wall-clock time the search can use and the last are counted by
+  // their stretches; from the last on, surely of use, in all.
+  wall.total = cap.total;
+  wall.totalFrom = *std::max_element(first.begin(), first.end());
+  wall.countFrom = *std::min_element(first.begin(), first.end());
+  wall.countUntil = *std::max_element(last.begin(), last.end());
+  return wall;
+}
+
 // The series' starts within [low, high), as (local key, day of the series' wall clock), in
 // order and each once.
 std::vector<std::pair<LocalKey, std::int64_t>> Candidates(const ParsedEvent& event, LocalKey low,
                                                           LocalKey high, std::int64_t margin,
-                                                          std::size_t perDay, WalkBudget budget,
+                                                          const DayCap& cap, WalkBudget budget,
                                                           const LocalZone& local) {
   std::vector<std::pair<LocalKey, std::int64_t>> candidates;
+  // Only a rule of several starts a day has days to cap.
+  const bool dense = std::any_of(event.rules.begin(), event.rules.end(), [](const auto& r) {
+    return r.freq == Frequency::kSecondly || r.freq == Frequency::kMinutely ||
+           r.freq == Frequency::kHourly || !r.byHour.empty() || !r.byMinute.empty() ||
+           !r.bySecond.empty();
+  });
+  const DayCap wallCap = dense ? OnWallClock(cap, event.zone, local) : DayCap(cap.perDay);
   auto consider = [&](LocalKey key, std::int64_t day) {
     if (key >= low && key < high) candidates.push_back({key, day});
   };
@@ -81,7 +135,7 @@ std::vector<std::pair<LocalKey, std::int64_t>> Candidates(const ParsedEvent& eve
   std::vector<WallSeconds> walls;
   for (const RecurrenceRule& rule : event.rules) {
     walls.clear();
-    ExpandRule(rule, event.startWall, event.isDate, low - margin, high + margin, true, perDay,
+    ExpandRule(rule, event.startWall, event.isDate, low - margin, high + margin, true, wallCap,
                budget, &walls);
     for (const WallSeconds wall : walls) {
       LocalKey key = 0;
@@ -99,13 +153,16 @@ std::vector<std::pair<LocalKey, std::int64_t>> Candidates(const ParsedEvent& eve
 
 void ExpandSeries(std::uint32_t id, const ParsedEvent& series,
                   const std::vector<SeriesChange>& changes, LocalKey from, LocalKey until,
-                  std::int64_t margin, std::size_t perDay, WalkBudget budget,
+                  std::int64_t margin, const DayCap& cap, WalkBudget budget,
                   const LocalZone& local, std::vector<Occurrence>* out) {
   const Changes applied(series, changes);
   // A day keeps enough starts for what its exceptions and changes take away.
-  const std::size_t kept = perDay == 0 ? 0
-                                       : perDay + series.exdates.size() + applied.replaced.size() +
-                                             applied.ranges.size();
+  DayCap kept = cap;
+  if (cap.perDay != 0) {
+    kept.perDay += series.exdates.size() + applied.replaced.size() + applied.ranges.size();
+  }
+  // Moved ranges of occurrences are counted by the series' days.
+  if (!applied.ranges.empty()) kept.countFrom = kWallMin;
   for (const auto& [key, day] :
        Candidates(series, from - applied.widenEarlier, until + applied.widenLater, margin, kept,
                   budget, local)) {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -186,6 +187,110 @@ TEST(AppointmentExpansionTest, SeriesOfSecondsGiveEachDayWhatItCanShow) {
       if (expected != 0) {
         ASSERT_EQ(latest[cell], (day + 1) * kSecondsPerDay - 1) << day;  // 23:59:59
       }
+    }
+  }
+  // A search that lists (an agenda of 200 lines) is given what it can draw of each series: its
+  // first 201 starts of half an hour that reach the window, however many days it spans.
+  const std::vector<Occurrence>& listed = index.OccurrencesCovering(from, until, 201);
+  EXPECT_GT(index.UnlistedStarts(), 0u);
+  std::vector<std::size_t> perSeries(kSeries);
+  std::vector<LocalKey> earliest(kSeries, kWallMax);
+  for (const Occurrence& o : listed) {
+    ASSERT_LT(o.content, static_cast<std::uint32_t>(kSeries));
+    ++perSeries[o.content];
+    earliest[o.content] = std::min(earliest[o.content], o.key);
+  }
+  for (int i = 0; i < kSeries; ++i) {
+    ASSERT_EQ(perSeries[i], 201u) << "series " << i;
+    ASSERT_EQ(earliest[i], from - 1800) << "series " << i;
+  }
+}
+
+// The local time of a UTC time, read with the C library as an independent reader.
+LocalKey LocalOfUtc(std::int64_t utc) {
+  const std::time_t t = static_cast<std::time_t>(utc);
+  std::tm local{};
+  localtime_r(&t, &local);
+  return MakeLocalKey(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
+                      local.tm_min, local.tm_sec);
+}
+
+// A search that lists starts (an agenda's) asks for so many of a series a day: the series then
+// gives the first that many whose occurrences reach the window, whatever the zones, a change of
+// daylight saving or where in the day the window begins, and no more than a few days' worth of
+// others; the store says when it left starts out.
+TEST(AppointmentExpansionTest, AListingSearchGetsEachDaysFirstStartsFromTheWindow) {
+  const struct {
+    const char* what;
+    const char* zone;
+    const char* rule;  // from 2026-01-01 00:00 UTC
+    int step;          // seconds between starts
+    int firstHour;     // of the UTC day, the starts' hours [firstHour, lastHour]
+    int lastHour;
+    int minutes;  // how long each lasts
+    const char* from;
+    int days;
+    bool covering;
+    std::size_t perDay;
+    bool leftOut;
+  } cases[] = {
+      {"minutes from mid-morning", "UTC", "FREQ=MINUTELY", 60, 0, 23, 0, "2026/03/02 10:00", 2,
+       true, 101, true},
+      {"half-hour occurrences an hour apart from the UTC day", "Europe/Berlin", "FREQ=MINUTELY",
+       60, 0, 23, 30, "2026/03/02 23:40", 2, true, 101, true},
+      {"every 20 s over the spring change", "America/New_York", "FREQ=SECONDLY;INTERVAL=20", 20, 0,
+       23, 0, "2026/03/07 22:00", 3, true, 9, true},
+      {"minutes over the autumn change, starting only", "Europe/Berlin", "FREQ=MINUTELY", 60, 0,
+       23, 0, "2026/10/24 12:00", 2, false, 9, true},
+      {"minutes of some hours", "UTC", "FREQ=MINUTELY;BYHOUR=9,10,11,12,13,14", 60, 9, 14, 5,
+       "2026/03/02 10:30", 2, true, 20, true},
+      {"hours: nothing left out", "Asia/Tokyo", "FREQ=HOURLY", 3600, 0, 23, 90,
+       "2026/03/02 10:30", 3, true, 100, false},
+  };
+  for (const auto& c : cases) {
+    ScopedTimeZone zone(c.zone);
+    StoreOf calendar(Calendar("BEGIN:VEVENT\r\nUID:x\r\nSUMMARY:x\r\nDTSTART:20260101T000000Z"
+                              "\r\nDURATION:PT" +
+                              std::to_string(c.minutes) + "M\r\nRRULE:" + c.rule +
+                              "\r\nEND:VEVENT\r\n"));
+    AppointmentQuery query;
+    query.from = appointment_test::Minute(c.from);
+    query.until = (DayOf(query.from) + c.days) * kSecondsPerDay;
+    query.covering = c.covering;
+    query.startsPerSeriesDay = c.perDay;
+    // Every start whose occurrence the search is for, in order.
+    std::vector<LocalKey> all;
+    const std::int64_t length = c.minutes * 60;
+    const std::int64_t first = MakeLocalKey(2026, 1, 1, 0, 0, 0);
+    for (std::int64_t utc = (query.from - 2 * kSecondsPerDay - first) / c.step * c.step + first;
+         utc < query.until + 2 * kSecondsPerDay; utc += c.step) {
+      const int hour = static_cast<int>(utc % kSecondsPerDay / 3600);
+      if (hour < c.firstHour || hour > c.lastHour) continue;
+      const LocalKey key = LocalOfUtc(utc);
+      const bool reaches = c.covering ? key + length >= query.from : key >= query.from;
+      if (reaches && key < query.until) all.push_back(key);
+    }
+    std::sort(all.begin(), all.end());
+    Appointment item;
+    bool found = false;
+    ASSERT_EQ(calendar.store->Find(query, &item, &found), S_OK) << c.what;
+    std::vector<LocalKey> listed;
+    while (found) {
+      listed.push_back(MakeLocalKey(item.start.wYear, item.start.wMonth, item.start.wDay,
+                                    item.start.wHour, item.start.wMinute, item.start.wSecond));
+      ASSERT_EQ(calendar.store->FindNext(&item, &found), S_OK);
+    }
+    EXPECT_EQ(calendar.store->LeftOutStarts(), c.leftOut) << c.what;
+    const std::size_t head = std::min(all.size(), c.perDay);
+    ASSERT_GE(listed.size(), head) << c.what;
+    EXPECT_TRUE(std::equal(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(head),
+                           listed.begin()))
+        << c.what << ": the first starts";
+    EXPECT_TRUE(std::includes(all.begin(), all.end(), listed.begin(), listed.end())) << c.what;
+    // What the search is given stays within a few stretches.
+    EXPECT_LE(listed.size(), 4 * (c.perDay + 1)) << c.what;
+    if (!c.leftOut) {
+      EXPECT_EQ(listed, all) << c.what;
     }
   }
 }
