@@ -20,13 +20,7 @@ trap restore EXIT
 # The installed programs read the settings beside them, whatever the user's own folder holds.
 export XDG_CONFIG_HOME="$scratch/no-settings-folder"
 
-failures=0
-fail() { echo "  FAILED: $*"; failures=$((failures + 1)); }
-check() { # check DESCRIPTION COMMAND...
-  local what=$1
-  shift
-  "$@" || fail "$what"
-}
+. "$(dirname "$0")/test_support.sh"
 install_to() { cmake --install "$build" --prefix "$1"; }
 uninstall() { cmake -P "$build/uninstall.cmake"; }
 layout() { # a one-picture layout in folder $1

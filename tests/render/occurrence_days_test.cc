@@ -9,6 +9,14 @@ namespace {
 
 using testing::At;
 
+DaySpan SpanOf(const SYSTEMTIME& start, const SYSTEMTIME& end, bool allDay) {
+  Appointment appointment;
+  appointment.start = start;
+  appointment.end = end;
+  appointment.allDay = allDay;
+  return CoveredDays(appointment);
+}
+
 TEST(OccurrenceDaysTest, AllDayUpToItsEndTimedEveryDayItTouches) {
   const struct {
     const char* what;
@@ -29,11 +37,7 @@ TEST(OccurrenceDaysTest, AllDayUpToItsEndTimedEveryDayItTouches) {
       {"over a month's end", At(2027, 2, 27), At(2027, 3, 3), true, -1, 4},
   };
   for (const auto& c : cases) {
-    Appointment a;
-    a.start = c.start;
-    a.end = c.end;
-    a.allDay = c.allDay;
-    const DaySpan span = CoveredDays(a);
+    const DaySpan span = SpanOf(c.start, c.end, c.allDay);
     EXPECT_EQ(span.first, CivilDate::Of(2027, 3, 1)->AddDays(c.firstDay - 1)) << c.what;
     EXPECT_EQ(span.Days(), c.days) << c.what;
     EXPECT_EQ(DaysBetween(span.first, span.last) + 1, c.days) << c.what;
@@ -52,11 +56,7 @@ TEST(OccurrenceDaysTest, TheLastDayOf9999IsCovered) {
       {"an hour of it", At(9999, 12, 31, 20), At(9999, 12, 31, 21), false},
   };
   for (const auto& c : cases) {
-    Appointment a;
-    a.start = c.start;
-    a.end = c.end;
-    a.allDay = c.allDay;
-    const DaySpan span = CoveredDays(a);
+    const DaySpan span = SpanOf(c.start, c.end, c.allDay);
     EXPECT_EQ(span.first, CivilDate::Last()) << c.what;
     EXPECT_EQ(span.last, CivilDate::Last()) << c.what;
     EXPECT_EQ(span.Days(), 1) << c.what;
