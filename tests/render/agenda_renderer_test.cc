@@ -62,6 +62,13 @@ class AgendaDrawingTest : public ::testing::Test {
   }
   static std::u16string Wide(const std::string& s) { return Utf8ToUtf16(s); }
   AgendaFields& fields() { return spec_.agenda(); }
+  // An hour at 12, 14, 16 and 18 on 30 March 2027: more than a short list holds.
+  void FourAfternoonHours() {
+    store_.appointments = {{u"a", At(2027, 3, 30, 12), {}, At(2027, 3, 30, 13)},
+                           {u"b", At(2027, 3, 30, 14), {}, At(2027, 3, 30, 15)},
+                           {u"c", At(2027, 3, 30, 16), {}, At(2027, 3, 30, 17)},
+                           {u"d", At(2027, 3, 30, 18), {}, At(2027, 3, 30, 19)}};
+  }
   std::unique_ptr<Surface> Render(const SYSTEMTIME& now) {
     return RenderAgenda(spec_, text_, pictureFiles_, store_, holidayFiles_, now, explain_);
   }
@@ -354,10 +361,7 @@ TEST_F(AgendaDrawingTest, ExplainsTheWindowWhatWasFoundAndWhatWasCut) {
 // The store is asked for the starts of a series a day the lines can show and one more; when it
 // left some out, the more line's figure is a floor, drawn as "+N+" and explained.
 TEST_F(AgendaDrawingTest, AFigureTheStoreCannotCountInFullSaysAtLeast) {
-  store_.appointments = {{u"a", At(2027, 3, 30, 12), {}, At(2027, 3, 30, 13)},
-                         {u"b", At(2027, 3, 30, 14), {}, At(2027, 3, 30, 15)},
-                         {u"c", At(2027, 3, 30, 16), {}, At(2027, 3, 30, 17)},
-                         {u"d", At(2027, 3, 30, 18), {}, At(2027, 3, 30, 19)}};
+  FourAfternoonHours();
   spec_.width = 120;
   fields().lines = 3;
   fields().more = u"more";
@@ -385,10 +389,7 @@ TEST_F(AgendaDrawingTest, AFigureTheStoreCannotCountInFullSaysAtLeast) {
 }
 
 TEST_F(AgendaDrawingTest, AGivenHeightHoldsWholeLinesWithTheMoreLineLast) {
-  store_.appointments = {{u"a", At(2027, 3, 30, 12), {}, At(2027, 3, 30, 13)},
-                         {u"b", At(2027, 3, 30, 14), {}, At(2027, 3, 30, 15)},
-                         {u"c", At(2027, 3, 30, 16), {}, At(2027, 3, 30, 17)},
-                         {u"d", At(2027, 3, 30, 18), {}, At(2027, 3, 30, 19)}};
+  FourAfternoonHours();
   spec_.width = 120;
   fields().lines = 8;
   fields().more = u"more";
