@@ -72,6 +72,41 @@ if(WENDALORE_LINK_ARCHIVES)
   endforeach()
 endif()
 
+# On the default build libical (with ICU's calendar library behind it), libjpeg and giflib are
+# not linked: a run loads each when it first reads a calendar file or decodes such a picture
+# (src/platform/shared_library.h), so that a run without them spares their mappings and
+# relocations. The code sees their headers only, and is given each library's soname.
+if(NOT WENDALORE_LINK_ARCHIVES)
+  # wendalore_lazy_library(TARGET NAME LIBRARY INCLUDES...): Wendalore::TARGET, the headers of
+  # LIBRARY (a file path) and its soname as the definition NAME.
+  function(wendalore_lazy_library target definition library)
+    execute_process(COMMAND ${CMAKE_OBJDUMP} -p ${library} OUTPUT_VARIABLE dynamic
+                    RESULT_VARIABLE failed)
+    string(REGEX MATCH "SONAME +([^ \n]+)" found "${dynamic}")
+    if(failed OR NOT found)
+      message(FATAL_ERROR "The soname of ${library} could not be read")
+    endif()
+    set(soname ${CMAKE_MATCH_1})
+    set_property(GLOBAL APPEND PROPERTY WENDALORE_LOADED_LIBRARIES ${library}:${soname})
+    add_library(Wendalore::${target} INTERFACE IMPORTED)
+    set_target_properties(Wendalore::${target} PROPERTIES
+      INTERFACE_INCLUDE_DIRECTORIES "${ARGN}"
+      INTERFACE_COMPILE_DEFINITIONS "${definition}=\"${soname}\""
+      INTERFACE_LINK_LIBRARIES "${CMAKE_DL_LIBS}")
+    set(WENDALORE_SONAME_${target} ${soname} PARENT_SCOPE)
+  endfunction()
+  find_library(WENDALORE_LIBICAL_FILE NAMES ical HINTS ${ICAL_LIBRARY_DIRS})
+  wendalore_lazy_library(lazy_ical WENDALORE_LIBICAL_SONAME ${WENDALORE_LIBICAL_FILE}
+                         ${ICAL_INCLUDE_DIRS})
+  get_target_property(jpeg_includes JPEG::JPEG INTERFACE_INCLUDE_DIRECTORIES)
+  wendalore_lazy_library(lazy_jpeg WENDALORE_LIBJPEG_SONAME ${JPEG_LIBRARY} ${jpeg_includes})
+  wendalore_lazy_library(lazy_gif WENDALORE_GIFLIB_SONAME ${GIF_LIBRARY} ${GIF_INCLUDE_DIRS})
+  # The zone calls beside libical come from ICU's calendar library (its soname is in ICU's
+  # headers); the package depends on it by name.
+  find_library(WENDALORE_ICUI18N_FILE NAMES icui18n HINTS ${ICAL_LIBRARY_DIRS})
+  wendalore_lazy_library(lazy_icui18n WENDALORE_ICUI18N_SONAME ${WENDALORE_ICUI18N_FILE})
+endif()
+
 # The program's own link: the C++ runtime inside it and every symbol bound at start (so no lazy
 # binding stubs are entered later). The program stays position-independent: a fixed load
 # address would save the relocation of the linked libraries' pointer tables (about 0.3 ms) but

@@ -31,7 +31,7 @@ depends=$(field Depends)
 # carries copies of the others, as lintian says.
 archives=$(cache WENDALORE_LINK_ARCHIVES)
 shared=(libc6 libharfbuzz0b libpng16-16 fonts-ipafont-gothic)
-[ "$archives" = ON ] || shared+=(libical3 libxml2 libfontconfig1 libjpeg62-turbo libgif7)
+[ "$archives" = ON ] || shared+=(libical3 libicu72 libxml2 libfontconfig1 libjpeg62-turbo libgif7)
 for library in "${shared[@]}"; do
   check "Depends names $library ($depends)" grep -qE "(^|, )$library( |,|$)" <<<"$depends"
 done
@@ -59,11 +59,15 @@ check "units run the user's layout" grep -qxF 'ExecStart=/usr/bin/wendalore %E/w
   "$root/usr/lib/systemd/user/wendalore.service"
 check "timer installs into timers.target" grep -qxF 'WantedBy=timers.target' \
   "$root/usr/lib/systemd/user/wendalore.timer"
-# Linked to Debian's shared libraries, unless the build asked for the archives.
+# Linked to Debian's shared libraries, unless the build asked for the archives; those a run may
+# not need (libical and ICU's calendar library, libjpeg, giflib) are loaded when it does.
 needed=$(readelf -d "$program" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
 if [ "$archives" != ON ]; then
-  for library in libical.so libxml2.so libicuuc.so libfontconfig.so; do
+  for library in libxml2.so libfontconfig.so; do
     check "linked to the shared $library" grep -q "^$library" <<<"$needed"
+  done
+  for library in libical.so libicui18n.so libjpeg.so libgif.so; do
+    check "$library loaded when needed, not at start" test -z "$(grep "^$library" <<<"$needed" || true)"
   done
 fi
 check "program stripped" test -z "$(readelf -S "$program" | grep -F .symtab || true)"

@@ -14,6 +14,7 @@
 #include "platform/appointments/calendar_folder.h"
 #include "platform/appointments/content_line.h"
 #include "platform/appointments/ical_recurrence.h"
+#include "platform/appointments/libical_library.h"
 #include "platform/appointments/occurrence_index.h"
 #include "platform/local_time.h"
 #include "platform/text.h"
@@ -87,19 +88,26 @@ class LibicalAppointmentStore final : public AppointmentStore {
   void Load() {
     if (index_) return;
     names_.clear();
-    icalerror_set_errors_are_fatal(0);
     auto index =
         std::make_unique<OccurrenceIndex>(local_, limits_ ? &limits_->walkCandidatesLeft : nullptr,
                                           limits_ ? &limits_->countPeriodsLeft : nullptr);
+    std::vector<std::string> paths;
     if (!path_.empty()) {
-      ReadFile(path_, *index);
+      paths.push_back(path_);
     } else {
       std::vector<std::string> passedOver;
-      const std::vector<std::string> paths =
-          folder_.ListFiles(explain_.Listening() ? &passedOver : nullptr);
+      paths = folder_.ListFiles(explain_.Listening() ? &passedOver : nullptr);
       folder_.ExplainFolder(paths.size(), explain_);
       for (const std::string& line : passedOver) explain_.Say(line);
-      for (const std::string& path : paths) ReadFile(path, *index);
+    }
+    // libical is loaded only for a run that has a calendar file to read.
+    if (!paths.empty()) {
+      if (const Status loaded = LoadLibical(); loaded.ok()) {
+        icalerror_set_errors_are_fatal(0);
+        for (const std::string& path : paths) ReadFile(path, *index);
+      } else {
+        explain_.Say("calendars not read: " + loaded.reason());
+      }
     }
     index->Finish();
     index_ = std::move(index);

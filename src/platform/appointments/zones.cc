@@ -1,12 +1,14 @@
 #include "platform/appointments/zones.h"
 
-#include <unicode/timezone.h>
-#include <unicode/unistr.h>
+#include <unicode/ucal.h>
+#include <unicode/uenum.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/appointments/calendar_source.h"
@@ -84,26 +86,71 @@ icaltimezone* SystemZone(std::string_view name) {
   return zone;
 }
 
+// ICU's zone names are plain ASCII; anything else names no zone.
+bool ToZoneChars(std::string_view name, std::u16string& out) {
+  out.clear();
+  for (const char c : name) {
+    if (static_cast<unsigned char>(c) > 0x7e || c < 0x20) return false;
+    out.push_back(static_cast<char16_t>(c));
+  }
+  return true;
+}
+
+std::string FromZoneChars(const UChar* text, int32_t length) {
+  std::string out;
+  for (int32_t i = 0; i < length; ++i) {
+    if (text[i] > 0x7e) return std::string();
+    out.push_back(static_cast<char>(text[i]));
+  }
+  return out;
+}
+
+struct EnumerationCloser {
+  void operator()(UEnumeration* e) const { uenum_close(e); }
+};
+
 // A Windows zone name ("W. Europe Standard Time") as Outlook and Exchange write it, through
 // ICU's mapping to the IANA zones.
 icaltimezone* WindowsZone(std::string_view name) {
-  if (name.empty() || name.size() > 128) return nullptr;
+  std::u16string windows;
+  if (name.empty() || name.size() > 128 || !ToZoneChars(name, windows)) return nullptr;
   EnsureIcuData();
+  constexpr int32_t kCapacity = 128;
+  UChar id[kCapacity];
   UErrorCode status = U_ZERO_ERROR;
-  icu::UnicodeString id;
-  icu::TimeZone::getIDForWindowsID(icu::UnicodeString::fromUTF8(icu::StringPiece(
-                                       name.data(), static_cast<int32_t>(name.size()))),
-                                   nullptr, id, status);
-  if (U_FAILURE(status) || id.isEmpty()) return nullptr;
-  std::string iana;
-  id.toUTF8String(iana);
+  const int32_t length =
+      ucal_getTimeZoneIDForWindowsID(windows.data(), static_cast<int32_t>(windows.size()),
+                                     nullptr, id, kCapacity, &status);
+  if (U_FAILURE(status) || length <= 0 || length >= kCapacity) return nullptr;
+  const std::string iana = FromZoneChars(id, length);
+  if (iana.empty()) return nullptr;
   if (icaltimezone* zone = SystemZone(iana)) return zone;
-  // The system may know the zone by another of its names.
-  const int32_t count = icu::TimeZone::countEquivalentIDs(id);
-  for (int32_t i = 0; i < count; ++i) {
-    std::string other;
-    icu::TimeZone::getEquivalentID(id, i).toUTF8String(other);
-    if (icaltimezone* zone = SystemZone(other)) return zone;
+  // The system may know the zone by another of its names: one ICU takes for the same zone.
+  UChar canonical[kCapacity];
+  UBool isSystem = 0;
+  const int32_t canonicalLength =
+      ucal_getCanonicalTimeZoneID(id, length, canonical, kCapacity, &isSystem, &status);
+  if (U_FAILURE(status) || canonicalLength <= 0 || canonicalLength >= kCapacity) return nullptr;
+  const std::u16string_view wanted(canonical, static_cast<std::size_t>(canonicalLength));
+  const std::unique_ptr<UEnumeration, EnumerationCloser> all(ucal_openTimeZones(&status));
+  if (U_FAILURE(status) || !all) return nullptr;
+  int32_t otherLength = 0;
+  while (const char* other = uenum_next(all.get(), &otherLength, &status)) {
+    if (U_FAILURE(status)) break;
+    const std::string_view otherName(other, static_cast<std::size_t>(otherLength));
+    if (otherName == iana) continue;
+    std::u16string otherId;
+    if (!ToZoneChars(otherName, otherId)) continue;
+    UChar otherCanonical[kCapacity];
+    UErrorCode otherStatus = U_ZERO_ERROR;
+    const int32_t n =
+        ucal_getCanonicalTimeZoneID(otherId.data(), static_cast<int32_t>(otherId.size()),
+                                    otherCanonical, kCapacity, &isSystem, &otherStatus);
+    if (U_FAILURE(otherStatus) || n <= 0 || n >= kCapacity ||
+        std::u16string_view(otherCanonical, static_cast<std::size_t>(n)) != wanted) {
+      continue;
+    }
+    if (icaltimezone* zone = SystemZone(otherName)) return zone;
   }
   return nullptr;
 }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/files.h"
+#include "platform/pictures/codec_libraries.h"
 #include "platform/pictures/picture_codecs.h"
 #include "platform/pictures/pictures.h"
 #include "platform/text.h"
@@ -133,8 +134,10 @@ ErrorOr<std::unique_ptr<Picture>> DecodePicture(std::string_view bytes) {
   if (StartsWith(bytes, "\x89PNG\r\n\x1A\n")) {
     decode = DecodePng;
   } else if (StartsWith(bytes, "\xFF\xD8\xFF")) {
+    if (Status loaded = LoadLibjpeg(); !loaded.ok()) return loaded;
     decode = DecodeJpeg;
   } else if (StartsWith(bytes, "GIF87a") || StartsWith(bytes, "GIF89a")) {
+    if (Status loaded = LoadGiflib(); !loaded.ok()) return loaded;
     decode = DecodeGif;
   } else if (StartsWith(bytes, "BM")) {
     decode = DecodeBmp;
