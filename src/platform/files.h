@@ -55,9 +55,19 @@ enum class FileKind { kMissing, kRegular, kFolder, kOther };
 
 // What a path names, links followed. kMissing also when it cannot be looked at.
 struct FileStatus {
+  // A regular file's size not looked at yet (its folder's listing said what it is).
+  static constexpr std::uint64_t kSizeUnknown = ~std::uint64_t{0};
   FileKind kind = FileKind::kMissing;
   FileIdentity identity;
   std::uint64_t size = 0;
+};
+
+// One name in a folder, with what the listing itself tells of it: `regular` when it names a
+// regular file (not a link to one), with its inode on the folder's device.
+struct FolderEntry {
+  std::string name;
+  bool regular = false;
+  std::uint64_t inode = 0;
 };
 
 // The whole content of a file, in memory the value owns: a buffer, or for a large file memory
@@ -128,6 +138,16 @@ class FileSystem {
   // at most `maxNames` of them. False when it is no folder or cannot be read.
   virtual bool ListFolder(const std::string& path, std::size_t maxNames,
                           std::vector<std::string>* names) = 0;
+  // The same with what the listing tells of each name, so that a regular file need not be looked
+  // at before it is read. A file system whose listing tells nothing gives the names alone.
+  virtual bool ListFolderEntries(const std::string& path, std::size_t maxNames,
+                                 std::vector<FolderEntry>* entries) {
+    entries->clear();
+    std::vector<std::string> names;
+    if (!ListFolder(path, maxNames, &names)) return false;
+    for (std::string& name : names) entries->push_back(FolderEntry{std::move(name)});
+    return true;
+  }
   // The same, without waiting for the bytes to reach the disk: for pictures, which every run
   // draws anew. Readers still see the whole earlier file or the whole new one; after the machine
   // itself fails the file may be the earlier one, or empty, until the next run.
@@ -163,6 +183,10 @@ class ForwardingFileSystem : public FileSystem {
   bool ListFolder(const std::string& path, std::size_t maxNames,
                   std::vector<std::string>* names) override {
     return target_.ListFolder(path, maxNames, names);
+  }
+  bool ListFolderEntries(const std::string& path, std::size_t maxNames,
+                         std::vector<FolderEntry>* entries) override {
+    return target_.ListFolderEntries(path, maxNames, entries);
   }
   Status CheckWritable(const std::string& path) override { return target_.CheckWritable(path); }
 

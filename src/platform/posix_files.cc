@@ -196,6 +196,25 @@ class PosixFileSystem final : public FileSystem {
     return true;
   }
 
+  bool ListFolderEntries(const std::string& path, std::size_t maxNames,
+                         std::vector<FolderEntry>* entries) override {
+    entries->clear();
+    if (path.empty()) return false;
+    std::unique_ptr<DIR, DirCloser> dir(::opendir(path.c_str()));
+    if (!dir) return false;
+    while (entries->size() < maxNames) {
+      const dirent* entry = ::readdir(dir.get());
+      if (!entry) break;
+      const std::string_view name(entry->d_name);
+      if (name == "." || name == "..") continue;
+      // DT_UNKNOWN (some file systems never say) and links leave the looking to the caller.
+      const bool regular = entry->d_type == DT_REG;
+      entries->push_back(FolderEntry{std::string(name), regular,
+                                     regular ? static_cast<std::uint64_t>(entry->d_ino) : 0});
+    }
+    return true;
+  }
+
   Status CheckWritable(const std::string& path) override { return CheckFileWritable(path); }
 
  private:

@@ -1,6 +1,7 @@
 #include "platform/appointments/calendar_folder.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <set>
 #include <string_view>
 #include <utility>
@@ -31,7 +32,8 @@ bool EndsWithIcsIgnoringCase(std::string_view name) {
   const std::string_view ending = name.substr(name.size() - 4);
   constexpr std::string_view kIcs = ".ics";
   for (std::size_t i = 0; i < 4; ++i) {
-    const char c = ending[i] >= 'A' && ending[i] <= 'Z' ? static_cast<char>(ending[i] + 32) : ending[i];
+    const char c =
+        ending[i] >= 'A' && ending[i] <= 'Z' ? static_cast<char>(ending[i] + 32) : ending[i];
     if (c != kIcs[i]) return false;
   }
   return true;
@@ -39,7 +41,7 @@ bool EndsWithIcsIgnoringCase(std::string_view name) {
 
 // Why an entry the walk does not read looks meant as a calendar; empty when it does not.
 std::string PassedOverReason(FileSystem& files, const std::string& path, std::string_view name,
-                          FileKind kind) {
+                             FileKind kind) {
   if (kind == FileKind::kMissing) {
     // Listed, yet nothing there: a link whose target is missing, or one that cannot be reached.
     const std::string why = files.Open(path, FileOpenMode::kReadExisting).reason();
@@ -57,23 +59,30 @@ std::string PassedOverReason(FileSystem& files, const std::string& path, std::st
   return {};
 }
 
-void WalkFolder(const std::string& folder, int depth, Walk* walk) {
+// `device` is the folder's own: a regular file its listing names is on it.
+void WalkFolder(const std::string& folder, std::uint64_t device, int depth, Walk* walk) {
   if (walk->ended) return;
   const std::size_t room = kMaxEntries - walk->entries;
-  std::vector<std::string> names;
-  if (!walk->files.ListFolder(folder, room + 1, &names)) return;
-  if (names.size() > room) {
-    names.resize(room);
+  std::vector<FolderEntry> entries;
+  if (!walk->files.ListFolderEntries(folder, room + 1, &entries)) return;
+  if (entries.size() > room) {
+    entries.resize(room);
     walk->ended = true;
   }
-  walk->entries += names.size();
-  std::vector<std::string> subfolders;
-  for (const std::string& name : names) {
+  walk->entries += entries.size();
+  std::vector<std::pair<std::string, std::uint64_t>> subfolders;
+  for (const FolderEntry& entry : entries) {
+    const std::string& name = entry.name;
     std::string path = folder + '/' + name;
-    const FileStatus status = walk->files.StatusOf(path);
+    // A regular file the listing names is looked at once, when it is read; links, folders and
+    // what the listing does not tell are looked at here.
+    const FileStatus status =
+        entry.regular
+            ? FileStatus{FileKind::kRegular, {device, entry.inode}, FileStatus::kSizeUnknown}
+            : walk->files.StatusOf(path);
     if (status.kind == FileKind::kFolder) {
       if (depth < kMaxDepth && walk->folders.insert(status.identity).second) {
-        subfolders.push_back(std::move(path));
+        subfolders.emplace_back(std::move(path), status.identity.device);
       }
     } else if (status.kind == FileKind::kRegular && EndsWithIcs(name)) {
       walk->found.push_back({std::move(path), status});
@@ -82,7 +91,7 @@ void WalkFolder(const std::string& folder, int depth, Walk* walk) {
       if (!why.empty()) walk->passedOver->push_back("calendar " + path + " passed over: " + why);
     }
   }
-  for (const std::string& sub : subfolders) WalkFolder(sub, depth + 1, walk);
+  for (const auto& [sub, subDevice] : subfolders) WalkFolder(sub, subDevice, depth + 1, walk);
 }
 
 }  // namespace
@@ -96,7 +105,7 @@ std::vector<std::string> CalendarFolder::ListFiles(std::vector<std::string>* pas
   walk.folders.insert(root.identity);
   std::string path = folder_;
   while (path.size() > 1 && path.back() == '/') path.pop_back();
-  WalkFolder(path, 0, &walk);
+  WalkFolder(path, root.identity.device, 0, &walk);
   std::sort(walk.found.begin(), walk.found.end(),
             [](const auto& a, const auto& b) { return a.first < b.first; });
   std::set<FileIdentity> seen;

@@ -29,13 +29,24 @@ ErrorOr<std::unique_ptr<CalendarSource>> CalendarSource::Open(FileSystem& files,
   return Open(files, path, files.StatusOf(path), maxBytes, heldBytes, chunkBytes);
 }
 
-ErrorOr<std::unique_ptr<CalendarSource>> CalendarSource::Open(FileSystem& files,
-                                                              const std::string& path,
-                                                              const FileStatus& status,
-                                                              std::size_t maxBytes,
-                                                              std::size_t heldBytes,
-                                                              std::size_t chunkBytes) {
+ErrorOr<std::unique_ptr<CalendarSource>> CalendarSource::Open(
+    FileSystem& files, const std::string& path, const FileStatus& status, std::size_t maxBytes,
+    std::size_t heldBytes, std::size_t chunkBytes) {
   std::unique_ptr<CalendarSource> source(new CalendarSource());
+  if (status.kind == FileKind::kRegular && status.size == FileStatus::kSizeUnknown) {
+    // Listed by its folder without a look of its own: the reading looks once, and only a file
+    // too large to hold is looked at again.
+    const Status read = files.ReadWhole(path, std::min(heldBytes, maxBytes), &source->bytes_);
+    if (read.ok()) {
+      source->held_ = true;
+      source->size_ = source->bytes_.view().size();
+      return source;
+    }
+    if (!read.tooLarge()) return read;
+    const FileStatus looked = files.StatusOf(path);
+    if (looked.kind == FileKind::kRegular && looked.size == FileStatus::kSizeUnknown) return read;
+    return Open(files, path, looked, maxBytes, heldBytes, chunkBytes);
+  }
   // What is no regular file is read whole too: the reading says what it is instead.
   if (status.kind != FileKind::kRegular || status.size <= heldBytes) {
     const Status read = files.ReadWhole(path, maxBytes, &source->bytes_);

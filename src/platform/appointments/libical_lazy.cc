@@ -16,56 +16,55 @@
 #define WENDALORE_SYMBOL_TEXT(name) #name
 #define WENDALORE_SYMBOL(name) WENDALORE_SYMBOL_TEXT(name)
 
-#define WENDALORE_LIBICAL_CALLS(X)                                                             \
-  X(char*, icalcomponent_as_ical_string, (icalcomponent * component), (component))             \
-  X(void, icalcomponent_free, (icalcomponent * component), (component))                        \
-  X(icalproperty*, icalcomponent_get_first_property,                                           \
-    (icalcomponent * component, icalproperty_kind kind), (component, kind))                    \
-  X(icalproperty*, icalcomponent_get_next_property,                                            \
-    (icalcomponent * component, icalproperty_kind kind), (component, kind))                    \
-  X(const char*, icalcomponent_get_location, (icalcomponent * component), (component))         \
-  X(enum icalproperty_status, icalcomponent_get_status, (icalcomponent * component),           \
-    (component))                                                                               \
-  X(const char*, icalcomponent_get_summary, (icalcomponent * component), (component))          \
-  X(icalcomponent_kind, icalcomponent_isa, (const icalcomponent* component), (component))      \
-  X(int, icaldurationtype_is_bad_duration, (struct icaldurationtype d), (d))                   \
-  X(void, icalerror_clear_errno, (void), ())                                                   \
-  X(void, icalerror_set_errors_are_fatal, (int fatal), (fatal))                                \
-  X(icalparameter_range, icalparameter_get_range, (const icalparameter* value), (value))       \
-  X(const char*, icalparameter_get_tzid, (const icalparameter* value), (value))                \
-  X(icalcomponent*, icalparser_parse_string, (const char* str), (str))                         \
-  X(struct icaltimetype, icalproperty_get_dtend, (const icalproperty* prop), (prop))           \
-  X(struct icaltimetype, icalproperty_get_dtstart, (const icalproperty* prop), (prop))         \
-  X(struct icaldurationtype, icalproperty_get_duration, (const icalproperty* prop), (prop))    \
-  X(struct icaltimetype, icalproperty_get_exdate, (const icalproperty* prop), (prop))          \
-  X(icalparameter*, icalproperty_get_first_parameter,                                          \
-    (icalproperty * prop, icalparameter_kind kind), (prop, kind))                              \
-  X(struct icaldatetimeperiodtype, icalproperty_get_rdate, (const icalproperty* prop), (prop)) \
-  X(struct icaltimetype, icalproperty_get_recurrenceid, (const icalproperty* prop), (prop))    \
-  X(void, icalrecur_iterator_free, (icalrecur_iterator * iterator), (iterator))                \
-  X(icalrecur_iterator*, icalrecur_iterator_new,                                               \
-    (struct icalrecurrencetype rule, struct icaltimetype dtstart), (rule, dtstart))            \
-  X(struct icaltimetype, icalrecur_iterator_next, (icalrecur_iterator * iterator), (iterator)) \
-  X(int, icalrecur_iterator_set_start,                                                         \
-    (icalrecur_iterator * iterator, struct icaltimetype start), (iterator, start))             \
-  X(void, icalrecurrencetype_clear, (struct icalrecurrencetype * rule), (rule))                \
-  X(int, icalrecurrencetype_rscale_is_supported, (void), ())                                   \
-  X(struct icaltimetype, icaltime_from_string, (const char* str), (str))                       \
-  X(int, icaltime_is_null_time, (const struct icaltimetype t), (t))                            \
-  X(int, icaltime_is_utc, (const struct icaltimetype t), (t))                                  \
-  X(struct icaltimetype, icaltime_null_time, (void), ())                                       \
-  X(void, icaltimezone_free, (icaltimezone * zone, int free_struct), (zone, free_struct))      \
-  X(icaltimezone*, icaltimezone_get_builtin_timezone, (const char* location), (location))      \
-  X(icalcomponent*, icaltimezone_get_component, (icaltimezone * zone), (zone))                 \
-  X(int, icaltimezone_get_utc_offset,                                                          \
-    (icaltimezone * zone, struct icaltimetype * time, int* is_daylight),                       \
-    (zone, time, is_daylight))                                                                 \
-  X(int, icaltimezone_get_utc_offset_of_utc_time,                                              \
-    (icaltimezone * zone, struct icaltimetype * time, int* is_daylight),                       \
-    (zone, time, is_daylight))                                                                 \
-  X(icaltimezone*, icaltimezone_get_utc_timezone, (void), ())                                  \
-  X(icaltimezone*, icaltimezone_new, (void), ())                                               \
-  X(int, icaltimezone_set_component, (icaltimezone * zone, icalcomponent * component),         \
+#define WENDALORE_LIBICAL_CALLS(X)                                                                 \
+  X(char*, icalcomponent_as_ical_string, (icalcomponent * component), (component))                 \
+  X(void, icalcomponent_free, (icalcomponent * component), (component))                            \
+  X(icalproperty*, icalcomponent_get_first_property,                                               \
+    (icalcomponent * component, icalproperty_kind kind), (component, kind))                        \
+  X(icalproperty*, icalcomponent_get_next_property,                                                \
+    (icalcomponent * component, icalproperty_kind kind), (component, kind))                        \
+  X(const char*, icalcomponent_get_location, (icalcomponent * component), (component))             \
+  X(enum icalproperty_status, icalcomponent_get_status, (icalcomponent * component), (component))  \
+  X(const char*, icalcomponent_get_summary, (icalcomponent * component), (component))              \
+  X(icalcomponent_kind, icalcomponent_isa, (const icalcomponent* component), (component))          \
+  X(int, icaldurationtype_is_bad_duration, (struct icaldurationtype d), (d))                       \
+  X(void, icalerror_clear_errno, (void), ())                                                       \
+  X(void, icalerror_set_errors_are_fatal, (int fatal), (fatal))                                    \
+  X(icalparameter_range, icalparameter_get_range, (const icalparameter* value), (value))           \
+  X(const char*, icalparameter_get_tzid, (const icalparameter* value), (value))                    \
+  X(icalcomponent*, icalparser_parse_string, (const char* str), (str))                             \
+  X(struct icaltimetype, icalproperty_get_dtend, (const icalproperty* prop), (prop))               \
+  X(struct icaltimetype, icalproperty_get_dtstart, (const icalproperty* prop), (prop))             \
+  X(struct icaldurationtype, icalproperty_get_duration, (const icalproperty* prop), (prop))        \
+  X(struct icaltimetype, icalproperty_get_exdate, (const icalproperty* prop), (prop))              \
+  X(icalparameter*, icalproperty_get_first_parameter,                                              \
+    (icalproperty * prop, icalparameter_kind kind), (prop, kind))                                  \
+  X(struct icaldatetimeperiodtype, icalproperty_get_rdate, (const icalproperty* prop), (prop))     \
+  X(struct icaltimetype, icalproperty_get_recurrenceid, (const icalproperty* prop), (prop))        \
+  X(void, icalrecur_iterator_free, (icalrecur_iterator * iterator), (iterator))                    \
+  X(icalrecur_iterator*, icalrecur_iterator_new,                                                   \
+    (struct icalrecurrencetype rule, struct icaltimetype dtstart), (rule, dtstart))                \
+  X(struct icaltimetype, icalrecur_iterator_next, (icalrecur_iterator * iterator), (iterator))     \
+  X(int, icalrecur_iterator_set_start, (icalrecur_iterator * iterator, struct icaltimetype start), \
+    (iterator, start))                                                                             \
+  X(void, icalrecurrencetype_clear, (struct icalrecurrencetype * rule), (rule))                    \
+  X(int, icalrecurrencetype_rscale_is_supported, (void), ())                                       \
+  X(struct icaltimetype, icaltime_from_string, (const char* str), (str))                           \
+  X(int, icaltime_is_null_time, (const struct icaltimetype t), (t))                                \
+  X(int, icaltime_is_utc, (const struct icaltimetype t), (t))                                      \
+  X(struct icaltimetype, icaltime_null_time, (void), ())                                           \
+  X(void, icaltimezone_free, (icaltimezone * zone, int free_struct), (zone, free_struct))          \
+  X(icaltimezone*, icaltimezone_get_builtin_timezone, (const char* location), (location))          \
+  X(icalcomponent*, icaltimezone_get_component, (icaltimezone * zone), (zone))                     \
+  X(int, icaltimezone_get_utc_offset,                                                              \
+    (icaltimezone * zone, struct icaltimetype * time, int* is_daylight),                           \
+    (zone, time, is_daylight))                                                                     \
+  X(int, icaltimezone_get_utc_offset_of_utc_time,                                                  \
+    (icaltimezone * zone, struct icaltimetype * time, int* is_daylight),                           \
+    (zone, time, is_daylight))                                                                     \
+  X(icaltimezone*, icaltimezone_get_utc_timezone, (void), ())                                      \
+  X(icaltimezone*, icaltimezone_new, (void), ())                                                   \
+  X(int, icaltimezone_set_component, (icaltimezone * zone, icalcomponent * component),             \
     (zone, component))
 
 // Windows zone names, and the other names of a zone (ICU's uenum calls come with its i18n
@@ -80,7 +79,7 @@
      UErrorCode* status),                                                                      \
     (id, len, result, resultCapacity, isSystemID, status))                                     \
   X(UEnumeration*, ucal_openTimeZones, (UErrorCode * status), (status))                        \
-  X(const char*, uenum_next, (UEnumeration * en, int32_t* resultLength, UErrorCode* status),   \
+  X(const char*, uenum_next, (UEnumeration * en, int32_t * resultLength, UErrorCode * status), \
     (en, resultLength, status))                                                                \
   X(void, uenum_close, (UEnumeration * en), (en))
 
@@ -121,13 +120,13 @@ const LoadedLibical& Loaded() {
   static const LoadedLibical loaded = [] {
     LoadedLibical result;
     LibicalCalls& calls = result.calls;
-    result.status = BindLibrary(SharedLibrary::Open(WENDALORE_LIBICAL_SONAME),
-                                WENDALORE_LIBICAL_SONAME, result.libical,
-                                [&calls](const SharedLibrary& library) {
-                                  const char* missing = nullptr;
-                                  WENDALORE_LIBICAL_CALLS(WENDALORE_BIND)
-                                  return missing;
-                                });
+    result.status =
+        BindLibrary(SharedLibrary::Open(WENDALORE_LIBICAL_SONAME), WENDALORE_LIBICAL_SONAME,
+                    result.libical, [&calls](const SharedLibrary& library) {
+                      const char* missing = nullptr;
+                      WENDALORE_LIBICAL_CALLS(WENDALORE_BIND)
+                      return missing;
+                    });
     static constexpr const char* kIcu = WENDALORE_ICUI18N_SONAME;
     if (result.status.ok()) {
       result.status = BindLibrary(SharedLibrary::Open(kIcu), kIcu, result.icu,

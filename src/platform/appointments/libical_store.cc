@@ -280,8 +280,7 @@ std::unique_ptr<AppointmentStore> CreateCalendarFolderStore(FileSystem& files,
 
 std::unique_ptr<AppointmentStore> CreateNamedCalendarStore(FileSystem& files,
                                                            const std::string& pathUtf8,
-                                                           const LocalZone& local,
-                                                           Explain& explain,
+                                                           const LocalZone& local, Explain& explain,
                                                            CalendarRunLimits* limits) {
   switch (files.StatusOf(pathUtf8).kind) {
     case FileKind::kRegular:

@@ -118,9 +118,8 @@ icaltimezone* WindowsZone(std::string_view name) {
   constexpr int32_t kCapacity = 128;
   UChar id[kCapacity];
   UErrorCode status = U_ZERO_ERROR;
-  const int32_t length =
-      ucal_getTimeZoneIDForWindowsID(windows.data(), static_cast<int32_t>(windows.size()),
-                                     nullptr, id, kCapacity, &status);
+  const int32_t length = ucal_getTimeZoneIDForWindowsID(
+      windows.data(), static_cast<int32_t>(windows.size()), nullptr, id, kCapacity, &status);
   if (U_FAILURE(status) || length <= 0 || length >= kCapacity) return nullptr;
   const std::string iana = FromZoneChars(id, length);
   if (iana.empty()) return nullptr;
@@ -400,7 +399,6 @@ bool WallToKey(WallSeconds wall, const Zone& zone, const LocalZone& local, Local
   return TimeToKey(t, zone, local, key);
 }
 
-
 namespace {
 
 // libical expands a zone's changes up to this year and no further.
@@ -521,13 +519,14 @@ std::unique_ptr<ZoneRules> ZoneRules::Read(std::string_view vetted) {
     // A rule of another shape, or one that counts, is left to libical for the years it can
     // reach; one without an end must be plain.
     const bool ends = rule.hasUntil || rule.count > 0;
-    const std::int64_t lastYear =
-        rule.hasUntil ? rule.until.year : rule.count > 0 ? begins.year + rule.count : kWallMax;
+    const std::int64_t lastYear = rule.hasUntil    ? rule.until.year
+                                  : rule.count > 0 ? begins.year + rule.count
+                                                   : kWallMax;
     if (rule.freq != Frequency::kYearly || rule.interval != 1 || rule.count > 0 ||
-        rule.scale == RuleScale::kOther || rule.skip != RuleSkip::kOmit ||
-        !rule.bySecond.empty() || !rule.byMinute.empty() || !rule.byHour.empty() ||
-        !rule.byYearDay.empty() || !rule.byWeekNo.empty() || !rule.bySetPos.empty() ||
-        rule.byMonth.size() != 1 || rule.byMonth[0] < 1 || rule.byMonth[0] > 12) {
+        rule.scale == RuleScale::kOther || rule.skip != RuleSkip::kOmit || !rule.bySecond.empty() ||
+        !rule.byMinute.empty() || !rule.byHour.empty() || !rule.byYearDay.empty() ||
+        !rule.byWeekNo.empty() || !rule.bySetPos.empty() || rule.byMonth.size() != 1 ||
+        rule.byMonth[0] < 1 || rule.byMonth[0] > 12) {
       if (!ends) return nullptr;
       zone->leftToLibical_.push_back({begins.year, lastYear});
       continue;
@@ -599,7 +598,8 @@ bool ZoneRules::ChangesOf(std::int64_t year, Change* out, std::size_t* count) co
     // A rule that begins or ends among the years is left to libical.
     if (rule.firstYear > low || rule.lastYear < high || n + 4 > kMaxChanges) return false;
     for (std::int64_t y = low; y <= high; ++y) {
-      const WallSeconds wall = MakeLocalKey(y, rule.month, RuleDay(rule, y), 0, 0, 0) + rule.seconds;
+      const WallSeconds wall =
+          MakeLocalKey(y, rule.month, RuleDay(rule, y), 0, 0, 0) + rule.seconds;
       out[n++] = Change{wall - rule.from, &rule};
     }
   }
@@ -608,9 +608,7 @@ bool ZoneRules::ChangesOf(std::int64_t year, Change* out, std::size_t* count) co
   // Changes at one instant, or whose local onsets do not follow their order, are left to
   // libical's walk.
   for (std::size_t i = 1; i < n; ++i) {
-    auto onset = [](const Change& c) {
-      return c.utc + std::min(c.rule->from, c.rule->to);
-    };
+    auto onset = [](const Change& c) { return c.utc + std::min(c.rule->from, c.rule->to); };
     if (out[i].utc == out[i - 1].utc || onset(out[i]) <= onset(out[i - 1])) return false;
   }
   *count = n;
@@ -650,7 +648,8 @@ bool ZoneRules::OffsetOfUtc(const icaltimetype& utc, int* offset) const {
   Change changes[16];
   std::size_t n = 0;
   if (!ChangesAround(utc.year, changes, &n)) return false;
-  const WallSeconds at = MakeLocalKey(utc.year, utc.month, utc.day, utc.hour, utc.minute, utc.second);
+  const WallSeconds at =
+      MakeLocalKey(utc.year, utc.month, utc.day, utc.hour, utc.minute, utc.second);
   std::size_t use = n;
   for (std::size_t i = 0; i < n; ++i) {
     if (at >= changes[i].utc) use = i;

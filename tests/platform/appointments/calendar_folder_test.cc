@@ -5,7 +5,8 @@
 
 #include <algorithm>
 #include <filesystem>
-
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -104,6 +105,41 @@ TEST(CalendarFolderTest, StopsAfterAMillionNames) {
   }
   EXPECT_EQ(CalendarFolder(files, "/cal").ListFiles(),
             (Paths{"/cal/a.ics", "/cal/huge/n0.ics", "/cal/huge/n999996.ics"}));
+}
+
+// Counts the looks at each path: a status, and the opening of a whole-file read.
+class CountingFileSystem final : public ForwardingFileSystem {
+ public:
+  using ForwardingFileSystem::ForwardingFileSystem;
+  FileStatus StatusOf(const std::string& path) override {
+    ++looks[path];
+    return ForwardingFileSystem::StatusOf(path);
+  }
+  Status ReadWhole(const std::string& path, std::size_t maxBytes, FileBytes* bytes) override {
+    ++looks[path];
+    return ForwardingFileSystem::ReadWhole(path, maxBytes, bytes);
+  }
+  std::map<std::string, int> looks;
+};
+
+// On the machine's file system a regular file the folder lists is looked at once, when it is
+// read; links are looked at where they are listed, and one file under two names is read once.
+TEST(CalendarFolderTest, LooksAtEachListedFileOnce) {
+  testing::ScratchFolder folder;
+  folder.Write("a.ics", "BEGIN:VCALENDAR\r\nEND:VCALENDAR\r\n");
+  folder.Write("sub/b.ics", "BEGIN:VCALENDAR\r\nEND:VCALENDAR\r\n");
+  std::filesystem::create_hard_link(folder / "a.ics", folder / "twin.ics");
+  std::filesystem::create_symlink(folder / "sub/b.ics", folder / "link.ics");
+  const std::unique_ptr<FileSystem> posix = CreatePosixFileSystem();
+  CountingFileSystem files(*posix);
+  const CalendarFolder calendars(files, folder.str());
+  const Paths listed = calendars.ListFiles();
+  EXPECT_EQ(listed, (Paths{folder / "a.ics", folder / "link.ics"}));
+  for (const std::string& path : listed) EXPECT_TRUE(calendars.Open(path).ok()) << path;
+  EXPECT_EQ(files.looks[folder / "a.ics"], 1);
+  EXPECT_EQ(files.looks[folder / "twin.ics"], 0);
+  EXPECT_EQ(files.looks[folder / "sub/b.ics"], 0);
+  EXPECT_EQ(files.looks[folder / "link.ics"], 2) << "the link's target is looked at when listed";
 }
 
 TEST(CalendarFolderTest, ReadsWholeFilesThroughItsFileSystem) {

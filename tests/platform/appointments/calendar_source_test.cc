@@ -223,5 +223,31 @@ TEST(CalendarSourceTest, SmallFilesAreHeldAndOthersAreNot) {
                   .tooLarge());
 }
 
+// A file its folder's listing named as regular comes with no size: it is held when it fits, read
+// in chunks when it does not, and refused past the largest size, as a file looked at first is.
+TEST(CalendarSourceTest, AListedFileOfUnknownSizeIsHeldOrChunkedByWhatItHolds) {
+  const std::unique_ptr<FileSystem> files = CreatePosixFileSystem();
+  ScratchFolder folder;
+  const std::string text = "BEGIN:VCALENDAR\r\nEND:VCALENDAR\r\n";
+  folder.Write("listed.ics", text);
+  const std::string path = (folder.path() / "listed.ics").string();
+  const FileStatus listed{FileKind::kRegular, {}, FileStatus::kSizeUnknown};
+  auto held = Opened(CalendarSource::Open(*files, path, listed, kMax, text.size()));
+  ASSERT_TRUE(held);
+  EXPECT_TRUE(held->held());
+  EXPECT_EQ(held->text(), text);
+  auto chunked = Opened(CalendarSource::Open(*files, path, listed, kMax, text.size() - 1, 4));
+  ASSERT_TRUE(chunked);
+  EXPECT_FALSE(chunked->held());
+  std::string scratch;
+  EXPECT_EQ(chunked->Part(0, 15, &scratch), "BEGIN:VCALENDAR");
+  const Status refused =
+      CalendarSource::Open(*files, path, listed, text.size() - 1, text.size() - 1).status();
+  EXPECT_TRUE(refused.tooLarge()) << refused.reason();
+  EXPECT_EQ(CalendarSource::Open(*files, (folder.path() / "gone.ics").string(), listed, kMax)
+                .reason(),
+            "No such file or directory");
+}
+
 }  // namespace
 }  // namespace wendalore
