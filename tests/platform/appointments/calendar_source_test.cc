@@ -244,9 +244,9 @@ TEST(CalendarSourceTest, AListedFileOfUnknownSizeIsHeldOrChunkedByWhatItHolds) {
   const Status refused =
       CalendarSource::Open(*files, path, listed, text.size() - 1, text.size() - 1).status();
   EXPECT_TRUE(refused.tooLarge()) << refused.reason();
-  EXPECT_EQ(CalendarSource::Open(*files, (folder.path() / "gone.ics").string(), listed, kMax)
-                .reason(),
-            "No such file or directory");
+  EXPECT_EQ(
+      CalendarSource::Open(*files, (folder.path() / "gone.ics").string(), listed, kMax).reason(),
+      "No such file or directory");
 }
 
 }  // namespace
