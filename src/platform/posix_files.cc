@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include "platform/files.h"
@@ -184,15 +185,9 @@ class PosixFileSystem final : public FileSystem {
   bool ListFolder(const std::string& path, std::size_t maxNames,
                   std::vector<std::string>* names) override {
     names->clear();
-    if (path.empty()) return false;
-    std::unique_ptr<DIR, DirCloser> dir(::opendir(path.c_str()));
-    if (!dir) return false;
-    while (names->size() < maxNames) {
-      const dirent* entry = ::readdir(dir.get());
-      if (!entry) break;
-      const std::string_view name(entry->d_name);
-      if (name != "." && name != "..") names->emplace_back(name);
-    }
+    std::vector<FolderEntry> entries;
+    if (!ListFolderEntries(path, maxNames, &entries)) return false;
+    for (FolderEntry& entry : entries) names->push_back(std::move(entry.name));
     return true;
   }
 
