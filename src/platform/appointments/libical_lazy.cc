@@ -7,14 +7,8 @@
 #include <unicode/uenum.h>
 #include <unicode/uversion.h>
 
-#include <optional>
-
 #include "platform/appointments/libical_library.h"
 #include "platform/shared_library.h"
-
-// ICU's names carry its version (ucal_openTimeZones_72): the symbol is the name as expanded.
-#define WENDALORE_SYMBOL_TEXT(name) #name
-#define WENDALORE_SYMBOL(name) WENDALORE_SYMBOL_TEXT(name)
 
 #define WENDALORE_LIBICAL_CALLS(X)                                                                 \
   X(char*, icalcomponent_as_ical_string, (icalcomponent * component), (component))                 \
@@ -86,72 +80,49 @@
 namespace wendalore {
 namespace {
 
-#define WENDALORE_FIELD(result, name, parameters, arguments) result(*name) parameters = nullptr;
-
 struct LibicalCalls {
-  WENDALORE_LIBICAL_CALLS(WENDALORE_FIELD)
-  WENDALORE_ICU_ZONE_CALLS(WENDALORE_FIELD)
+  WENDALORE_LIBICAL_CALLS(WENDALORE_CALL_FIELD)
+};
+struct IcuZoneCalls {
+  WENDALORE_ICU_ZONE_CALLS(WENDALORE_CALL_FIELD)
 };
 
-#define WENDALORE_BIND(result, name, parameters, arguments) \
-  if (!library.Bind(calls.name, WENDALORE_SYMBOL(name))) missing = WENDALORE_SYMBOL(name);
-
-struct LoadedLibical {
-  std::optional<SharedLibrary> libical;
-  std::optional<SharedLibrary> icu;
-  LibicalCalls calls;
-  Status status;
-};
-
-// Binds one library's calls, or says which it lacks.
-template <typename BindAll>
-Status BindLibrary(ErrorOr<SharedLibrary> opened, const char* soname,
-                   std::optional<SharedLibrary>& kept, BindAll bindAll) {
-  if (!opened.ok()) return opened.status();
-  kept.emplace(opened.release_value());
-  const char* missing = bindAll(*kept);
-  if (missing != nullptr) {
-    return Status::Error(LibraryLoadFailure(soname, std::string("it has no ") + missing));
-  }
-  return Status::Ok();
+const LoadedLibrary<LibicalCalls>& Libical() {
+  static const LoadedLibrary<LibicalCalls> loaded = LoadLibrary<LibicalCalls>(
+      WENDALORE_LIBICAL_SONAME,
+      [](const SharedLibrary& library, LibicalCalls& calls) -> const char* {
+        WENDALORE_LIBICAL_CALLS(WENDALORE_BIND_CALL)
+        return nullptr;
+      });
+  return loaded;
 }
 
-const LoadedLibical& Loaded() {
-  static const LoadedLibical loaded = [] {
-    LoadedLibical result;
-    LibicalCalls& calls = result.calls;
-    result.status =
-        BindLibrary(SharedLibrary::Open(WENDALORE_LIBICAL_SONAME), WENDALORE_LIBICAL_SONAME,
-                    result.libical, [&calls](const SharedLibrary& library) {
-                      const char* missing = nullptr;
-                      WENDALORE_LIBICAL_CALLS(WENDALORE_BIND)
-                      return missing;
-                    });
-    static constexpr const char* kIcu = WENDALORE_ICUI18N_SONAME;
-    if (result.status.ok()) {
-      result.status = BindLibrary(SharedLibrary::Open(kIcu), kIcu, result.icu,
-                                  [&calls](const SharedLibrary& library) {
-                                    const char* missing = nullptr;
-                                    WENDALORE_ICU_ZONE_CALLS(WENDALORE_BIND)
-                                    return missing;
-                                  });
-    }
-    return result;
-  }();
+const LoadedLibrary<IcuZoneCalls>& IcuZones() {
+  static const LoadedLibrary<IcuZoneCalls> loaded = LoadLibrary<IcuZoneCalls>(
+      WENDALORE_ICUI18N_SONAME,
+      [](const SharedLibrary& library, IcuZoneCalls& calls) -> const char* {
+        WENDALORE_ICU_ZONE_CALLS(WENDALORE_BIND_CALL)
+        return nullptr;
+      });
   return loaded;
 }
 
 }  // namespace
 
-Status LoadLibical() { return Loaded().status; }
+Status LoadLibical() {
+  if (const Status& libical = Libical().status; !libical.ok()) return libical;
+  return IcuZones().status;
+}
 
 }  // namespace wendalore
 
 // Called only after LoadLibical succeeded.
-#define WENDALORE_FORWARD(result, name, parameters, arguments) \
-  result name parameters { return wendalore::Loaded().calls.name arguments; }
+#define WENDALORE_FORWARD_LIBICAL(result, name, parameters, arguments) \
+  result name parameters { return wendalore::Libical().calls.name arguments; }
+#define WENDALORE_FORWARD_ICU(result, name, parameters, arguments) \
+  result name parameters { return wendalore::IcuZones().calls.name arguments; }
 
 extern "C" {
-WENDALORE_LIBICAL_CALLS(WENDALORE_FORWARD)
-WENDALORE_ICU_ZONE_CALLS(WENDALORE_FORWARD)
+WENDALORE_LIBICAL_CALLS(WENDALORE_FORWARD_LIBICAL)
+WENDALORE_ICU_ZONE_CALLS(WENDALORE_FORWARD_ICU)
 }

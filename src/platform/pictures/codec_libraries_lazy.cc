@@ -7,8 +7,6 @@
 // clang-format on
 #include <gif_lib.h>
 
-#include <optional>
-
 #include "platform/pictures/codec_libraries.h"
 #include "platform/shared_library.h"
 
@@ -46,56 +44,28 @@
 namespace wendalore {
 namespace {
 
-#define WENDALORE_FIELD(result, name, parameters, arguments) result(*name) parameters = nullptr;
-#define WENDALORE_BIND(result, name, parameters, arguments) \
-  if (!library.Bind(calls.name, #name)) missing = #name;
-
-// One library's calls once it is loaded, or why it is not.
-template <typename Calls>
-struct Loaded {
-  std::optional<SharedLibrary> library;
-  Calls calls;
-  Status status;
-};
-
-template <typename Calls, typename BindAll>
-Loaded<Calls> Load(const char* soname, BindAll bindAll) {
-  Loaded<Calls> loaded;
-  ErrorOr<SharedLibrary> opened = SharedLibrary::Open(soname);
-  if (!opened.ok()) {
-    loaded.status = opened.status();
-    return loaded;
-  }
-  loaded.library.emplace(opened.release_value());
-  if (const char* missing = bindAll(*loaded.library, loaded.calls)) {
-    loaded.status = Status::Error(LibraryLoadFailure(soname, std::string("it has no ") + missing));
-  }
-  return loaded;
-}
-
 struct LibjpegCalls {
-  WENDALORE_LIBJPEG_CALLS(WENDALORE_FIELD)
+  WENDALORE_LIBJPEG_CALLS(WENDALORE_CALL_FIELD)
 };
 struct GiflibCalls {
-  WENDALORE_GIFLIB_CALLS(WENDALORE_FIELD)
+  WENDALORE_GIFLIB_CALLS(WENDALORE_CALL_FIELD)
 };
 
-const Loaded<LibjpegCalls>& Libjpeg() {
-  static const Loaded<LibjpegCalls> loaded = Load<LibjpegCalls>(
-      WENDALORE_LIBJPEG_SONAME, [](const SharedLibrary& library, LibjpegCalls& calls) {
-        const char* missing = nullptr;
-        WENDALORE_LIBJPEG_CALLS(WENDALORE_BIND)
-        return missing;
+const LoadedLibrary<LibjpegCalls>& Libjpeg() {
+  static const LoadedLibrary<LibjpegCalls> loaded = LoadLibrary<LibjpegCalls>(
+      WENDALORE_LIBJPEG_SONAME,
+      [](const SharedLibrary& library, LibjpegCalls& calls) -> const char* {
+        WENDALORE_LIBJPEG_CALLS(WENDALORE_BIND_CALL)
+        return nullptr;
       });
   return loaded;
 }
 
-const Loaded<GiflibCalls>& Giflib() {
-  static const Loaded<GiflibCalls> loaded = Load<GiflibCalls>(
-      WENDALORE_GIFLIB_SONAME, [](const SharedLibrary& library, GiflibCalls& calls) {
-        const char* missing = nullptr;
-        WENDALORE_GIFLIB_CALLS(WENDALORE_BIND)
-        return missing;
+const LoadedLibrary<GiflibCalls>& Giflib() {
+  static const LoadedLibrary<GiflibCalls> loaded = LoadLibrary<GiflibCalls>(
+      WENDALORE_GIFLIB_SONAME, [](const SharedLibrary& library, GiflibCalls& calls) -> const char* {
+        WENDALORE_GIFLIB_CALLS(WENDALORE_BIND_CALL)
+        return nullptr;
       });
   return loaded;
 }
