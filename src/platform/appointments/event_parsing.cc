@@ -29,25 +29,16 @@ void AddCategories(std::string_view value, std::vector<std::u16string>* out) {
   out->push_back(Utf8ToUtf16(current));
 }
 
-// Names of the properties given to libical; the rest of an event never is.
-bool IsLibicalProperty(std::string_view name) {
-  static constexpr std::string_view kNames[] = {"DTSTART", "DTEND",         "DURATION", "RDATE",
-                                                "EXDATE",  "RECURRENCE-ID", "LOCATION"};
-  for (const std::string_view n : kNames) {
-    if (EqualsIgnoreCase(name, n)) return true;
-  }
-  return false;
-}
-
 // How the first of a property's lines is read: by this code when it is written plainly,
 // else by libical, which then gets all of them.
 enum class Reading { kNone, kPlain, kLibical };
 
-// The values of a date or time list property written plainly, read here rather than by
-// libical: an optional TZID and VALUE, and values of the one type VALUE says.
+// The values of a date or time property written plainly, read here rather than by libical: an
+// optional TZID, VALUE and (for RECURRENCE-ID) RANGE, and values of the one type VALUE says.
 struct PlainTimes {
   bool hasTzid = false;
   std::string tzid;
+  bool thisAndFuture = false;
   std::vector<icaltimetype> times;
 };
 
@@ -91,10 +82,13 @@ bool ReadPlainTimes(std::string_view value, bool isDate, bool utcAllowed,
   return true;
 }
 
-// An EXDATE line whose parameters are at most one TZID and one VALUE and whose values are all
-// of that type, each written in full; false when libical is to read it.
-bool ReadPlainExdate(std::string_view params, std::string_view value, PlainTimes* out) {
+// A date or time line whose parameters are at most one TZID, one VALUE and (`rangeAllowed`)
+// one RANGE, and whose values are all of that type, each written in full; false when libical
+// is to read it.
+bool ReadPlainTimeLine(std::string_view params, std::string_view value, bool rangeAllowed,
+                       PlainTimes* out) {
   bool haveValue = false;
+  bool haveRange = false;
   bool isDate = false;
   std::size_t i = 0;
   while (i < params.size()) {
@@ -127,6 +121,10 @@ bool ReadPlainExdate(std::string_view params, std::string_view value, PlainTimes
       } else if (!EqualsIgnoreCase(v, "DATE-TIME")) {
         return false;
       }
+    } else if (rangeAllowed && EqualsIgnoreCase(key, "RANGE") && !haveRange &&
+               v == "THISANDFUTURE") {
+      haveRange = true;
+      out->thisAndFuture = true;
     } else {
       return false;
     }
@@ -136,18 +134,43 @@ bool ReadPlainExdate(std::string_view params, std::string_view value, PlainTimes
   return ReadPlainTimes(value, isDate, !out->hasTzid, &out->times);
 }
 
-// The event's own properties, without its alarms and long texts: the text libical parses,
-// the categories, the RRULE values, and the status and subject when written plainly.
-struct EventProperties {
-  std::string text;
-  std::vector<std::u16string> categories;
-  std::vector<std::string> rules;
-  Reading status = Reading::kNone;
-  bool cancelled = false;  // for a plain status
-  Reading summary = Reading::kNone;
-  std::string subject;  // a plain summary
-  std::vector<PlainTimes> exdates;  // the EXDATE lines written plainly
-};
+// The same for a property of one value (DTSTART, DTEND, RECURRENCE-ID), which must also be a
+// calendar date or time.
+bool ReadPlainTime(std::string_view params, std::string_view value, bool rangeAllowed,
+                   PlainTimes* out) {
+  return ReadPlainTimeLine(params, value, rangeAllowed, out) && out->times.size() == 1 &&
+         IsCalendarTime(out->times[0]);
+}
+
+// A DURATION of whole units in the grammar's order, without sign, parameters or lower case
+// ("P1W", "P2D", "PT1H30M", "P1DT12H"); false when libical is to read it.
+bool ReadPlainDuration(std::string_view params, std::string_view value, std::int64_t* seconds) {
+  if (!params.empty() || value.size() < 3 || value[0] != 'P') return false;
+  static constexpr std::string_view kUnits = "WDTHMS";
+  constexpr std::size_t kTime = 2;  // where 'T' stands among them
+  std::size_t next = 0;             // the first unit still allowed
+  bool inTime = false;
+  char last = 'P';
+  for (std::size_t i = 1; i < value.size();) {
+    if (value[i] == 'T') {
+      if (inTime || next == kUnits.size()) return false;
+      inTime = true;
+      next = kTime + 1;
+      last = value[i++];
+      continue;
+    }
+    const std::size_t digits = i;
+    while (i < value.size() && value[i] >= '0' && value[i] <= '9') ++i;
+    if (i == digits || i - digits > 6 || i == value.size()) return false;
+    const std::size_t unit = kUnits.find(value[i], next);
+    if (unit == std::string_view::npos || unit == kTime || (unit > kTime) != inTime) return false;
+    // Weeks stand alone.
+    next = unit == 0 ? kUnits.size() : unit + 1;
+    last = value[i++];
+  }
+  if (last == 'P' || last == 'T') return false;
+  return ParseDurationSeconds(value, seconds);
+}
 
 // A STATUS of a bare word, which libical always reads as a status of its own.
 bool IsPlainStatus(std::string_view params, std::string_view value) {
@@ -158,9 +181,9 @@ bool IsPlainStatus(std::string_view params, std::string_view value) {
   return true;
 }
 
-// A SUMMARY of printable ASCII without escapes, separators or blanks at its ends, which
-// libical reads as it stands.
-bool IsPlainSummary(std::string_view params, std::string_view value) {
+// A SUMMARY or LOCATION of printable ASCII without escapes, separators or blanks at its ends,
+// which libical reads as it stands.
+bool IsPlainText(std::string_view params, std::string_view value) {
   if (!params.empty() || value.empty() || value.front() == ' ' || value.back() == ' ') {
     return false;
   }
@@ -170,16 +193,35 @@ bool IsPlainSummary(std::string_view params, std::string_view value) {
   return true;
 }
 
-// Reads the first line of a property here when `plain`; once one is not, libical gets it and
-// all later ones.
-bool ReadHere(Reading* reading, bool plain) {
-  if (*reading == Reading::kNone) *reading = plain ? Reading::kPlain : Reading::kLibical;
-  return *reading == Reading::kPlain;
-}
+// The event's own properties, without its alarms and long texts: what is read here when
+// written plainly, the text libical parses for the rest, the categories and the RRULE values.
+struct EventProperties {
+  std::string text;
+  bool forLibical = false;  // whether `text` holds any line
+  std::vector<std::u16string> categories;
+  std::vector<std::string> rules;
+  Reading status = Reading::kNone;
+  bool cancelled = false;
+  Reading summary = Reading::kNone;
+  std::string subject;
+  Reading location = Reading::kNone;
+  std::string place;
+  Reading start = Reading::kNone;
+  PlainTimes startTime;
+  Reading end = Reading::kNone;
+  PlainTimes endTime;
+  Reading duration = Reading::kNone;
+  std::int64_t durationSeconds = 0;
+  Reading recurrenceId = Reading::kNone;
+  PlainTimes recurrenceIdTime;
+  std::vector<PlainTimes> rdates;   // the RDATE lines written plainly
+  std::vector<PlainTimes> exdates;  // the EXDATE lines written plainly
+};
 
 EventProperties SelectProperties(std::string_view block) {
+  static constexpr std::string_view kBegin = "BEGIN:VEVENT\r\n";
   EventProperties selected;
-  selected.text = "BEGIN:VEVENT\r\n";
+  selected.text = kBegin;
   ContentLineReader reader(block);
   std::string_view line;
   std::size_t start = 0;
@@ -187,109 +229,147 @@ EventProperties SelectProperties(std::string_view block) {
   int depth = 0;
   // libical reads its text up to the first NUL: no property after one counts.
   bool cut = false;
+  std::string_view params;
+  std::string_view value;
+  auto toLibical = [&] {
+    selected.text.append(line);
+    selected.text.append("\r\n");
+    cut = line.find('\0') != std::string_view::npos;
+  };
+  // The first line of a property is read here when `readPlainly` can; once one is not,
+  // libical gets it and all later ones.
+  auto firstLine = [&](Reading* reading, auto readPlainly) {
+    if (*reading == Reading::kNone) *reading = readPlainly() ? Reading::kPlain : Reading::kLibical;
+    if (*reading == Reading::kLibical) toLibical();
+  };
+  auto plainTime = [&](PlainTimes* out, bool rangeAllowed) {
+    return [&params, &value, out, rangeAllowed] {
+      PlainTimes read;
+      if (!ReadPlainTime(params, value, rangeAllowed, &read)) return false;
+      *out = std::move(read);
+      return true;
+    };
+  };
+  // A date list line (RDATE, EXDATE) is read here whenever it is written plainly.
+  auto timeList = [&](std::vector<PlainTimes>* out) {
+    PlainTimes read;
+    if (line.find('\0') == std::string_view::npos &&
+        ReadPlainTimeLine(params, value, false, &read)) {
+      out->push_back(std::move(read));
+    } else {
+      toLibical();
+    }
+  };
   while (reader.Next(&line, &start)) {
     std::string_view name;
-    std::string_view params;
-    std::string_view value;
     if (!SplitContentLine(line, &name, &params, &value)) continue;
     if (EqualsIgnoreCase(name, "BEGIN")) {
       ++depth;
     } else if (EqualsIgnoreCase(name, "END")) {
       if (depth == 0) break;
       --depth;
-    } else if (depth == 0) {
-      if (EqualsIgnoreCase(name, "CATEGORIES")) {
-        AddCategories(value, &selected.categories);
-      } else if (cut) {
-        continue;
-      } else if (EqualsIgnoreCase(name, "RRULE")) {
-        const std::size_t nul = line.find('\0');
-        if (nul == std::string_view::npos || line.substr(nul).size() <= value.size()) {
-          selected.rules.emplace_back(value);  // read up to the NUL
-        }
-        if (nul != std::string_view::npos) {
-          selected.text.push_back('\0');
-          cut = true;
-        }
-      } else if (EqualsIgnoreCase(name, "EXDATE") && line.find('\0') == std::string_view::npos) {
-        PlainTimes plain;
-        if (ReadPlainExdate(params, value, &plain)) {
-          selected.exdates.push_back(std::move(plain));
-        } else {
-          selected.text.append(line);
-          selected.text.append("\r\n");
-        }
-      } else if (EqualsIgnoreCase(name, "STATUS")) {
-        // libical would look the word up among all its enumerations.
-        const bool first = selected.status == Reading::kNone;
-        if (ReadHere(&selected.status, IsPlainStatus(params, value))) {
-          if (first) selected.cancelled = EqualsIgnoreCase(value, "CANCELLED");
-        } else {
-          selected.text.append(line);
-          selected.text.append("\r\n");
-          cut = line.find('\0') != std::string_view::npos;
-        }
-      } else if (EqualsIgnoreCase(name, "SUMMARY")) {
-        const bool first = selected.summary == Reading::kNone;
-        if (ReadHere(&selected.summary, IsPlainSummary(params, value))) {
-          if (first) selected.subject.assign(value);
-        } else {
-          selected.text.append(line);
-          selected.text.append("\r\n");
-          cut = line.find('\0') != std::string_view::npos;
-        }
-      } else if (IsLibicalProperty(name)) {
-        selected.text.append(line);
-        selected.text.append("\r\n");
-        cut = line.find('\0') != std::string_view::npos;
+    } else if (depth != 0) {
+      continue;
+    } else if (EqualsIgnoreCase(name, "CATEGORIES")) {
+      AddCategories(value, &selected.categories);
+    } else if (cut) {
+      continue;
+    } else if (EqualsIgnoreCase(name, "RRULE")) {
+      const std::size_t nul = line.find('\0');
+      if (nul == std::string_view::npos || line.substr(nul).size() <= value.size()) {
+        selected.rules.emplace_back(value);  // read up to the NUL
       }
+      if (nul != std::string_view::npos) {
+        selected.text.push_back('\0');
+        cut = true;
+      }
+    } else if (EqualsIgnoreCase(name, "DTSTART")) {
+      firstLine(&selected.start, plainTime(&selected.startTime, false));
+    } else if (EqualsIgnoreCase(name, "DTEND")) {
+      firstLine(&selected.end, plainTime(&selected.endTime, false));
+    } else if (EqualsIgnoreCase(name, "RECURRENCE-ID")) {
+      firstLine(&selected.recurrenceId, plainTime(&selected.recurrenceIdTime, true));
+    } else if (EqualsIgnoreCase(name, "DURATION")) {
+      firstLine(&selected.duration,
+                [&] { return ReadPlainDuration(params, value, &selected.durationSeconds); });
+    } else if (EqualsIgnoreCase(name, "EXDATE")) {
+      timeList(&selected.exdates);
+    } else if (EqualsIgnoreCase(name, "RDATE")) {
+      timeList(&selected.rdates);
+    } else if (EqualsIgnoreCase(name, "STATUS")) {
+      // libical would look the word up among all its enumerations.
+      firstLine(&selected.status, [&] {
+        if (!IsPlainStatus(params, value)) return false;
+        selected.cancelled = EqualsIgnoreCase(value, "CANCELLED");
+        return true;
+      });
+    } else if (EqualsIgnoreCase(name, "SUMMARY")) {
+      firstLine(&selected.summary, [&] {
+        if (!IsPlainText(params, value)) return false;
+        selected.subject.assign(value);
+        return true;
+      });
+    } else if (EqualsIgnoreCase(name, "LOCATION")) {
+      firstLine(&selected.location, [&] {
+        if (!IsPlainText(params, value)) return false;
+        selected.place.assign(value);
+        return true;
+      });
     }
   }
+  selected.forLibical = selected.text.size() > kBegin.size();
   selected.text.append("END:VEVENT\r\n");
   return selected;
 }
 
-// A time of an event's property with its TZID parameter, if it has one (`tzid` null when that
-// has no value); one without zone or "Z" is read in the event's own zone, as exports write
-// EXDATE and RECURRENCE-ID of zoned series.
-bool ValueTime(CalendarZones& zones, bool hasTzid, const char* tzid, const icaltimetype& t,
-               const Zone& fallback, LocalKey* key) {
-  if (icaltime_is_null_time(t)) return false;
+// A date or time as written with its TZID (`tzid` null when that has no value), read here or
+// by libical.
+struct TimeValue {
+  icaltimetype time = icaltime_null_time();
+  bool hasTzid = false;
+  const char* tzid = nullptr;
+};
+
+TimeValue PlainValue(const PlainTimes& line, std::size_t i) {
+  return {line.times[i], line.hasTzid, line.hasTzid ? line.tzid.c_str() : nullptr};
+}
+
+TimeValue PropertyValue(icalproperty* property, const icaltimetype& t) {
+  icalparameter* param = icalproperty_get_first_parameter(property, ICAL_TZID_PARAMETER);
+  return {t, param != nullptr, param ? icalparameter_get_tzid(param) : nullptr};
+}
+
+// The first property of a kind among those libical read, if it read any.
+icalproperty* First(icalcomponent* c, icalproperty_kind kind) {
+  return c != nullptr ? icalcomponent_get_first_property(c, kind) : nullptr;
+}
+
+// A time of an event's property; one without zone or "Z" is read in the event's own zone, as
+// exports write EXDATE and RECURRENCE-ID of zoned series.
+bool ValueTime(CalendarZones& zones, const TimeValue& value, const Zone& fallback, LocalKey* key) {
+  if (icaltime_is_null_time(value.time)) return false;
   Zone zone = fallback;
-  if (hasTzid) {
-    zone = zones.Find(tzid);
+  if (value.hasTzid) {
+    zone = zones.Find(value.tzid);
   } else if (zone.kind == TimeKind::kDate) {
     zone = Zone{};
   }
-  return TimeToKey(t, zone, zones.Local(), key);
-}
-
-bool PropertyTime(CalendarZones& zones, icalproperty* property, const icaltimetype& t,
-                  const Zone& fallback, LocalKey* key) {
-  icalparameter* param = icalproperty_get_first_parameter(property, ICAL_TZID_PARAMETER);
-  return ValueTime(zones, param != nullptr, param ? icalparameter_get_tzid(param) : nullptr, t,
-                   fallback, key);
+  return TimeToKey(value.time, zone, zones.Local(), key);
 }
 
 // A time that names an occurrence of a series (EXDATE, RECURRENCE-ID): a UTC time names an
 // occurrence of a floating series by its wall-clock value, as written, whatever the program's
 // zone.
-bool OccurrenceTime(CalendarZones& zones, bool hasTzid, const char* tzid, const icaltimetype& t,
-                    const Zone* seriesZone, const Zone& fallback, LocalKey* key) {
+bool OccurrenceTime(CalendarZones& zones, const TimeValue& value, const Zone* seriesZone,
+                    const Zone& fallback, LocalKey* key) {
+  const icaltimetype& t = value.time;
   if (seriesZone != nullptr && seriesZone->kind == TimeKind::kFloating && !t.is_date &&
-      icaltime_is_utc(t) && !hasTzid) {
+      icaltime_is_utc(t) && !value.hasTzid) {
     if (!IsCalendarTime(t)) return false;
     *key = MakeLocalKey(t.year, t.month, t.day, t.hour, t.minute, t.second);
     return true;
   }
-  return ValueTime(zones, hasTzid, tzid, t, fallback, key);
-}
-
-bool OccurrenceTime(CalendarZones& zones, icalproperty* property, const icaltimetype& t,
-                    const Zone* seriesZone, const Zone& fallback, LocalKey* key) {
-  icalparameter* param = icalproperty_get_first_parameter(property, ICAL_TZID_PARAMETER);
-  return OccurrenceTime(zones, param != nullptr, param ? icalparameter_get_tzid(param) : nullptr,
-                        t, seriesZone, fallback, key);
+  return ValueTime(zones, value, fallback, key);
 }
 
 // The date a value names as a date of an all-day series: a DATE itself, a time with a TZID or
@@ -302,23 +382,38 @@ bool DateNamed(const icaltimetype& t, CalendarZones& zones, std::int64_t* day) {
   return true;
 }
 
+// RECURRENCE-ID, as read here or by libical; false when there is none.
+bool RecurrenceIdValue(icalcomponent* c, const EventProperties& selected, TimeValue* value) {
+  if (selected.recurrenceId == Reading::kPlain) {
+    *value = PlainValue(selected.recurrenceIdTime, 0);
+  } else if (icalproperty* p = First(c, ICAL_RECURRENCEID_PROPERTY)) {
+    *value = PropertyValue(p, icalproperty_get_recurrenceid(p));
+  } else {
+    return false;
+  }
+  return true;
+}
+
 // DTSTART, or for a change without one the RECURRENCE-ID it keeps; false when neither is read.
-bool ReadStart(icalcomponent* c, CalendarZones& zones, ParsedEvent* event) {
-  icalproperty* dtstart = icalcomponent_get_first_property(c, ICAL_DTSTART_PROPERTY);
-  icalproperty* recurrenceId = icalcomponent_get_first_property(c, ICAL_RECURRENCEID_PROPERTY);
-  icalproperty* startProperty = dtstart != nullptr ? dtstart : recurrenceId;
-  if (startProperty == nullptr) return false;
-  const icaltimetype start = dtstart != nullptr ? icalproperty_get_dtstart(dtstart)
-                                                : icalproperty_get_recurrenceid(recurrenceId);
+bool ReadStart(icalcomponent* c, const EventProperties& selected, CalendarZones& zones,
+               ParsedEvent* event) {
+  TimeValue value;
+  if (selected.start == Reading::kPlain) {
+    value = PlainValue(selected.startTime, 0);
+  } else if (icalproperty* p = First(c, ICAL_DTSTART_PROPERTY)) {
+    value = PropertyValue(p, icalproperty_get_dtstart(p));
+  } else if (!RecurrenceIdValue(c, selected, &value)) {
+    return false;
+  }
+  const icaltimetype& start = value.time;
   if (icaltime_is_null_time(start)) return false;
   event->isDate = start.is_date != 0;
   if (event->isDate) {
     event->zone.kind = TimeKind::kDate;
   } else if (icaltime_is_utc(start)) {
     event->zone.kind = TimeKind::kUtc;
-  } else if (icalparameter* p =
-                 icalproperty_get_first_parameter(startProperty, ICAL_TZID_PARAMETER)) {
-    event->zone = zones.Find(icalparameter_get_tzid(p));
+  } else if (value.hasTzid) {
+    event->zone = zones.Find(value.tzid);
   }
   event->startWall = event->isDate ? MakeLocalKey(start.year, start.month, start.day, 0, 0, 0)
                                    : MakeLocalKey(start.year, start.month, start.day, start.hour,
@@ -326,13 +421,19 @@ bool ReadStart(icalcomponent* c, CalendarZones& zones, ParsedEvent* event) {
   return TimeToKey(start, event->zone, zones.Local(), &event->startKey);
 }
 
-void ReadLength(icalcomponent* c, CalendarZones& zones, ParsedEvent* event) {
+void ReadLength(icalcomponent* c, const EventProperties& selected, CalendarZones& zones,
+                ParsedEvent* event) {
   event->length = event->isDate ? kSecondsPerDay : 0;
   LocalKey end = 0;
-  if (icalproperty* dtend = icalcomponent_get_first_property(c, ICAL_DTEND_PROPERTY)) {
-    if (!PropertyTime(zones, dtend, icalproperty_get_dtend(dtend), event->zone, &end)) return;
-  } else if (icalproperty* duration = icalcomponent_get_first_property(c, ICAL_DURATION_PROPERTY)) {
-    const icaldurationtype d = icalproperty_get_duration(duration);
+  icalproperty* p = nullptr;
+  if (selected.end == Reading::kPlain) {
+    if (!ValueTime(zones, PlainValue(selected.endTime, 0), event->zone, &end)) return;
+  } else if ((p = First(c, ICAL_DTEND_PROPERTY)) != nullptr) {
+    if (!ValueTime(zones, PropertyValue(p, icalproperty_get_dtend(p)), event->zone, &end)) return;
+  } else if (selected.duration == Reading::kPlain) {
+    end = event->startKey + selected.durationSeconds;
+  } else if ((p = First(c, ICAL_DURATION_PROPERTY)) != nullptr) {
+    const icaldurationtype d = icalproperty_get_duration(p);
     if (icaldurationtype_is_bad_duration(d) || d.is_neg) return;
     // Summed here: libical's own sum is an int and overflows.
     end = event->startKey + std::int64_t{d.weeks} * kSecondsPerWeek +
@@ -344,18 +445,20 @@ void ReadLength(icalcomponent* c, CalendarZones& zones, ParsedEvent* event) {
   if (end > event->startKey) event->length = end - event->startKey;
 }
 
-void ReadRecurrenceId(icalcomponent* c, CalendarZones& zones, const Zone* seriesZone,
-                      ParsedEvent* event) {
-  icalproperty* property = icalcomponent_get_first_property(c, ICAL_RECURRENCEID_PROPERTY);
-  if (property == nullptr) return;
-  const icaltimetype rid = icalproperty_get_recurrenceid(property);
-  if (!OccurrenceTime(zones, property, rid, seriesZone, event->zone, &event->recurrenceIdKey) ||
-      !DateNamed(rid, zones, &event->recurrenceIdDay)) {
+void ReadRecurrenceId(icalcomponent* c, const EventProperties& selected, CalendarZones& zones,
+                      const Zone* seriesZone, ParsedEvent* event) {
+  TimeValue rid;
+  if (!RecurrenceIdValue(c, selected, &rid) ||
+      !OccurrenceTime(zones, rid, seriesZone, event->zone, &event->recurrenceIdKey) ||
+      !DateNamed(rid.time, zones, &event->recurrenceIdDay)) {
     return;
   }
   event->hasRecurrenceId = true;
-  event->recurrenceIdIsDate = rid.is_date != 0;
-  if (icalparameter* range = icalproperty_get_first_parameter(property, ICAL_RANGE_PARAMETER)) {
+  event->recurrenceIdIsDate = rid.time.is_date != 0;
+  if (selected.recurrenceId == Reading::kPlain) {
+    event->thisAndFuture = selected.recurrenceIdTime.thisAndFuture;
+  } else if (icalparameter* range = icalproperty_get_first_parameter(
+                 First(c, ICAL_RECURRENCEID_PROPERTY), ICAL_RANGE_PARAMETER)) {
     event->thisAndFuture = icalparameter_get_range(range) == ICAL_RANGE_THISANDFUTURE;
   }
 }
@@ -401,48 +504,44 @@ void ReadRules(const std::vector<std::string>& texts, CalendarZones& zones, Walk
   }
 }
 
-void AddExdate(const icaltimetype& t, LocalKey key, ParsedEvent* event) {
-  if (t.is_date) {
+// An EXDATE value: a date of an all-day series, else the occurrence it names.
+void AddExdate(CalendarZones& zones, const TimeValue& value, ParsedEvent* event) {
+  if (event->isDate) {
+    std::int64_t day = 0;
+    if (DateNamed(value.time, zones, &day)) event->exdateDays.push_back(day);
+    return;
+  }
+  LocalKey key = 0;
+  if (!OccurrenceTime(zones, value, &event->zone, event->zone, &key)) return;
+  if (value.time.is_date) {
     event->exdateDays.push_back(DayOf(key));
   } else {
     event->exdates.push_back(key);
   }
 }
 
-// RDATE and EXDATE, those read by libical and the EXDATE lines written plainly (`plain`).
-void ReadDates(icalcomponent* c, CalendarZones& zones, const std::vector<PlainTimes>& plain,
+// RDATE and EXDATE, those read by libical and the lines written plainly.
+void ReadDates(icalcomponent* c, const EventProperties& selected, CalendarZones& zones,
                ParsedEvent* event) {
-  for (icalproperty* p = icalcomponent_get_first_property(c, ICAL_RDATE_PROPERTY); p;
+  LocalKey key = 0;
+  for (icalproperty* p = First(c, ICAL_RDATE_PROPERTY); p;
        p = icalcomponent_get_next_property(c, ICAL_RDATE_PROPERTY)) {
     const icaldatetimeperiodtype rdate = icalproperty_get_rdate(p);
     const icaltimetype t = icaltime_is_null_time(rdate.time) ? rdate.period.start : rdate.time;
-    LocalKey key = 0;
-    if (PropertyTime(zones, p, t, event->zone, &key)) event->rdates.push_back(key);
+    if (ValueTime(zones, PropertyValue(p, t), event->zone, &key)) event->rdates.push_back(key);
   }
-  for (icalproperty* p = icalcomponent_get_first_property(c, ICAL_EXDATE_PROPERTY); p;
-       p = icalcomponent_get_next_property(c, ICAL_EXDATE_PROPERTY)) {
-    const icaltimetype t = icalproperty_get_exdate(p);
-    std::int64_t day = 0;
-    if (event->isDate) {
-      if (DateNamed(t, zones, &day)) event->exdateDays.push_back(day);
-      continue;
+  for (const PlainTimes& line : selected.rdates) {
+    for (std::size_t i = 0; i < line.times.size(); ++i) {
+      if (ValueTime(zones, PlainValue(line, i), event->zone, &key)) event->rdates.push_back(key);
     }
-    LocalKey key = 0;
-    if (!OccurrenceTime(zones, p, t, &event->zone, event->zone, &key)) continue;
-    AddExdate(t, key, event);
   }
-  for (const PlainTimes& line : plain) {
-    for (const icaltimetype& t : line.times) {
-      std::int64_t day = 0;
-      if (event->isDate) {
-        if (DateNamed(t, zones, &day)) event->exdateDays.push_back(day);
-        continue;
-      }
-      LocalKey key = 0;
-      if (OccurrenceTime(zones, line.hasTzid, line.tzid.c_str(), t, &event->zone, event->zone,
-                         &key)) {
-        AddExdate(t, key, event);
-      }
+  for (icalproperty* p = First(c, ICAL_EXDATE_PROPERTY); p;
+       p = icalcomponent_get_next_property(c, ICAL_EXDATE_PROPERTY)) {
+    AddExdate(zones, PropertyValue(p, icalproperty_get_exdate(p)), event);
+  }
+  for (const PlainTimes& line : selected.exdates) {
+    for (std::size_t i = 0; i < line.times.size(); ++i) {
+      AddExdate(zones, PlainValue(line, i), event);
     }
   }
 }
@@ -454,26 +553,34 @@ ParsedEvent ParseEvent(std::string_view block, bool isChange, const Zone* series
   ParsedEvent event;
   EventProperties selected = SelectProperties(block);
   event.categories = std::move(selected.categories);
-  ComponentPtr component = ParseComponent(selected.text);
-  if (!component || icalcomponent_isa(component.get()) != ICAL_VEVENT_COMPONENT) return event;
+  // An event written plainly throughout is read without libical.
+  ComponentPtr component;
+  if (selected.forLibical) {
+    component = ParseComponent(selected.text);
+    if (!component || icalcomponent_isa(component.get()) != ICAL_VEVENT_COMPONENT) return event;
+  }
   icalcomponent* c = component.get();
-  if (!ReadStart(c, zones, &event)) return event;
-  ReadLength(c, zones, &event);
-  event.cancelled = selected.status == Reading::kPlain
-                        ? selected.cancelled
-                        : icalcomponent_get_status(c) == ICAL_STATUS_CANCELLED;
+  if (!ReadStart(c, selected, zones, &event)) return event;
+  ReadLength(c, selected, zones, &event);
+  if (selected.status == Reading::kPlain) {
+    event.cancelled = selected.cancelled;
+  } else if (c != nullptr) {
+    event.cancelled = icalcomponent_get_status(c) == ICAL_STATUS_CANCELLED;
+  }
   if (selected.summary == Reading::kPlain) {
     event.subject = Utf8ToUtf16(selected.subject);
-  } else if (const char* summary = icalcomponent_get_summary(c)) {
+  } else if (const char* summary = c != nullptr ? icalcomponent_get_summary(c) : nullptr) {
     event.subject = Utf8ToUtf16(summary);
   }
-  if (const char* location = icalcomponent_get_location(c)) {
+  if (selected.location == Reading::kPlain) {
+    event.location = Utf8ToUtf16(selected.place);
+  } else if (const char* location = c != nullptr ? icalcomponent_get_location(c) : nullptr) {
     event.location = Utf8ToUtf16(location);
   }
-  ReadRecurrenceId(c, zones, seriesZone, &event);
+  ReadRecurrenceId(c, selected, zones, seriesZone, &event);
   if (!isChange) {
     ReadRules(selected.rules, zones, budget, &event);
-    ReadDates(c, zones, selected.exdates, &event);
+    ReadDates(c, selected, zones, &event);
   }
   icalerror_clear_errno();
   event.usable = true;

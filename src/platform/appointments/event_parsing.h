@@ -1,5 +1,7 @@
-// One event's block read with libical into what searches need of it: its start and zone, its
-// length, subject, location, categories, status, and for a series its rules and dates.
+// One event's block read into what searches need of it: its start and zone, its length,
+// subject, location, categories, status, and for a series its rules and dates. What is written
+// plainly is read here; libical reads the rest, and an event written plainly throughout never
+// reaches it.
 #pragma once
 
 #include <cstdint>

@@ -4,12 +4,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "platform/appointments/appointment_store_support.h"
 #include "platform/appointments/calendar_source.h"
-#include "platform/appointments/ics_scan.h"
+#include "platform/appointments/content_line.h"
 #include "platform/appointments/ical_recurrence.h"
+#include "platform/appointments/ics_scan.h"
 #include "platform/appointments/libical_handles.h"
 #include "platform/appointments/zones.h"
 #include "platform/text.h"
@@ -140,8 +146,8 @@ TEST(EventParsingTest, ReadsPlainExdatesAsLibicalDoes) {
           std::int64_t series = kSeriesWalkCandidates;
           std::int64_t run = kRunWalkCandidates;
           const ScannedEvent& e = scan.events.at(0);
-          return ParseEvent(source->text().substr(e.begin, e.end - e.begin), false, nullptr,
-                            zones, WalkBudget(&series, &run));
+          return ParseEvent(source->text().substr(e.begin, e.end - e.begin), false, nullptr, zones,
+                            WalkBudget(&series, &run));
         };
         const ParsedEvent plain = read("");
         const ParsedEvent libical = read(";X-READER=libical");
@@ -151,6 +157,199 @@ TEST(EventParsingTest, ReadsPlainExdatesAsLibicalDoes) {
       }
     }
   }
+}
+
+// The same block with ";X-READER=libical" on each line of the properties that are read here
+// when written plainly, which hands every one of them to libical.
+std::string ForLibical(std::string_view block) {
+  static constexpr std::string_view kNames[] = {"DTSTART",       "DTEND",   "DURATION",
+                                                "RECURRENCE-ID", "RDATE",   "EXDATE",
+                                                "LOCATION",      "SUMMARY", "STATUS"};
+  std::string out;
+  ContentLineReader reader(block);
+  std::string_view line;
+  std::size_t start = 0;
+  int depth = -1;
+  while (reader.Next(&line, &start)) {
+    std::string_view name;
+    std::string_view params;
+    std::string_view value;
+    std::string text(line);
+    if (SplitContentLine(line, &name, &params, &value)) {
+      if (EqualsIgnoreCase(name, "BEGIN")) ++depth;
+      if (EqualsIgnoreCase(name, "END")) --depth;
+      const bool read = std::any_of(std::begin(kNames), std::end(kNames),
+                                    [&](std::string_view n) { return EqualsIgnoreCase(name, n); });
+      if (depth == 0 && read) text.insert(name.size(), ";X-READER=libical");
+    }
+    out += text + "\r\n";
+  }
+  return out;
+}
+
+template <typename T>
+std::vector<T> Sorted(std::vector<T> values) {
+  std::sort(values.begin(), values.end());
+  return values;
+}
+
+void ExpectSameReading(const ParsedEvent& plain, const ParsedEvent& libical) {
+  EXPECT_EQ(plain.usable, libical.usable);
+  if (!plain.usable || !libical.usable) return;
+  EXPECT_EQ(plain.cancelled, libical.cancelled);
+  EXPECT_EQ(plain.subject, libical.subject);
+  EXPECT_EQ(plain.location, libical.location);
+  EXPECT_EQ(plain.categories, libical.categories);
+  EXPECT_EQ(plain.zone.kind, libical.zone.kind);
+  EXPECT_EQ(plain.zone.zone, libical.zone.zone);
+  EXPECT_EQ(plain.isDate, libical.isDate);
+  EXPECT_EQ(plain.startWall, libical.startWall);
+  EXPECT_EQ(plain.startKey, libical.startKey);
+  EXPECT_EQ(plain.length, libical.length);
+  EXPECT_EQ(plain.rules.size(), libical.rules.size());
+  EXPECT_EQ(Sorted(plain.rdates), Sorted(libical.rdates));
+  EXPECT_EQ(Sorted(plain.exdates), Sorted(libical.exdates));
+  EXPECT_EQ(Sorted(plain.exdateDays), Sorted(libical.exdateDays));
+  EXPECT_EQ(plain.hasRecurrenceId, libical.hasRecurrenceId);
+  EXPECT_EQ(plain.thisAndFuture, libical.thisAndFuture);
+  EXPECT_EQ(plain.recurrenceIdIsDate, libical.recurrenceIdIsDate);
+  EXPECT_EQ(plain.recurrenceIdKey, libical.recurrenceIdKey);
+  EXPECT_EQ(plain.recurrenceIdDay, libical.recurrenceIdDay);
+}
+
+// Reads every event of a calendar as written and with all its properties handed to libical,
+// as a series and as a change of a floating one; the readings must agree. The number of
+// events read is returned.
+std::size_t ExpectCalendarReadAlike(const std::string& text) {
+  auto source = CalendarSource::Held(text);
+  ScannedCalendar scan = ScanCalendarText(source->text());
+  ZoneLibrary library;
+  CalendarZones zones(*source, library, std::move(scan.zones), scan.calendarZone,
+                      testing::ProcessZone());
+  const Zone floating;
+  for (const ScannedEvent& e : scan.events) {
+    const std::string_view block = source->text().substr(e.begin, e.end - e.begin);
+    const std::string handedOver = ForLibical(block);
+    SCOPED_TRACE(std::string(block));
+    for (const bool isChange : {false, true}) {
+      std::int64_t series = kSeriesWalkCandidates;
+      std::int64_t run = kRunWalkCandidates;
+      const Zone* seriesZone = isChange ? &floating : nullptr;
+      const ParsedEvent plain =
+          ParseEvent(block, isChange, seriesZone, zones, WalkBudget(&series, &run));
+      series = kSeriesWalkCandidates;
+      run = kRunWalkCandidates;
+      const ParsedEvent libical =
+          ParseEvent(handedOver, isChange, seriesZone, zones, WalkBudget(&series, &run));
+      ExpectSameReading(plain, libical);
+    }
+  }
+  return scan.events.size();
+}
+
+std::string Calendar(const std::string& properties) {
+  return "BEGIN:VCALENDAR\r\nBEGIN:VTIMEZONE\r\nTZID:Custom/Own\r\nBEGIN:STANDARD\r\n"
+         "DTSTART:19700101T000000\r\nTZOFFSETFROM:+0530\r\nTZOFFSETTO:+0530\r\nEND:STANDARD\r\n"
+         "END:VTIMEZONE\r\nBEGIN:VEVENT\r\n" +
+         properties + "END:VEVENT\r\nEND:VCALENDAR\r\n";
+}
+
+// Each way of writing the start, end, length, moved occurrence, added dates and place: those
+// written plainly are read here, the rest by libical, and both read alike.
+TEST(EventParsingTest, ReadsTimesLengthsAndPlacesAsLibicalDoes) {
+  using namespace std::string_literals;
+  const std::string events[] = {
+      "DTSTART:20240101T100000\r\nDTEND:20240101T113000\r\n",
+      "DTSTART:20240101T100000Z\r\nDTEND:20240101T110000Z\r\n",
+      "DTSTART;TZID=Europe/Berlin:20240101T100000\r\nDTEND;TZID=Europe/Berlin:20240101T120000\r\n",
+      "DTSTART;TZID=\"Europe/Berlin\":20240101T100000\r\nDTEND;TZID=Asia/Tokyo:20240102T100000\r\n",
+      "DTSTART;TZID=Custom/Own:20240101T100000\r\nDTEND:20240101T100000Z\r\n",
+      "DTSTART;TZID=Nowhere/Unknown:20240101T100000\r\n",
+      "DTSTART;TZID=UTC:20240101T100000\r\n",
+      "DTSTART;TZID=Europe/Berlin:20240101T100000Z\r\n",
+      "DTSTART;VALUE=DATE:20240101\r\nDTEND;VALUE=DATE:20240103\r\n",
+      "DTSTART;VALUE=DATE-TIME:20240101T100000\r\n",
+      "DTSTART;VALUE=DATE:20240101T100000\r\n",
+      "DTSTART:20240101\r\n",
+      "DTSTART;VALUE=DATE;TZID=Europe/Berlin:20240101\r\n",
+      "dtstart:20240101t100000\r\n",
+      "DTSTART:20240101T100000\r\nDTSTART:20240301T100000\r\n",
+      "DTSTART;X-A=1:20240101T100000\r\nDTSTART:20240301T100000\r\n",
+      "DTSTART:20240230T100000\r\nDTSTART:20240301T100000\r\n",
+      "DTSTART:20240101T250000\r\nRECURRENCE-ID:20240101T100000\r\n",
+      "DTSTART:20240101T100000,20240102T100000\r\n",
+      "DTSTART:2024010 1T100000\r\n",
+      "DTSTART:20240101T10\r\n 0000\r\n",
+      "DTSTART:20240101T100000\0\r\nDTEND:20240101T110000\r\n"s,
+      "DTSTART:20240101T100000\r\nDTEND:20231231T100000\r\n",
+      "DTSTART:20240101T100000\r\nDTEND;VALUE=DATE:20240102\r\n",
+      "DTSTART:20240101T100000\r\nDURATION:PT1H30M\r\n",
+      "DTSTART:20240101T100000\r\nDURATION:P1W\r\n",
+      "DTSTART:20240101T100000\r\nDURATION:P2DT3H4M5S\r\n",
+      "DTSTART:20240101T100000\r\nDURATION:PT45S\r\n",
+      "DTSTART:20240101T100000\r\nDURATION:P1W2D\r\n",
+      "DTSTART:20240101T100000\r\nDURATION:PT1M1H\r\n",
+      "DTSTART:20240101T100000\r\nDURATION:P1DT\r\n",
+      "DTSTART:20240101T100000\r\nDURATION:-PT1H\r\n",
+      "DTSTART:20240101T100000\r\nDURATION:+PT1H\r\n",
+      "DTSTART:20240101T100000\r\nDURATION:pt1h\r\n",
+      "DTSTART:20240101T100000\r\nDURATION:PT9999999H\r\n",
+      "DTSTART:20240101T100000\r\nDURATION:P\r\n",
+      "DTSTART:20240101T100000\r\nDURATION;X-A=1:PT1H\r\n",
+      "DTSTART:20240101T100000\r\nDURATION:PT1H\r\nDTEND:20240101T120000\r\n",
+      "DTSTART:20240101T100000\r\nDTEND:nonsense\r\nDURATION:PT3H\r\n",
+      "DTSTART:20240101T100000\r\nDURATION:PT2H\r\nDURATION:PT3H\r\n",
+      "RECURRENCE-ID:20240105T100000\r\n",
+      "RECURRENCE-ID;VALUE=DATE:20240105\r\n",
+      "DTSTART:20240101T100000\r\nRECURRENCE-ID:20240105T100000Z\r\n",
+      "DTSTART:20240101T100000\r\nRECURRENCE-ID;TZID=Europe/Berlin:20240105T100000\r\n",
+      "DTSTART:20240101T100000\r\nRECURRENCE-ID;RANGE=THISANDFUTURE:20240105T100000\r\n",
+      "DTSTART:20240101T100000\r\nRECURRENCE-ID;RANGE=THISANDPRIOR:20240105T100000\r\n",
+      "DTSTART:20240101T100000\r\nRECURRENCE-ID;RANGE=thisandfuture:20240105T100000\r\n",
+      "DTSTART:20240101T100000\r\nRECURRENCE-ID;TZID=Custom/Own;RANGE=THISANDFUTURE:"
+      "20240105T100000\r\n",
+      "DTSTART;VALUE=DATE:20240101\r\nRECURRENCE-ID:20240105T000000Z\r\n",
+      "DTSTART:20240101T100000\r\nRRULE:FREQ=DAILY\r\nRDATE:20240110T100000,20240111T080000Z\r\n",
+      "DTSTART:20240101T100000\r\nRRULE:FREQ=DAILY\r\nRDATE;VALUE=DATE:20240110,20240112\r\n",
+      "DTSTART;TZID=Europe/Berlin:20240101T100000\r\nRDATE;TZID=Asia/Tokyo:20240110T100000\r\n"
+      "RDATE:20240111T100000\r\n",
+      "DTSTART:20240101T100000\r\nRDATE;VALUE=PERIOD:20240110T100000/PT1H\r\n",
+      "DTSTART:20240101T100000\r\nRDATE:20240110T100000/20240110T110000\r\n",
+      "DTSTART:20240101T100000\r\nRDATE:20240231T100000\r\n",
+      "DTSTART:20240101T100000\r\nLOCATION:Room 4\r\n",
+      "DTSTART:20240101T100000\r\nLOCATION:Room 4\\, upstairs\r\n",
+      "DTSTART:20240101T100000\r\nLOCATION:Room 4, upstairs\r\n",
+      "DTSTART:20240101T100000\r\nLOCATION;ALTREP=\"http://x\":Room 4\r\n",
+      "DTSTART:20240101T100000\r\nLOCATION:\r\nLOCATION:Second\r\n",
+      "DTSTART:20240101T100000\r\nLOCATION:First\r\nLOCATION:Second\r\n",
+      "DTSTART:20240101T100000\r\nLOCATION:Caf\xC3\xA9\r\n",
+      "DTSTART:20240101T100000\r\nBEGIN:VALARM\r\nDURATION:PT5M\r\nLOCATION:No\r\nEND:VALARM\r\n",
+  };
+  for (const char* tz : {"UTC", "Asia/Tokyo", "America/Los_Angeles"}) {
+    appointment_test::ScopedTimeZone scoped(tz);
+    for (const std::string& event : events) {
+      SCOPED_TRACE(std::string(tz) + " " + event);
+      EXPECT_EQ(ExpectCalendarReadAlike(Calendar(event)), 1u);
+    }
+  }
+}
+
+// The same over the events of the real calendars the tests keep.
+TEST(EventParsingTest, ReadsTheSampleCalendarsAsLibicalDoes) {
+  appointment_test::ScopedTimeZone scoped("Europe/Berlin");
+  std::size_t events = 0;
+  for (const auto& folder :
+       {appointment_test::SamplesFolder(), appointment_test::FixturePath("")}) {
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+      if (entry.path().extension() != ".ics") continue;
+      SCOPED_TRACE(entry.path().string());
+      std::ifstream in(entry.path(), std::ios::binary);
+      std::stringstream text;
+      text << in.rdbuf();
+      events += ExpectCalendarReadAlike(text.str());
+    }
+  }
+  EXPECT_GT(events, 500u);
 }
 
 }  // namespace
