@@ -48,9 +48,9 @@ std::string CaseHint(AppointmentStore& store, const AppointmentQuery& month, con
     const auto same = [&](const std::u16string& c) {
       return EqualsIgnoringAsciiCase(c, *rule.category);
     };
-    const auto written = anyCategory ? item.categories.end()
-                                     : std::find_if(item.categories.begin(),
-                                                    item.categories.end(), same);
+    const auto written = anyCategory
+                             ? item.categories.end()
+                             : std::find_if(item.categories.begin(), item.categories.end(), same);
     if ((anyCategory || written != item.categories.end()) &&
         (!rule.subject || ContainsIgnoringAsciiCase(item.subject, *rule.subject))) {
       if (++near == 1) {
@@ -65,7 +65,8 @@ std::string CaseHint(AppointmentStore& store, const AppointmentQuery& month, con
                      (near == 1 ? " would match" : " would match, the first");
   if (!anyCategory) hint += " of category " + Quoted(category);
   if (rule.subject && !rule.subject->empty()) hint += " with subject " + Quoted(subject);
-  return hint + " (categories and subjects are compared with case: write them as the calendar does)";
+  return hint +
+         " (categories and subjects are compared with case: write them as the calendar does)";
 }
 
 }  // namespace
@@ -113,6 +114,10 @@ void DrawAppointmentIcons(DrawingContext& dc, const std::vector<IconRule>& icons
     int matched = 0;
     // Every appointment of the rule shows the same picture: it is looked up, and explained, once.
     std::optional<ErrorOr<PictureLoader::Loaded>> picture;
+    // The cell where the picture last changed nothing, nothing having been drawn since: a day
+    // of many appointments is drawn until its pixels settle.
+    bool isSettled = false;
+    MonthGrid::Cell settled;
     while (found) {
       // The days the appointment marks: its start day, or with multiday="every" each day of
       // the shown month it covers.
@@ -132,9 +137,13 @@ void DrawAppointmentIcons(DrawingContext& dc, const std::vector<IconRule>& icons
           picture.emplace(LoadPictureFile(pictures, *rule.image));
           ExplainPicture(pictures, label + ": image", *rule.image, *picture, explain);
         }
-        if (picture->ok()) {
-          DrawPictureCentred(dc, grid.ColumnLeft(cell.column), grid.RowTop(cell.row), grid.rasterx,
-                             grid.rastery, rule.centerx, rule.centery, *picture->value().picture);
+        const bool same = isSettled && settled.column == cell.column && settled.row == cell.row;
+        if (picture->ok() && !same) {
+          const bool changed = DrawPictureCentred(
+              dc, grid.ColumnLeft(cell.column), grid.RowTop(cell.row), grid.rasterx, grid.rastery,
+              rule.centerx, rule.centery, *picture->value().picture);
+          isSettled = !changed;
+          settled = cell;
         }
       }
       if (FAILED(store.FindNext(&item, &found))) {

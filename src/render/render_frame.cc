@@ -156,11 +156,11 @@ ErrorOr<PictureLoader::Loaded> LoadPictureFile(const PictureFiles& pictures,
   return pictures.loader.Load(full);
 }
 
-void DrawPictureCentred(DrawingContext& dc, std::int32_t left, std::int32_t top, std::int32_t width,
+bool DrawPictureCentred(DrawingContext& dc, std::int32_t left, std::int32_t top, std::int32_t width,
                         std::int32_t height, std::int32_t dx, std::int32_t dy,
                         const Picture& picture) {
-  dc.DrawPicture(picture, Wrap32(left + (std::int64_t{width} - picture.Width()) / 2 + dx),
-                 Wrap32(top + (std::int64_t{height} - picture.Height()) / 2 + dy));
+  return dc.DrawPicture(picture, Wrap32(left + (std::int64_t{width} - picture.Width()) / 2 + dx),
+                        Wrap32(top + (std::int64_t{height} - picture.Height()) / 2 + dy));
 }
 
 void DrawPictureCentred(const PictureFiles& pictures, DrawingContext& dc, std::int32_t left,

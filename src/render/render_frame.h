@@ -55,7 +55,8 @@ void DrawPictureCentred(const PictureFiles& pictures, DrawingContext& dc, std::i
 // The picture `name` resolved against the base directory, or why there is none.
 ErrorOr<PictureLoader::Loaded> LoadPictureFile(const PictureFiles& pictures,
                                                const std::u16string& name);
-void DrawPictureCentred(DrawingContext& dc, std::int32_t left, std::int32_t top, std::int32_t width,
+// Whether any pixel changed, as DrawingContext::DrawPicture says.
+bool DrawPictureCentred(DrawingContext& dc, std::int32_t left, std::int32_t top, std::int32_t width,
                         std::int32_t height, std::int32_t dx, std::int32_t dy,
                         const Picture& picture);
 // Says why the picture `name` (`what` names it: "todayimage") was not drawn, or that it is drawn

@@ -260,11 +260,14 @@ TEST_F(IconPassTest, SaysWhatARuleWouldMatchIgnoringCase) {
       " (categories and subjects are compared with case: write them as the calendar does)";
   for (const std::string& line : {
            "<Icon> 1 category \"work\", subject (any): 0 appointments this month; ignoring case 2 "
-           "would match, the first of category \"Work\"" + rest,
+           "would match, the first of category \"Work\"" +
+               rest,
            "<Icon> 2 category (any), subject \"meeting\": 0 appointments this month; ignoring "
-           "case 2 would match, the first with subject \"Weekly Meeting\"" + rest,
+           "case 2 would match, the first with subject \"Weekly Meeting\"" +
+               rest,
            "<Icon> 4 category \"Family\", subject \"LUNCH\": 0 appointments this month; ignoring "
-           "case 1 would match of category \"Family\" with subject \"Lunch\"" + rest,
+           "case 1 would match of category \"Family\" with subject \"Lunch\"" +
+               rest,
        }) {
     EXPECT_TRUE(explain_.Heard(line)) << line << "\n" << explain_.All();
   }
@@ -331,12 +334,49 @@ TEST_F(IconPassTest, MultidayEveryMarksEachDayOfTheMonthCovered) {
     EXPECT_EQ(Count(*surface, 0x00FF0000), 16 * static_cast<int>(c.days.size()));
     ASSERT_EQ(store_.findQueries.size(), 1u);
     EXPECT_EQ(store_.findQueries[0].covering, c.every);
-    EXPECT_TRUE(explain_.Heard(c.every ? "<Icon> 1 category \"Family\", subject (any), every day it "
-                                         "covers: 4 appointments this month"
-                                       : "<Icon> 1 category \"Family\", subject (any): 3 "
-                                         "appointments this month"))
+    EXPECT_TRUE(explain_.Heard(c.every
+                                   ? "<Icon> 1 category \"Family\", subject (any), every day it "
+                                     "covers: 4 appointments this month"
+                                   : "<Icon> 1 category \"Family\", subject (any): 3 "
+                                     "appointments this month"))
         << explain_.All();
   }
+}
+
+// A faint icon drawn over a day's number for each of many appointments darkens it draw by
+// draw until its pixels settle; the grid is what drawing it for every one of them gives.
+TEST_F(IconPassTest, ADayOfManyAppointmentsLooksAsIfEachWereDrawn) {
+  std::unique_ptr<Surface> icon = Surface::Create(20, 16);
+  icon->UseRealAlpha();
+  for (int i = 0; i < 20 * 16; ++i) icon->Bits()[i] = 0x40FF2000;
+  WritePng(*icon, Wide(folder_ / "faint.png"), *encoders_);
+  const auto loaded = pictures_->Load(Wide(folder_ / "faint.png"));
+  ASSERT_TRUE(loaded.ok());
+  const Picture& picture = *loaded.value().picture;
+  for (int i = 0; i < 40; ++i) store_.appointments.push_back({u"Talk", At(2008, 3, 1, 9), {}});
+  // Without a rule, then the icon drawn by hand on the 1st's cell (122, 19) once per
+  // appointment.
+  const auto bare = Render(At(2008, 3, 5));
+  ASSERT_TRUE(bare);
+  auto drawnEach = [&](int times) {
+    auto surface = Surface::Create(bare->Width(), bare->Height());
+    std::copy(bare->Bits(), bare->Bits() + bare->Width() * bare->Height(), surface->Bits());
+    auto dc = graphics_->CreateCompatibleDC();
+    dc->SelectSurface(surface.get());
+    for (int i = 0; i < times; ++i) dc->DrawPicture(picture, 122, 19);
+    dc->SelectSurface(nullptr);
+    return surface;
+  };
+  const auto expected = drawnEach(40);
+  const auto fewer = drawnEach(3);
+  auto same = [](const Surface& a, const Surface& b) {
+    return std::equal(a.Bits(), a.Bits() + a.Width() * a.Height(), b.Bits());
+  };
+  ASSERT_FALSE(same(*expected, *fewer)) << "the icon settles only after several draws";
+  AddRule(u"faint.png", std::nullopt, std::nullopt);
+  const auto surface = Render(At(2008, 3, 5));
+  ASSERT_TRUE(surface);
+  EXPECT_TRUE(same(*surface, *expected));
 }
 
 TEST_F(IconPassTest, StoreIsOpenedOncePerGridAlsoWithoutRules) {

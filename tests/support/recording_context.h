@@ -25,7 +25,7 @@ class ColorRecordingContext final : public DrawingContext {
   void FillRect(const RECT&, COLORREF) override {}
   void ClearRect(const RECT&) override {}
   int DrawText(std::u16string_view, RECT*, std::uint32_t) override { return 0; }
-  void DrawPicture(const Picture&, int, int) override {}
+  bool DrawPicture(const Picture&, int, int) override { return true; }
 
   COLORREF current = 0;
   std::vector<COLORREF> calls;

@@ -104,8 +104,9 @@ class DrawingContext {
   // Over a pixel that still holds kTransparentKey a picture pixel of alpha 128 or more is copied
   // opaque and a more transparent one is left out; over any other pixel it is blended by its
   // alpha. On a surface of real alpha the picture is composited over what is there by its alpha,
-  // the key playing no part.
-  virtual void DrawPicture(const Picture& picture, int x, int y) = 0;
+  // the key playing no part. Returns whether any pixel changed: drawn again at once, a picture
+  // that changed none changes none.
+  virtual bool DrawPicture(const Picture& picture, int x, int y) = 0;
 };
 
 // The screen context's role: the reference from which memory contexts and fonts are made. It

@@ -179,15 +179,16 @@ class RasterContext final : public DrawingContext {
     return static_cast<int>(height);
   }
 
-  void DrawPicture(const Picture& picture, int x, int y) override {
-    if (!surface_ || picture.Width() <= 0 || picture.Height() <= 0) return;
+  bool DrawPicture(const Picture& picture, int x, int y) override {
+    if (!surface_ || picture.Width() <= 0 || picture.Height() <= 0) return false;
     const std::size_t pictureWidth = static_cast<std::size_t>(picture.Width());
     if (picture.Pixels().size() / pictureWidth < static_cast<std::size_t>(picture.Height())) {
-      return;
+      return false;
     }
     const RECT area{x, y, Saturate32(static_cast<std::int64_t>(x) + picture.Width()),
                     Saturate32(static_cast<std::int64_t>(y) + picture.Height())};
     const Box box = ClipToSurface(area, *surface_);
+    std::uint32_t changed = 0;
     for (std::int64_t py = box.top; py < box.bottom; ++py) {
       const std::uint32_t* source =
           picture.Pixels().data() + static_cast<std::size_t>(py - y) * pictureWidth;
@@ -195,15 +196,18 @@ class RasterContext final : public DrawingContext {
       for (std::int64_t px = box.left; px < box.right; ++px) {
         const std::uint32_t pixel = source[px - x];
         const std::uint32_t alpha = pixel >> 24;
+        const std::uint32_t before = row[px];
         if (surface_->HasRealAlpha()) {
-          row[px] = Over(row[px], pixel, alpha);
-        } else if (row[px] == kKeyPixel) {
+          row[px] = Over(before, pixel, alpha);
+        } else if (before == kKeyPixel) {
           if (alpha >= 128) row[px] = pixel & 0x00FFFFFF;
         } else {
-          row[px] = Blend(pixel, row[px], alpha);
+          row[px] = Blend(pixel, before, alpha);
         }
+        changed |= row[px] ^ before;
       }
     }
+    return changed != 0;
   }
 
  private:

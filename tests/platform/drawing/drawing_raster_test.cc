@@ -85,14 +85,16 @@ TEST_F(DrawingRaster, PicturesFollowTheAlphaRule) {
       {kKey, 0x7F123456, kKey},         {kKey, 0x00123456, kKey},
       {kDrawn, 0xFF123456, 0x00123456}, {kDrawn, 0x00123456, kDrawn},
       {kDrawn, 0x80FFFFFF, 0x0090A0B0}, {kDrawn, 0x40000000, 0x00183048},
+      {kDrawn, 0x80204060, kDrawn},
   };
   for (const auto& c : cases) {
     auto surface = Surface::Create(1, 1);
     surface->At(0, 0) = c.destination;
     dc_->SelectSurface(surface.get());
-    dc_->DrawPicture(Picture(1, 1, {c.source}), 0, 0);
+    const bool changed = dc_->DrawPicture(Picture(1, 1, {c.source}), 0, 0);
     dc_->SelectSurface(nullptr);
     EXPECT_EQ(surface->At(0, 0), c.expected) << std::hex << c.destination << " under " << c.source;
+    EXPECT_EQ(changed, c.expected != c.destination) << std::hex << c.destination;
   }
 }
 
