@@ -62,6 +62,33 @@ class ProcessZone final : public LocalZone {
 
 std::unique_ptr<LocalZone> CreateProcessZone() { return std::make_unique<ProcessZone>(); }
 
+bool DayOffsetZone::LocalKeyFromUtc(std::int64_t utcSeconds, LocalKey* key) const {
+  // Far outside any calendar's years the zone is asked directly.
+  constexpr std::int64_t kRemembered = std::int64_t{1} << 45;
+  if (utcSeconds <= -kRemembered || utcSeconds >= kRemembered) {
+    return zone_.LocalKeyFromUtc(utcSeconds, key);
+  }
+  std::int64_t day = utcSeconds / kSecondsPerDay;
+  if (utcSeconds % kSecondsPerDay < 0) --day;
+  if (!days_) days_ = std::make_unique<Day[]>(kDays);
+  Day& slot = days_[static_cast<std::size_t>(day) & (kDays - 1)];
+  if (!slot.known || slot.day != day) {
+    slot = Day{day, true, false, 0};
+    const std::int64_t first = day * kSecondsPerDay;
+    const std::int64_t last = first + kSecondsPerDay - 1;
+    LocalKey firstKey = 0;
+    LocalKey lastKey = 0;
+    if (zone_.LocalKeyFromUtc(first, &firstKey) && zone_.LocalKeyFromUtc(last, &lastKey) &&
+        firstKey - first == lastKey - last) {
+      slot.steady = true;
+      slot.delta = firstKey - first;
+    }
+  }
+  if (!slot.steady) return zone_.LocalKeyFromUtc(utcSeconds, key);
+  *key = utcSeconds + slot.delta;
+  return true;
+}
+
 CivilTime CivilFromLocalKey(LocalKey key) {
   std::int64_t days = key / kSecondsPerDay;
   std::int64_t seconds = key % kSecondsPerDay;

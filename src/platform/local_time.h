@@ -53,6 +53,28 @@ class LocalZone {
 // The process's time zone: TZ, else the system's zone, as the C library reads them.
 std::unique_ptr<LocalZone> CreateProcessZone();
 
+// `zone` with the offset of each UTC day it has been asked about remembered, for a run that
+// converts many instants: a day whose first and last second have the same offset has it
+// throughout, since no zone changes its offset and back within a day (the shortest such span
+// in the time zone database is four days); any other day is asked of `zone` second by second.
+// `zone` must outlive it and keep its rules meanwhile.
+class DayOffsetZone final : public LocalZone {
+ public:
+  explicit DayOffsetZone(const LocalZone& zone) : zone_(zone) {}
+  bool LocalKeyFromUtc(std::int64_t utcSeconds, LocalKey* key) const override;
+
+ private:
+  struct Day {
+    std::int64_t day = 0;
+    bool known = false;
+    bool steady = false;   // one offset the whole day
+    std::int64_t delta = 0;  // local less UTC, when steady
+  };
+  static constexpr std::size_t kDays = 4096;
+  const LocalZone& zone_;
+  mutable std::unique_ptr<Day[]> days_;
+};
+
 // Years outside 1601-30827 are not representable; the caller keeps keys inside them.
 SYSTEMTIME SystemTimeFromLocalKey(LocalKey key);
 

@@ -116,7 +116,7 @@ class OccurrenceIndex {
     return files_[events_[id].file]->scan.events[events_[id].index];
   }
 
-  const LocalZone& local_;
+  const DayOffsetZone local_;  // the local zone, each day's offset asked once
   ZoneLibrary zoneLibrary_;  // before the files, whose zones it holds
   // Each apart: moving a file's scan can run out of memory, so a growing list never moves them.
   std::vector<std::unique_ptr<CalendarFile>> files_;
