@@ -2,6 +2,8 @@
 
 #include <libical/ical.h>
 
+#include <algorithm>
+
 #include "platform/appointments/content_line.h"
 #include "platform/appointments/ical_recurrence.h"
 #include "platform/appointments/libical_handles.h"
@@ -504,11 +506,23 @@ void ReadRules(const std::vector<std::string>& texts, CalendarZones& zones, Walk
   }
 }
 
-// An EXDATE value: a date of an all-day series, else the occurrence it names.
-void AddExdate(CalendarZones& zones, const TimeValue& value, ParsedEvent* event) {
+// An EXDATE value: a date of an all-day series, else the occurrence it names. A time written
+// plainly (`plain`) is kept as written until a search needs it, unless a floating series
+// names it by its digits.
+void AddExdate(CalendarZones& zones, const TimeValue& value, bool plain, ParsedEvent* event) {
   if (event->isDate) {
     std::int64_t day = 0;
     if (DateNamed(value.time, zones, &day)) event->exdateDays.push_back(day);
+    return;
+  }
+  const icaltimetype& t = value.time;
+  const bool utc = icaltime_is_utc(t) != 0;
+  if (plain && !t.is_date && t.second <= 59 &&
+      !(event->zone.kind == TimeKind::kFloating && utc && !value.hasTzid)) {
+    if (icaltime_is_null_time(t) || !IsCalendarTime(t)) return;
+    event->pendingExdates.push_back(
+        {MakeLocalKey(t.year, t.month, t.day, t.hour, t.minute, t.second),
+         value.hasTzid ? zones.Find(value.tzid) : event->zone, utc});
     return;
   }
   LocalKey key = 0;
@@ -537,16 +551,23 @@ void ReadDates(icalcomponent* c, const EventProperties& selected, CalendarZones&
   }
   for (icalproperty* p = First(c, ICAL_EXDATE_PROPERTY); p;
        p = icalcomponent_get_next_property(c, ICAL_EXDATE_PROPERTY)) {
-    AddExdate(zones, PropertyValue(p, icalproperty_get_exdate(p)), event);
+    AddExdate(zones, PropertyValue(p, icalproperty_get_exdate(p)), false, event);
   }
   for (const PlainTimes& line : selected.exdates) {
     for (std::size_t i = 0; i < line.times.size(); ++i) {
-      AddExdate(zones, PlainValue(line, i), event);
+      AddExdate(zones, PlainValue(line, i), true, event);
     }
   }
+  std::sort(event->pendingExdates.begin(), event->pendingExdates.end(),
+            [](const PendingExdate& a, const PendingExdate& b) { return a.wall < b.wall; });
 }
 
 }  // namespace
+
+bool PlaceExdate(const PendingExdate& exdate, const LocalZone& local, LocalKey* key) {
+  return exdate.utc ? local.LocalKeyFromUtc(exdate.wall, key)
+                    : WallToKey(exdate.wall, exdate.zone, local, key);
+}
 
 ParsedEvent ParseEvent(std::string_view block, bool isChange, const Zone* seriesZone,
                        CalendarZones& zones, WalkBudget budget) {

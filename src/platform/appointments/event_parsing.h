@@ -17,6 +17,14 @@
 
 namespace wendalore {
 
+// An EXDATE time of a timed series as written, put on the local clock (PlaceExdate) only when a
+// search comes near it: a long-kept series has many, and a search needs few.
+struct PendingExdate {
+  WallSeconds wall = 0;
+  Zone zone;         // the zone it is read in
+  bool utc = false;  // written as UTC
+};
+
 struct ParsedEvent {
   bool usable = false;  // false: no readable start, or not an event at all
   bool cancelled = false;
@@ -32,7 +40,8 @@ struct ParsedEvent {
   std::int64_t length = 0;
   std::vector<RecurrenceRule> rules;  // COUNT already turned into UNTIL where it could be
   std::vector<LocalKey> rdates;
-  std::vector<LocalKey> exdates;
+  std::vector<LocalKey> exdates;              // the EXDATE times placed as they were read
+  std::vector<PendingExdate> pendingExdates;  // the others, by their wall-clock time
   // Days of the series' wall clock: the DATE values of a timed series, every value of an
   // all-day one.
   std::vector<std::int64_t> exdateDays;
@@ -47,6 +56,9 @@ struct ParsedEvent {
 // file. A change of one occurrence (`isChange`) is read without rules and dates; `seriesZone`,
 // the zone of the series it changes when known, names the occurrence. Walking a rule with
 // COUNT to its end is paid from `budget`.
+// Where a pending EXDATE falls on the local clock; false when it falls nowhere.
+bool PlaceExdate(const PendingExdate& exdate, const LocalZone& local, LocalKey* key);
+
 ParsedEvent ParseEvent(std::string_view block, bool isChange, const Zone* seriesZone,
                        CalendarZones& zones, WalkBudget budget);
 

@@ -398,7 +398,7 @@ void OccurrenceIndex::AddOccurrences(std::uint32_t id, LocalKey from, LocalKey u
   const EventEntry& entry = events_[id];
   if (entry.isChange) {
     const ParsedEvent* series = entry.master != kNoEvent ? &Event(entry.master) : nullptr;
-    AddChangedOccurrence(id, event, series, from, until, &cache_);
+    AddChangedOccurrence(id, event, series, from, until, margin_, local_, &cache_);
     return;
   }
   std::vector<SeriesChange> changes;
@@ -463,9 +463,8 @@ const ParsedEvent& OccurrenceIndex::Event(std::uint32_t id) {
   CalendarFile& file = *files_[entry.file];
   const ScannedEvent& scanned = file.scan.events[entry.index];
   const std::string_view block = file.source->Part(scanned.begin, scanned.end, &scratch_);
-  auto parsed = std::make_unique<ParsedEvent>(
-      ParseEvent(block, entry.isChange, seriesZone, file.zones,
-                 BudgetOf(id, nullptr, countPeriodsLeft_)));
+  auto parsed = std::make_unique<ParsedEvent>(ParseEvent(
+      block, entry.isChange, seriesZone, file.zones, BudgetOf(id, nullptr, countPeriodsLeft_)));
   // Room first, so that nothing is lost when memory runs out.
   if (parsed_.size() == parsed_.capacity()) {
     parsed_.reserve(std::max<std::size_t>(64, 2 * parsed_.capacity()));

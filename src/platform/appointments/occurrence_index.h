@@ -98,8 +98,8 @@ class OccurrenceIndex {
   // What the index adds to an event's scan (its span, start and kind stay there).
   struct EventEntry {
     std::uint32_t file = 0;
-    std::uint32_t index = 0;          // in the file's scan
-    std::uint32_t master = kNoEvent;  // for a change of one occurrence: the live series of its UID
+    std::uint32_t index = 0;           // in the file's scan
+    std::uint32_t master = kNoEvent;   // for a change of one occurrence: the live series of its UID
     std::uint32_t changes = kNoEvent;  // for a series: its entry in changes_, if any
     bool live = true;
     bool isChange = false;
@@ -117,7 +117,7 @@ class OccurrenceIndex {
   }
 
   const DayOffsetZone local_;  // the local zone, each day's offset asked once
-  ZoneLibrary zoneLibrary_;  // before the files, whose zones it holds
+  ZoneLibrary zoneLibrary_;    // before the files, whose zones it holds
   // Each apart: moving a file's scan can run out of memory, so a growing list never moves them.
   std::vector<std::unique_ptr<CalendarFile>> files_;
   std::vector<EventEntry> events_;

@@ -1,6 +1,7 @@
 #include "platform/appointments/series_expansion.h"
 
 #include <algorithm>
+#include <limits>
 #include <utility>
 
 namespace wendalore {
@@ -12,6 +13,32 @@ constexpr std::int64_t kMaxRangeShiftSeconds = 400 * kSecondsPerDay;
 template <typename T>
 bool Contains(const std::vector<T>& list, const T& value) {
   return std::find(list.begin(), list.end(), value) != list.end();
+}
+
+LocalKey Widened(LocalKey key, std::int64_t by) {
+  if (by > 0 && key > std::numeric_limits<LocalKey>::max() - by) {
+    return std::numeric_limits<LocalKey>::max();
+  }
+  if (by < 0 && key < std::numeric_limits<LocalKey>::min() - by) {
+    return std::numeric_limits<LocalKey>::min();
+  }
+  return key + by;
+}
+
+// The series' EXDATE times that can fall in [low, high): those placed when read, and the
+// pending ones whose wall-clock time lies within `margin` of it, placed now.
+std::vector<LocalKey> ExdatesNear(const ParsedEvent& series, LocalKey low, LocalKey high,
+                                  std::int64_t margin, const LocalZone& local) {
+  std::vector<LocalKey> near = series.exdates;
+  const LocalKey first = Widened(low, -margin);
+  const LocalKey last = Widened(high, margin);
+  auto it = std::lower_bound(series.pendingExdates.begin(), series.pendingExdates.end(), first,
+                             [](const PendingExdate& e, LocalKey wall) { return e.wall < wall; });
+  for (; it != series.pendingExdates.end() && it->wall <= last; ++it) {
+    LocalKey key = 0;
+    if (PlaceExdate(*it, local, &key)) near.push_back(key);
+  }
+  return near;
 }
 
 // A change of an occurrence and all later ones.
@@ -102,8 +129,7 @@ DayCap OnWallClock(const DayCap& cap, const Zone& zone, const LocalZone& local) 
     walls(day * kSecondsPerDay, &wall.restarts);
   }
   std::sort(wall.restarts.begin(), wall.restarts.end());
-  wall.restarts.erase(std::unique(wall.restarts.begin(), wall.restarts.end()),
-                      wall.restarts.end());
+  wall.restarts.erase(std::unique(wall.restarts.begin(), wall.restarts.end()), wall.restarts.end());
   // Starts between the first wall-clock time the search can use and the last are counted by
   // their stretches; from the last on, surely of use, in all.
   wall.total = cap.total;
@@ -153,21 +179,22 @@ std::vector<std::pair<LocalKey, std::int64_t>> Candidates(const ParsedEvent& eve
 
 void ExpandSeries(std::uint32_t id, const ParsedEvent& series,
                   const std::vector<SeriesChange>& changes, LocalKey from, LocalKey until,
-                  std::int64_t margin, const DayCap& cap, WalkBudget budget,
-                  const LocalZone& local, std::vector<Occurrence>* out) {
+                  std::int64_t margin, const DayCap& cap, WalkBudget budget, const LocalZone& local,
+                  std::vector<Occurrence>* out) {
   const Changes applied(series, changes);
   // A day keeps enough starts for what its exceptions and changes take away.
   DayCap kept = cap;
   if (cap.perDay != 0) {
-    kept.perDay += series.exdates.size() + applied.replaced.size() + applied.ranges.size();
+    kept.perDay += series.exdates.size() + series.pendingExdates.size() + applied.replaced.size() +
+                   applied.ranges.size();
   }
   // Moved ranges of occurrences are counted by the series' days.
   if (!applied.ranges.empty()) kept.countFrom = kWallMin;
-  for (const auto& [key, day] :
-       Candidates(series, from - applied.widenEarlier, until + applied.widenLater, margin, kept,
-                  budget, local)) {
-    if (Contains(series.exdates, key) || Contains(series.exdateDays, day) ||
-        applied.Replaces(key, day)) {
+  const LocalKey low = from - applied.widenEarlier;
+  const LocalKey high = until + applied.widenLater;
+  const std::vector<LocalKey> exdates = ExdatesNear(series, low, high, margin, local);
+  for (const auto& [key, day] : Candidates(series, low, high, margin, kept, budget, local)) {
+    if (Contains(exdates, key) || Contains(series.exdateDays, day) || applied.Replaces(key, day)) {
       continue;
     }
     LocalKey shown = key;
@@ -182,11 +209,14 @@ void ExpandSeries(std::uint32_t id, const ParsedEvent& series,
 }
 
 void AddChangedOccurrence(std::uint32_t id, const ParsedEvent& change, const ParsedEvent* series,
-                          LocalKey from, LocalKey until, std::vector<Occurrence>* out) {
+                          LocalKey from, LocalKey until, std::int64_t margin,
+                          const LocalZone& local, std::vector<Occurrence>* out) {
   if (series != nullptr && series->usable) {
     const std::int64_t day =
         series->isDate ? change.recurrenceIdDay : DayOf(change.recurrenceIdKey);
-    if (Contains(series->exdates, change.recurrenceIdKey) || Contains(series->exdateDays, day)) {
+    const LocalKey at = change.recurrenceIdKey;
+    if (Contains(ExdatesNear(*series, at, Widened(at, 1), margin, local), at) ||
+        Contains(series->exdateDays, day)) {
       return;
     }
   }

@@ -41,12 +41,13 @@ struct SeriesChange {
 // `budget`. Local times are those of `local`.
 void ExpandSeries(std::uint32_t id, const ParsedEvent& series,
                   const std::vector<SeriesChange>& changes, LocalKey from, LocalKey until,
-                  std::int64_t margin, const DayCap& cap, WalkBudget budget,
-                  const LocalZone& local, std::vector<Occurrence>* out);
+                  std::int64_t margin, const DayCap& cap, WalkBudget budget, const LocalZone& local,
+                  std::vector<Occurrence>* out);
 
 // Appends the occurrence change `id` stands for if it starts in [from, until), unless its
-// series (when known) has since dropped that occurrence.
+// series (when known) has since dropped that occurrence. `margin` and `local` as above.
 void AddChangedOccurrence(std::uint32_t id, const ParsedEvent& change, const ParsedEvent* series,
-                          LocalKey from, LocalKey until, std::vector<Occurrence>* out);
+                          LocalKey from, LocalKey until, std::int64_t margin,
+                          const LocalZone& local, std::vector<Occurrence>* out);
 
 }  // namespace wendalore

@@ -43,6 +43,22 @@ void ReadBothWays(const std::string& properties, Check check) {
   check(event, component.get());
 }
 
+template <typename T>
+std::vector<T> Sorted(std::vector<T> values) {
+  std::sort(values.begin(), values.end());
+  return values;
+}
+
+// The EXDATE times of an event on the local clock, those read as pending placed.
+std::vector<LocalKey> Exdates(const ParsedEvent& event) {
+  std::vector<LocalKey> keys = event.exdates;
+  for (const PendingExdate& exdate : event.pendingExdates) {
+    LocalKey key = 0;
+    if (PlaceExdate(exdate, testing::ProcessZone(), &key)) keys.push_back(key);
+  }
+  return keys;
+}
+
 TEST(EventParsingTest, ReadsStatusAsLibicalDoes) {
   using namespace std::string_literals;
   const std::string statuses[] = {
@@ -146,14 +162,15 @@ TEST(EventParsingTest, ReadsPlainExdatesAsLibicalDoes) {
           std::int64_t series = kSeriesWalkCandidates;
           std::int64_t run = kRunWalkCandidates;
           const ScannedEvent& e = scan.events.at(0);
-          return ParseEvent(source->text().substr(e.begin, e.end - e.begin), false, nullptr, zones,
-                            WalkBudget(&series, &run));
+          const ParsedEvent event = ParseEvent(source->text().substr(e.begin, e.end - e.begin),
+                                               false, nullptr, zones, WalkBudget(&series, &run));
+          // Placed while the file's zones live.
+          return std::pair{event.usable, std::pair{Sorted(Exdates(event)), event.exdateDays}};
         };
-        const ParsedEvent plain = read("");
-        const ParsedEvent libical = read(";X-READER=libical");
-        ASSERT_TRUE(plain.usable);
-        EXPECT_EQ(plain.exdates, libical.exdates);
-        EXPECT_EQ(plain.exdateDays, libical.exdateDays);
+        const auto plain = read("");
+        const auto libical = read(";X-READER=libical");
+        ASSERT_TRUE(plain.first);
+        EXPECT_EQ(plain.second, libical.second);
       }
     }
   }
@@ -187,12 +204,6 @@ std::string ForLibical(std::string_view block) {
   return out;
 }
 
-template <typename T>
-std::vector<T> Sorted(std::vector<T> values) {
-  std::sort(values.begin(), values.end());
-  return values;
-}
-
 void ExpectSameReading(const ParsedEvent& plain, const ParsedEvent& libical) {
   EXPECT_EQ(plain.usable, libical.usable);
   if (!plain.usable || !libical.usable) return;
@@ -208,7 +219,7 @@ void ExpectSameReading(const ParsedEvent& plain, const ParsedEvent& libical) {
   EXPECT_EQ(plain.length, libical.length);
   EXPECT_EQ(plain.rules.size(), libical.rules.size());
   EXPECT_EQ(Sorted(plain.rdates), Sorted(libical.rdates));
-  EXPECT_EQ(Sorted(plain.exdates), Sorted(libical.exdates));
+  EXPECT_EQ(Sorted(Exdates(plain)), Sorted(Exdates(libical)));
   EXPECT_EQ(Sorted(plain.exdateDays), Sorted(libical.exdateDays));
   EXPECT_EQ(plain.hasRecurrenceId, libical.hasRecurrenceId);
   EXPECT_EQ(plain.thisAndFuture, libical.thisAndFuture);
