@@ -48,25 +48,29 @@ struct PlainTimes {
 // libical might read otherwise.
 bool ReadPlainTimes(std::string_view value, bool isDate, bool utcAllowed,
                     std::vector<icaltimetype>* times) {
+  const icaltimetype null = icaltime_null_time();
+  icaltimezone* const utc = icaltimezone_get_utc_timezone();
   std::size_t i = 0;
   while (i <= value.size()) {
     std::size_t j = value.find(',', i);
     if (j == std::string_view::npos) j = value.size();
     const std::string_view item = value.substr(i, j - i);
-    WallSeconds wall = 0;
-    bool itemIsDate = false;
     if (item.size() != (isDate ? 8u : 15u) && !(utcAllowed && !isDate && item.size() == 16)) {
       return false;
     }
     if (!isDate && (item[8] != 'T' || (item.size() == 16 && item[15] != 'Z'))) return false;
-    if (!ParseWallTime(item, &wall, &itemIsDate) || itemIsDate != isDate) return false;
     // The digits as written: a day or time beyond its range is no calendar time.
+    bool digitsOnly = true;
     auto digits = [&](std::size_t at, std::size_t count) {
       int v = 0;
-      for (std::size_t k = at; k < at + count; ++k) v = v * 10 + (item[k] - '0');
+      for (std::size_t k = at; k < at + count; ++k) {
+        const char c = item[k];
+        digitsOnly = digitsOnly && c >= '0' && c <= '9';
+        v = v * 10 + (c - '0');
+      }
       return v;
     };
-    icaltimetype t = icaltime_null_time();
+    icaltimetype t = null;
     t.year = digits(0, 4);
     t.month = digits(4, 2);
     t.day = digits(6, 2);
@@ -76,8 +80,9 @@ bool ReadPlainTimes(std::string_view value, bool isDate, bool utcAllowed,
       t.hour = digits(9, 2);
       t.minute = digits(11, 2);
       t.second = digits(13, 2);
-      if (item.size() == 16) t.zone = icaltimezone_get_utc_timezone();
+      if (item.size() == 16) t.zone = utc;
     }
+    if (!digitsOnly || t.month < 1 || t.month > 12 || t.day < 1 || t.day > 31) return false;
     times->push_back(t);
     i = j + 1;
   }
