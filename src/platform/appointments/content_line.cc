@@ -4,28 +4,7 @@
 
 namespace wendalore {
 
-bool ContentLineReader::NextHead(std::string_view* head, std::size_t* start) {
-  const std::size_t size = text_.size();
-  const char* base = text_.data();
-  while (pos_ < size) {
-    const std::size_t lineStart = pos_;
-    const void* nl = std::memchr(base + pos_, '\n', size - pos_);
-    const std::size_t lineEnd = nl ? static_cast<const char*>(nl) - base : size;
-    pos_ = nl ? lineEnd + 1 : size;
-    std::size_t contentEnd = lineEnd;
-    if (contentEnd > lineStart && base[contentEnd - 1] == '\r') --contentEnd;
-    folded_ = pos_ < size && (base[pos_] == ' ' || base[pos_] == '\t');
-    if (!folded_ && contentEnd == lineStart) continue;
-    *head = text_.substr(lineStart, contentEnd - lineStart);
-    *start = lineStart;
-    return true;
-  }
-  return false;
-}
-
-std::string_view ContentLineReader::Join(std::string_view head) {
-  lastWasFolded_ = folded_;
-  if (!folded_) return head;
+std::string_view ContentLineReader::JoinFolds(std::string_view head) {
   const std::size_t size = text_.size();
   const char* base = text_.data();
   unfolded_.assign(head);
@@ -67,7 +46,17 @@ bool SplitContentLine(std::string_view line, std::string_view* name, std::string
   while (i < line.size() && line[i] != ';' && line[i] != ':') ++i;
   if (i == line.size()) return false;
   *name = line.substr(0, i);
-  const std::size_t paramStart = i;
+  return SplitAfterName(line, i, params, value);
+}
+
+bool SplitAfterName(std::string_view line, std::size_t nameSize, std::string_view* params,
+                    std::string_view* value) {
+  std::size_t i = nameSize;
+  if (i < line.size() && line[i] == ':') {
+    *params = {};
+    *value = line.substr(i + 1);
+    return true;
+  }
   bool quoted = false;
   for (; i < line.size(); ++i) {
     const char c = line[i];
@@ -77,7 +66,7 @@ bool SplitContentLine(std::string_view line, std::string_view* name, std::string
       break;
   }
   if (i == line.size()) return false;
-  *params = line.substr(paramStart, i - paramStart);
+  *params = line.substr(nameSize, i - nameSize);
   *value = line.substr(i + 1);
   return true;
 }

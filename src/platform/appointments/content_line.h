@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -16,9 +17,30 @@ class ContentLineReader {
   // The same in two steps, so that a line not wanted is passed over without joining its folds:
   // the first physical line of the next logical one (never empty unless folded lines follow),
   // then Join for the whole line or SkipFolds to pass over the rest.
-  bool NextHead(std::string_view* head, std::size_t* start);
+  bool NextHead(std::string_view* head, std::size_t* start) {
+    const std::size_t size = text_.size();
+    const char* base = text_.data();
+    while (pos_ < size) {
+      const std::size_t lineStart = pos_;
+      const void* nl = std::memchr(base + pos_, '\n', size - pos_);
+      const std::size_t lineEnd =
+          nl ? static_cast<std::size_t>(static_cast<const char*>(nl) - base) : size;
+      pos_ = nl ? lineEnd + 1 : size;
+      std::size_t contentEnd = lineEnd;
+      if (contentEnd > lineStart && base[contentEnd - 1] == '\r') --contentEnd;
+      folded_ = pos_ < size && (base[pos_] == ' ' || base[pos_] == '\t');
+      if (!folded_ && contentEnd == lineStart) continue;
+      *head = std::string_view(base + lineStart, contentEnd - lineStart);
+      *start = lineStart;
+      return true;
+    }
+    return false;
+  }
   bool folded() const { return folded_; }
-  std::string_view Join(std::string_view head);
+  std::string_view Join(std::string_view head) {
+    lastWasFolded_ = folded_;
+    return folded_ ? JoinFolds(head) : head;
+  }
   void SkipFolds();
   std::size_t position() const { return pos_; }
   // Whether the last line was joined from several (and so lives in the reader).
@@ -26,6 +48,8 @@ class ContentLineReader {
   void Skip(std::size_t bytes) { pos_ += bytes; }
 
  private:
+  std::string_view JoinFolds(std::string_view head);
+
   std::string_view text_;
   std::size_t pos_ = 0;
   std::string unfolded_;
@@ -37,6 +61,11 @@ class ContentLineReader {
 // ':' and ';'. False when there is no value separator.
 bool SplitContentLine(std::string_view line, std::string_view* name, std::string_view* params,
                       std::string_view* value);
+
+// The same for a line whose name is known to be its first `nameSize` characters, followed by
+// ';' or ':'.
+bool SplitAfterName(std::string_view line, std::size_t nameSize, std::string_view* params,
+                    std::string_view* value);
 
 // The value of parameter `key` (case-insensitive) in `params`, unquoted; empty when absent.
 std::string_view FindParameter(std::string_view params, std::string_view key);

@@ -146,37 +146,54 @@ class CalendarScanner {
       if (bare) Begin(line.substr(line.find(':') + 1), base + lineStart);
     }
     std::string_view head;
+    std::size_t nameSize = 0;
     while (reader.NextHead(&head, &lineStart)) {
       // A long text's folds are passed over unjoined once its name, whole in the first
       // physical line, says it is not wanted.
-      if (reader.folded() && head.find_first_of(":;") != std::string_view::npos && !Wanted(head)) {
+      if (reader.folded() && head.find_first_of(":;") != std::string_view::npos &&
+          Wanted(head, &nameSize) == Name::kOther) {
         reader.SkipFolds();
         continue;
       }
       line = reader.Join(head);
-      if (line.empty() || !Wanted(line)) continue;
-      std::string_view name;
+      if (line.empty()) continue;
+      const Name name = Wanted(line, &nameSize);
+      if (name == Name::kOther) continue;
       std::string_view params;
       std::string_view value;
-      if (!SplitContentLine(line, &name, &params, &value)) continue;
-      if (EqualsIgnoreCase(name, "BEGIN")) {
-        // Offsets are kept in 32 bits.
-        if (open_.size() >= kMaxNesting || base + text.size() > kMaxOffset) {
-          done_ = true;
+      if (!SplitAfterName(line, nameSize, &params, &value)) continue;
+      switch (name) {
+        case Name::kBegin:
+          // Offsets are kept in 32 bits.
+          if (open_.size() >= kMaxNesting || base + text.size() > kMaxOffset) {
+            done_ = true;
+            reader_ = nullptr;
+            return;
+          }
+          Begin(value, base + lineStart);
+          break;
+        case Name::kEnd:
+          End();
+          break;
+        case Name::kTzid:
+          // Matched with the unescaped TZID parameters of the events.
+          if (open_.size() == ownerDepth_) zone_.tzid = UnescapeText(value);
+          break;
+        case Name::kTzOffset:
+          result_.largestOffsetSeconds =
+              std::max(result_.largestOffsetSeconds, OffsetMagnitude(value));
+          break;
+        case Name::kCalendarName:
+        case Name::kCalendarZone: {
+          // The first of each counts.
+          std::string& kept =
+              name == Name::kCalendarName ? result_.calendarName : result_.calendarZone;
+          if (kept.empty()) kept.assign(value);
           break;
         }
-        Begin(value, base + lineStart);
-      } else if (EqualsIgnoreCase(name, "END")) {
-        End();
-      } else if (owner_ == Owner::kZone) {
-        ZoneProperty(name, value);
-      } else if (owner_ == Owner::kNone) {
-        // X-WR-TIMEZONE or X-WR-CALNAME: the first of each counts.
-        std::string& kept = EqualsIgnoreCase(name, "X-WR-CALNAME") ? result_.calendarName
-                                                                   : result_.calendarZone;
-        if (kept.empty()) kept.assign(value);
-      } else if (owner_ == Owner::kEvent && open_.size() == ownerDepth_) {
-        EventProperty(name, params, value);
+        default:
+          EventProperty(name, params, value);
+          break;
       }
     }
     reader_ = nullptr;
@@ -194,26 +211,66 @@ class CalendarScanner {
  private:
   enum class Owner { kNone, kEvent, kZone };
 
-  // Most lines are neither component bounds nor properties the index needs; only those are
-  // split.
-  bool Wanted(std::string_view line) const {
+  // The lines the index reads, by their names: component bounds, a zone's name and offsets, the
+  // calendar's name and zone, and an event's own times, rules, UID and sequence.
+  enum class Name {
+    kOther,  // any other line, or one of these where it is not read
+    kBegin,
+    kEnd,
+    kTzid,
+    kTzOffset,
+    kCalendarName,
+    kCalendarZone,
+    kDtstart,
+    kDtend,
+    kDuration,
+    kRrule,
+    kRdate,
+    kRecurrenceId,
+    kUid,
+    kSequence,
+  };
+
+  // Most lines are neither component bounds nor properties the index needs: which one a line
+  // is, and the length of its name, is told from its first letters without splitting it.
+  Name Wanted(std::string_view line, std::size_t* nameSize) const {
+    Name found = Name::kOther;
+    const auto is = [&](std::string_view name, Name kind) {
+      if (!HasName(line, name)) return false;
+      *nameSize = name.size();
+      found = kind;
+      return true;
+    };
     const char c = Upper(line[0]);
-    if (c == 'B' || c == 'E') return HasName(line, "BEGIN") || HasName(line, "END");
-    if (owner_ == Owner::kZone) {
-      return c == 'T' && (HasName(line, "TZID") || HasName(line, "TZOFFSETTO") ||
-                          HasName(line, "TZOFFSETFROM"));
+    if (c == 'B' || c == 'E') {
+      is("BEGIN", Name::kBegin) || is("END", Name::kEnd);
+    } else if (owner_ == Owner::kZone) {
+      c == 'T' && (is("TZID", Name::kTzid) || is("TZOFFSETTO", Name::kTzOffset) ||
+                   is("TZOFFSETFROM", Name::kTzOffset));
+    } else if (owner_ == Owner::kNone && foreignDepth_ == 0 && open_.size() == 1) {
+      c == 'X' &&
+          (is("X-WR-TIMEZONE", Name::kCalendarZone) || is("X-WR-CALNAME", Name::kCalendarName));
+    } else if (owner_ == Owner::kEvent && open_.size() == ownerDepth_) {
+      switch (c) {
+        case 'D':
+          is("DTSTART", Name::kDtstart) || is("DTEND", Name::kDtend) ||
+              is("DURATION", Name::kDuration);
+          break;
+        case 'R':
+          is("RRULE", Name::kRrule) || is("RDATE", Name::kRdate) ||
+              is("RECURRENCE-ID", Name::kRecurrenceId);
+          break;
+        case 'U':
+          is("UID", Name::kUid);
+          break;
+        case 'S':
+          is("SEQUENCE", Name::kSequence);
+          break;
+        default:
+          break;
+      }
     }
-    if (owner_ == Owner::kNone && foreignDepth_ == 0 && open_.size() == 1) {
-      return c == 'X' && (HasName(line, "X-WR-TIMEZONE") || HasName(line, "X-WR-CALNAME"));
-    }
-    if (owner_ == Owner::kEvent && open_.size() == ownerDepth_) {
-      return (c == 'D' &&
-              (HasName(line, "DTSTART") || HasName(line, "DTEND") || HasName(line, "DURATION"))) ||
-             (c == 'R' && (HasName(line, "RRULE") || HasName(line, "RDATE") ||
-                           HasName(line, "RECURRENCE-ID"))) ||
-             (c == 'U' && HasName(line, "UID")) || (c == 'S' && HasName(line, "SEQUENCE"));
-    }
-    return false;
+    return found;
   }
 
   // The kNoEnd problem of the event being read, made on first use; null past the limit.
@@ -271,53 +328,44 @@ class CalendarScanner {
     owner_ = Owner::kNone;
   }
 
-  void ZoneProperty(std::string_view name, std::string_view value) {
-    if (open_.size() == ownerDepth_ && EqualsIgnoreCase(name, "TZID")) {
-      // Matched with the unescaped TZID parameters of the events.
-      zone_.tzid = UnescapeText(value);
-    } else if (EqualsIgnoreCase(name, "TZOFFSETTO") || EqualsIgnoreCase(name, "TZOFFSETFROM")) {
-      result_.largestOffsetSeconds = std::max(result_.largestOffsetSeconds, OffsetMagnitude(value));
-    }
-  }
-
-  void EventProperty(std::string_view name, std::string_view params, std::string_view value) {
-    if (EqualsIgnoreCase(name, "DTSTART")) {
+  void EventProperty(Name name, std::string_view params, std::string_view value) {
+    if (name == Name::kDtstart) {
       if (facts_.haveDtstart) return;
       facts_.haveDtstart = true;
       bool isDate = false;
       facts_.dtstartKnown = ParseWallTime(value, &facts_.dtstart, &isDate);
       if (!facts_.dtstartKnown) AddProblem(ScanProblem::Kind::kUnreadableStart, value);
-    } else if (EqualsIgnoreCase(name, "DTEND")) {
+    } else if (name == Name::kDtend) {
       WallSeconds end = 0;
       bool isDate = false;
       if (ParseWallTime(value, &end, &isDate)) {
         facts_.dtend = facts_.dtendKnown ? std::max(facts_.dtend, end) : end;
         facts_.dtendKnown = true;
       }
-    } else if (EqualsIgnoreCase(name, "DURATION")) {
+    } else if (name == Name::kDuration) {
       std::int64_t seconds = 0;
       if (ParseDurationSeconds(value, &seconds))
         facts_.duration = std::max(facts_.duration, seconds);
-    } else if (EqualsIgnoreCase(name, "RRULE")) {
+    } else if (name == Name::kRrule) {
       // Copies: a folded line lives only until the next one.
       if (facts_.ruleCount == rules_.size()) rules_.emplace_back();
       rules_[facts_.ruleCount++].assign(value);
-    } else if (EqualsIgnoreCase(name, "RDATE")) {
+    } else if (name == Name::kRdate) {
       if (!AddRdates(value, &facts_.rdateFirst, &facts_.rdateLast)) facts_.rdatesUnbounded = true;
-    } else if (EqualsIgnoreCase(name, "RECURRENCE-ID")) {
+    } else if (name == Name::kRecurrenceId) {
       event_.hasRecurrenceId = true;
       event_.thisAndFuture = EqualsIgnoreCase(FindParameter(params, "RANGE"), "THISANDFUTURE");
       bool isDate = false;
       if (!ParseWallTime(value, &event_.recurrenceId, &isDate)) event_.recurrenceId = kWallMin;
-    } else if (EqualsIgnoreCase(name, "UID")) {
+    } else if (name == Name::kUid) {
       // Copied: the text of a large file is gone once scanned.
       KeepUid(value);
-    } else if (EqualsIgnoreCase(name, "SEQUENCE")) {
+    } else if (name == Name::kSequence) {
       std::int64_t sequence = 0;
       if (!ParseInteger(value, &sequence)) sequence = 0;
-      event_.sequence = static_cast<std::int32_t>(std::clamp<std::int64_t>(
-          sequence, std::numeric_limits<std::int32_t>::min(),
-          std::numeric_limits<std::int32_t>::max()));
+      event_.sequence = static_cast<std::int32_t>(
+          std::clamp<std::int64_t>(sequence, std::numeric_limits<std::int32_t>::min(),
+                                   std::numeric_limits<std::int32_t>::max()));
     }
   }
 
