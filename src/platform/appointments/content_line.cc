@@ -57,15 +57,22 @@ bool SplitAfterName(std::string_view line, std::size_t nameSize, std::string_vie
     *value = line.substr(i + 1);
     return true;
   }
-  bool quoted = false;
-  for (; i < line.size(); ++i) {
-    const char c = line[i];
-    if (c == '"')
-      quoted = !quoted;
-    else if (c == ':' && !quoted)
-      break;
+  // The first ':' ends the parameters unless a quote comes before it.
+  const std::size_t colon = line.find(':', i);
+  if (colon == std::string_view::npos) return false;
+  if (line.substr(i, colon - i).find('"') != std::string_view::npos) {
+    bool quoted = false;
+    for (; i < line.size(); ++i) {
+      const char c = line[i];
+      if (c == '"')
+        quoted = !quoted;
+      else if (c == ':' && !quoted)
+        break;
+    }
+    if (i == line.size()) return false;
+  } else {
+    i = colon;
   }
-  if (i == line.size()) return false;
   *params = line.substr(nameSize, i - nameSize);
   *value = line.substr(i + 1);
   return true;
