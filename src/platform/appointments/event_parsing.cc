@@ -50,6 +50,8 @@ bool ReadPlainTimes(std::string_view value, bool isDate, bool utcAllowed,
                     std::vector<icaltimetype>* times) {
   const icaltimetype null = icaltime_null_time();
   icaltimezone* const utc = icaltimezone_get_utc_timezone();
+  times->reserve(times->size() +
+                 static_cast<std::size_t>(std::count(value.begin(), value.end(), ',')) + 1);
   std::size_t i = 0;
   while (i <= value.size()) {
     std::size_t j = value.find(',', i);
@@ -558,6 +560,9 @@ void ReadDates(icalcomponent* c, const EventProperties& selected, CalendarZones&
        p = icalcomponent_get_next_property(c, ICAL_EXDATE_PROPERTY)) {
     AddExdate(zones, PropertyValue(p, icalproperty_get_exdate(p)), false, event);
   }
+  std::size_t plain = 0;
+  for (const PlainTimes& line : selected.exdates) plain += line.times.size();
+  event->pendingExdates.reserve(plain);
   for (const PlainTimes& line : selected.exdates) {
     for (std::size_t i = 0; i < line.times.size(); ++i) {
       AddExdate(zones, PlainValue(line, i), true, event);

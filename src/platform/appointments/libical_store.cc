@@ -78,7 +78,11 @@ class LibicalAppointmentStore final : public AppointmentStore {
     item->location = event.location;
     item->categories = event.categories;
     const std::uint32_t file = index_->FileOf(o.content);
-    item->calendarName = file < names_.size() ? names_[file] : std::u16string();
+    if (file < names_.size()) {
+      item->calendarName = names_[file];
+    } else {
+      item->calendarName.clear();
+    }
     *found = true;
     return S_OK;
   }
