@@ -369,7 +369,8 @@ bool TimeToKey(const icaltimetype& t, const Zone& zone, const LocalZone& local, 
   if (icaltime_is_utc(t) || zone.kind == TimeKind::kUtc) return local.LocalKeyFromUtc(wall, key);
   if (zone.kind == TimeKind::kZoned && zone.zone != nullptr) {
     int offset = 0;
-    if (zone.rules == nullptr || !zone.rules->OffsetOfLocal(t, &offset)) {
+    if (zone.rules == nullptr || t.second > 59 || t.is_daylight ||
+        !zone.rules->OffsetOfWall(wall, t.year, &offset)) {
       icaltimetype floating = t;
       floating.zone = nullptr;
       int isDaylight = 0;
@@ -389,6 +390,12 @@ bool WallToKey(WallSeconds wall, const Zone& zone, const LocalZone& local, Local
   }
   if (zone.kind == TimeKind::kUtc) return local.LocalKeyFromUtc(wall, key);
   const CivilTime c = CivilFromLocalKey(wall);
+  // A zone of plain rules gives the offset of the wall-clock time as it is.
+  int offset = 0;
+  if (zone.kind == TimeKind::kZoned && zone.zone != nullptr && zone.rules != nullptr &&
+      zone.rules->OffsetOfWall(wall, c.year, &offset)) {
+    return local.LocalKeyFromUtc(wall - offset, key);
+  }
   icaltimetype t = icaltime_null_time();
   t.year = static_cast<int>(c.year);
   t.month = c.month;
@@ -571,8 +578,8 @@ std::unique_ptr<ZoneRules> ZoneRules::Read(std::string_view vetted) {
   return zone;
 }
 
-bool ZoneRules::ChangesAround(std::int64_t year, Change* out, std::size_t* count) const {
-  if (year < kFirstCachedYear || year > kLastExpandedYear - 1) return false;
+const ZoneRules::Change* ZoneRules::ChangesAround(std::int64_t year, std::size_t* count) const {
+  if (year < kFirstCachedYear || year > kLastExpandedYear - 1) return nullptr;
   const auto at = static_cast<std::size_t>(year - kFirstCachedYear);
   if (years_.size() <= at) years_.resize(at + 1);
   Year& known = years_[at];
@@ -580,10 +587,9 @@ bool ZoneRules::ChangesAround(std::int64_t year, Change* out, std::size_t* count
     known.plain = ChangesOf(year, known.changes, &known.count);
     known.known = true;
   }
-  if (!known.plain) return false;
-  std::copy(known.changes, known.changes + known.count, out);
+  if (!known.plain) return nullptr;
   *count = known.count;
-  return true;
+  return known.changes;
 }
 
 bool ZoneRules::ChangesOf(std::int64_t year, Change* out, std::size_t* count) const {
@@ -619,11 +625,15 @@ bool ZoneRules::OffsetOfLocal(const icaltimetype& local, int* offset) const {
   // A leap second compares otherwise field by field than as seconds; a time that says it is
   // daylight time picks otherwise in the repeated hour.
   if (local.second > 59 || local.is_daylight) return false;
-  Change changes[16];
+  return OffsetOfWall(
+      MakeLocalKey(local.year, local.month, local.day, local.hour, local.minute, local.second),
+      local.year, offset);
+}
+
+bool ZoneRules::OffsetOfWall(WallSeconds wall, std::int64_t year, int* offset) const {
   std::size_t n = 0;
-  if (!ChangesAround(local.year, changes, &n)) return false;
-  const WallSeconds wall =
-      MakeLocalKey(local.year, local.month, local.day, local.hour, local.minute, local.second);
+  const Change* changes = ChangesAround(year, &n);
+  if (changes == nullptr) return false;
   // The last change whose onset on the local clock is not after the time: when clocks go
   // back, the earlier of the repeated hour's two readings.
   std::size_t use = n;
@@ -645,9 +655,9 @@ bool ZoneRules::OffsetOfLocal(const icaltimetype& local, int* offset) const {
 
 bool ZoneRules::OffsetOfUtc(const icaltimetype& utc, int* offset) const {
   if (utc.second > 59) return false;
-  Change changes[16];
   std::size_t n = 0;
-  if (!ChangesAround(utc.year, changes, &n)) return false;
+  const Change* changes = ChangesAround(utc.year, &n);
+  if (changes == nullptr) return false;
   const WallSeconds at =
       MakeLocalKey(utc.year, utc.month, utc.day, utc.hour, utc.minute, utc.second);
   std::size_t use = n;

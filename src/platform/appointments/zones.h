@@ -37,6 +37,9 @@ class ZoneRules {
   // left to libical.
   bool OffsetOfLocal(const icaltimetype& local, int* offset) const;
   bool OffsetOfUtc(const icaltimetype& utc, int* offset) const;
+  // OffsetOfLocal of a wall-clock time of `year` as seconds, with no leap second nor a
+  // daylight flag.
+  bool OffsetOfWall(WallSeconds wall, std::int64_t year, int* offset) const;
 
   struct Rule {
     int month = 0;
@@ -56,9 +59,9 @@ class ZoneRules {
     WallSeconds utc;
     const Rule* rule;
   };
-  // The changes of years [year - 2, year + 1] by UTC, false when the year is left to libical
-  // or the changes are not plainly ordered.
-  bool ChangesAround(std::int64_t year, Change* out, std::size_t* count) const;
+  // The changes of years [year - 2, year + 1] by UTC, null when the year is left to libical
+  // or the changes are not plainly ordered; valid until the next call.
+  const Change* ChangesAround(std::int64_t year, std::size_t* count) const;
   bool ChangesOf(std::int64_t year, Change* out, std::size_t* count) const;
 
   std::vector<Rule> rules_;
