@@ -246,10 +246,11 @@ EventProperties SelectProperties(std::string_view block) {
     cut = line.find('\0') != std::string_view::npos;
   };
   // The first line of a property is read here when `readPlainly` can; once one is not,
-  // libical gets it and all later ones.
+  // libical gets it and all later ones. A later line with a NUL goes to libical too, whose
+  // reading it ends as it would have.
   auto firstLine = [&](Reading* reading, auto readPlainly) {
     if (*reading == Reading::kNone) *reading = readPlainly() ? Reading::kPlain : Reading::kLibical;
-    if (*reading == Reading::kLibical) toLibical();
+    if (*reading == Reading::kLibical || line.find('\0') != std::string_view::npos) toLibical();
   };
   auto plainTime = [&](PlainTimes* out, bool rangeAllowed) {
     return [&params, &value, out, rangeAllowed] {

@@ -335,6 +335,10 @@ TEST(EventParsingTest, ReadsTimesLengthsAndPlacesAsLibicalDoes) {
       "DTSTART:20240101T100000\r\nLOCATION:First\r\nLOCATION:Second\r\n",
       "DTSTART:20240101T100000\r\nLOCATION:Caf\xC3\xA9\r\n",
       "DTSTART:20240101T100000\r\nBEGIN:VALARM\r\nDURATION:PT5M\r\nLOCATION:No\r\nEND:VALARM\r\n",
+      "DTSTART:20240101T100000\r\nRRULE:FREQ=DAILY\r\nDTSTART:2024\0\r\n"
+      "EXDATE:20240102T100000\r\n"s,
+      "DTSTART:20240101T100000\r\nRRULE:FREQ=DAILY\r\nSUMMARY:a\r\nSUMMARY:b\0c\r\n"
+      "EXDATE:20240102T100000\r\n"s,
   };
   for (const char* tz : {"UTC", "Asia/Tokyo", "America/Los_Angeles"}) {
     appointment_test::ScopedTimeZone scoped(tz);
