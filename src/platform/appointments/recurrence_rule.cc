@@ -15,13 +15,17 @@ namespace {
 // The numbers are read as C's strtol reads them, as libical does: blanks and a sign before the
 // digits, the longest run of digits, and what follows left over.
 long ReadLong(std::string_view text, std::size_t* used) {
-  // Most numbers are a few plain digits, which need no copy.
-  if (!text.empty() && text.size() <= 9) {
+  // Most items start with a few digits, or none ("2TH", "WE"), after no blank or sign: they
+  // need no copy.
+  if (!text.empty() && text[0] != '+' && text[0] != '-' &&
+      std::isspace(static_cast<unsigned char>(text[0])) == 0) {
+    constexpr std::size_t kPlainDigits = 9;
     long value = 0;
     std::size_t i = 0;
-    while (i < text.size() && text[i] >= '0' && text[i] <= '9')
+    while (i < text.size() && i <= kPlainDigits && text[i] >= '0' && text[i] <= '9') {
       value = value * 10 + (text[i++] - '0');
-    if (i == text.size()) {
+    }
+    if (i <= kPlainDigits) {
       *used = i;
       return value;
     }
