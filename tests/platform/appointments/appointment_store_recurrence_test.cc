@@ -79,6 +79,8 @@ TEST(AppointmentRecurrenceTest, ReadsRulesAsLibicalDoesButForCount) {
       {"FREQ=WEEKLY;BYDAY=MO, FR", "WEEKLY byday=MO,FR"},  // as Outlook writes it
       {"FREQ=MONTHLY;BYDAY=2 TH", "MONTHLY byday=2TH"},
       {"FREQ=MONTHLY;BYDAY=255SU", "MONTHLY byday=-1SU"},  // Novell's last Sunday
+      {"FREQ=MONTHLY;BYDAY=+1MO,-1SU,3WE", "MONTHLY byday=1MO,3WE,-1SU"},
+      {"FREQ=MONTHLY;BYMONTHDAY=+3,-04", "MONTHLY bymonthday=3,-4"},
       {"FREQ=WEEKLY;BYDAY=MO,SU;WKST=SU", "WEEKLY wkst=SU byday=SU,MO"},
       {"FREQ=MONTHLY;BYMONTHDAY=-1,15", "MONTHLY bymonthday=-1,15"},
       {"FREQ=YEARLY;BYMONTH=13", "YEARLY bymonth=13"},
