@@ -233,7 +233,7 @@ class CalendarScanner {
 
   // Most lines are neither component bounds nor properties the index needs: which one a line
   // is, and the length of its name, is told from its first letters without splitting it.
-  Name Wanted(std::string_view line, std::size_t* nameSize) const {
+  [[gnu::always_inline]] Name Wanted(std::string_view line, std::size_t* nameSize) const {
     Name found = Name::kOther;
     const auto is = [&](std::string_view name, Name kind) {
       if (!HasName(line, name)) return false;
