@@ -73,15 +73,16 @@ bool DayOffsetZone::LocalKeyFromUtc(std::int64_t utcSeconds, LocalKey* key) cons
   if (!days_) days_ = std::make_unique<Day[]>(kDays);
   Day& slot = days_[static_cast<std::size_t>(day) & (kDays - 1)];
   if (!slot.known || slot.day != day) {
-    slot = Day{day, true, false, 0};
+    slot = Day{day, 0, true, false};
     const std::int64_t first = day * kSecondsPerDay;
     const std::int64_t last = first + kSecondsPerDay - 1;
     LocalKey firstKey = 0;
     LocalKey lastKey = 0;
     if (zone_.LocalKeyFromUtc(first, &firstKey) && zone_.LocalKeyFromUtc(last, &lastKey) &&
-        firstKey - first == lastKey - last) {
+        firstKey - first == lastKey - last && firstKey - first > -kSecondsPerDay &&
+        firstKey - first < kSecondsPerDay) {
       slot.steady = true;
-      slot.delta = firstKey - first;
+      slot.delta = static_cast<std::int32_t>(firstKey - first);
     }
   }
   if (!slot.steady) return zone_.LocalKeyFromUtc(utcSeconds, key);

@@ -66,11 +66,13 @@ class DayOffsetZone final : public LocalZone {
  private:
   struct Day {
     std::int64_t day = 0;
+    std::int32_t delta = 0;  // local less UTC, when steady
     bool known = false;
-    bool steady = false;   // one offset the whole day
-    std::int64_t delta = 0;  // local less UTC, when steady
+    bool steady = false;  // one offset the whole day
   };
-  static constexpr std::size_t kDays = 4096;
+  // A search asks about the days near its window, a few hundred at most: a small table, which
+  // a run touches little of.
+  static constexpr std::size_t kDays = 512;
   const LocalZone& zone_;
   mutable std::unique_ptr<Day[]> days_;
 };
