@@ -50,8 +50,6 @@ bool ReadPlainTimes(std::string_view value, bool isDate, bool utcAllowed,
                     std::vector<icaltimetype>* times) {
   const icaltimetype null = icaltime_null_time();
   icaltimezone* const utc = icaltimezone_get_utc_timezone();
-  times->reserve(times->size() +
-                 static_cast<std::size_t>(std::count(value.begin(), value.end(), ',')) + 1);
   std::size_t i = 0;
   while (i <= value.size()) {
     std::size_t j = value.find(',', i);
@@ -91,14 +89,13 @@ bool ReadPlainTimes(std::string_view value, bool isDate, bool utcAllowed,
   return true;
 }
 
-// A date or time line whose parameters are at most one TZID, one VALUE and (`rangeAllowed`)
-// one RANGE, and whose values are all of that type, each written in full; false when libical
-// is to read it.
-bool ReadPlainTimeLine(std::string_view params, std::string_view value, bool rangeAllowed,
-                       PlainTimes* out) {
+// The parameters of a date or time line read here: at most one TZID, one VALUE and
+// (`rangeAllowed`) one RANGE; false when libical is to read the line. `isDate`: VALUE=DATE.
+bool ReadPlainParameters(std::string_view params, bool rangeAllowed, PlainTimes* out,
+                         bool* isDate) {
   bool haveValue = false;
   bool haveRange = false;
-  bool isDate = false;
+  *isDate = false;
   std::size_t i = 0;
   while (i < params.size()) {
     if (params[i] != ';') return false;
@@ -126,7 +123,7 @@ bool ReadPlainTimeLine(std::string_view params, std::string_view value, bool ran
     } else if (EqualsIgnoreCase(key, "VALUE") && !haveValue) {
       haveValue = true;
       if (EqualsIgnoreCase(v, "DATE")) {
-        isDate = true;
+        *isDate = true;
       } else if (!EqualsIgnoreCase(v, "DATE-TIME")) {
         return false;
       }
@@ -139,9 +136,49 @@ bool ReadPlainTimeLine(std::string_view params, std::string_view value, bool ran
     }
     i = end;
   }
-  if (isDate && out->hasTzid) return false;
-  return ReadPlainTimes(value, isDate, !out->hasTzid, &out->times);
+  return !(*isDate && out->hasTzid);
 }
+
+// A date or time line whose parameters are read here and whose values are all of the type
+// VALUE says, each written in full; false when libical is to read it.
+bool ReadPlainTimeLine(std::string_view params, std::string_view value, bool rangeAllowed,
+                       PlainTimes* out) {
+  bool isDate = false;
+  return ReadPlainParameters(params, rangeAllowed, out, &isDate) &&
+         ReadPlainTimes(value, isDate, !out->hasTzid, &out->times);
+}
+
+// The values of the date list lines (RDATE, EXDATE) written plainly, one after the other, each
+// with the parameters of its line: a series writes the same ones on line after line, and they
+// are read once for all of them.
+struct PlainTimeList {
+  std::vector<PlainTimes> heads;  // parameters only, no times
+  std::vector<icaltimetype> times;
+  std::vector<std::uint32_t> headOf;  // for each time, its line's parameters in `heads`
+  std::string lastParams;             // those of the last line, and how they were read
+  bool haveLast = false;
+  bool lastRead = false;
+  bool lastIsDate = false;
+
+  // False when libical is to read the line.
+  bool Add(std::string_view params, std::string_view value) {
+    if (!haveLast || params != lastParams) {
+      haveLast = true;
+      lastParams.assign(params);
+      PlainTimes head;
+      lastRead = ReadPlainParameters(params, false, &head, &lastIsDate);
+      if (lastRead) heads.push_back(std::move(head));
+    }
+    if (!lastRead) return false;
+    const std::size_t before = times.size();
+    if (!ReadPlainTimes(value, lastIsDate, !heads.back().hasTzid, &times)) {
+      times.resize(before);
+      return false;
+    }
+    headOf.resize(times.size(), static_cast<std::uint32_t>(heads.size() - 1));
+    return true;
+  }
+};
 
 // The same for a property of one value (DTSTART, DTEND, RECURRENCE-ID), which must also be a
 // calendar date or time.
@@ -223,8 +260,8 @@ struct EventProperties {
   std::int64_t durationSeconds = 0;
   Reading recurrenceId = Reading::kNone;
   PlainTimes recurrenceIdTime;
-  std::vector<PlainTimes> rdates;   // the RDATE lines written plainly
-  std::vector<PlainTimes> exdates;  // the EXDATE lines written plainly
+  PlainTimeList rdates;   // the RDATE lines written plainly
+  PlainTimeList exdates;  // the EXDATE lines written plainly
 };
 
 EventProperties SelectProperties(std::string_view block) {
@@ -261,14 +298,8 @@ EventProperties SelectProperties(std::string_view block) {
     };
   };
   // A date list line (RDATE, EXDATE) is read here whenever it is written plainly.
-  auto timeList = [&](std::vector<PlainTimes>* out) {
-    PlainTimes read;
-    if (line.find('\0') == std::string_view::npos &&
-        ReadPlainTimeLine(params, value, false, &read)) {
-      out->push_back(std::move(read));
-    } else {
-      toLibical();
-    }
+  auto timeList = [&](PlainTimeList* out) {
+    if (line.find('\0') != std::string_view::npos || !out->Add(params, value)) toLibical();
   };
   while (reader.Next(&line, &start)) {
     std::string_view name;
@@ -342,6 +373,11 @@ struct TimeValue {
 
 TimeValue PlainValue(const PlainTimes& line, std::size_t i) {
   return {line.times[i], line.hasTzid, line.hasTzid ? line.tzid.c_str() : nullptr};
+}
+
+TimeValue PlainValue(const PlainTimeList& list, std::size_t i) {
+  const PlainTimes& head = list.heads[list.headOf[i]];
+  return {list.times[i], head.hasTzid, head.hasTzid ? head.tzid.c_str() : nullptr};
 }
 
 TimeValue PropertyValue(icalproperty* property, const icaltimetype& t) {
@@ -552,22 +588,18 @@ void ReadDates(icalcomponent* c, const EventProperties& selected, CalendarZones&
     const icaltimetype t = icaltime_is_null_time(rdate.time) ? rdate.period.start : rdate.time;
     if (ValueTime(zones, PropertyValue(p, t), event->zone, &key)) event->rdates.push_back(key);
   }
-  for (const PlainTimes& line : selected.rdates) {
-    for (std::size_t i = 0; i < line.times.size(); ++i) {
-      if (ValueTime(zones, PlainValue(line, i), event->zone, &key)) event->rdates.push_back(key);
+  for (std::size_t i = 0; i < selected.rdates.times.size(); ++i) {
+    if (ValueTime(zones, PlainValue(selected.rdates, i), event->zone, &key)) {
+      event->rdates.push_back(key);
     }
   }
   for (icalproperty* p = First(c, ICAL_EXDATE_PROPERTY); p;
        p = icalcomponent_get_next_property(c, ICAL_EXDATE_PROPERTY)) {
     AddExdate(zones, PropertyValue(p, icalproperty_get_exdate(p)), false, event);
   }
-  std::size_t plain = 0;
-  for (const PlainTimes& line : selected.exdates) plain += line.times.size();
-  event->pendingExdates.reserve(plain);
-  for (const PlainTimes& line : selected.exdates) {
-    for (std::size_t i = 0; i < line.times.size(); ++i) {
-      AddExdate(zones, PlainValue(line, i), true, event);
-    }
+  event->pendingExdates.reserve(selected.exdates.times.size());
+  for (std::size_t i = 0; i < selected.exdates.times.size(); ++i) {
+    AddExdate(zones, PlainValue(selected.exdates, i), true, event);
   }
   std::sort(event->pendingExdates.begin(), event->pendingExdates.end(),
             [](const PendingExdate& a, const PendingExdate& b) { return a.wall < b.wall; });
