@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
-#include <map>
 #include <new>
 #include <random>
 #include <string_view>
@@ -245,7 +244,13 @@ void OccurrenceIndex::LinkVersions(std::uint32_t fileIndex, std::uint32_t firstE
   auto next = [&](std::uint32_t id) {
     return siblings.empty() ? kNoEvent : siblings[id - firstEvent];
   };
-  std::map<std::pair<std::string_view, WallSeconds>, std::uint32_t> changes;
+  // The changes of occurrences with the occurrence each names, sorted below.
+  struct ChangeKey {
+    std::string_view uid;
+    WallSeconds at;
+    std::uint32_t id;
+  };
+  std::vector<ChangeKey> changes;
   // The table is far larger than the caches: its slots are fetched some events ahead.
   constexpr std::uint32_t kAhead = 16;
   std::uint64_t hashes[kAhead] = {};
@@ -264,15 +269,7 @@ void OccurrenceIndex::LinkVersions(std::uint32_t fileIndex, std::uint32_t firstE
     if (uid.empty()) continue;
     const std::uint32_t id = firstEvent + i;
     if (s.hasRecurrenceId) {
-      std::uint32_t& slot = changes.try_emplace({uid, s.recurrenceId}, kNoEvent).first->second;
-      if (slot != kNoEvent) {
-        if (scanned[slot - firstEvent].sequence > s.sequence) {
-          events_[id].live = false;
-          continue;
-        }
-        events_[slot].live = false;
-      }
-      slot = id;
+      changes.push_back({uid, s.recurrenceId, id});
       continue;
     }
     std::uint32_t& slot = masters.Slot(i, hash);
@@ -315,8 +312,30 @@ void OccurrenceIndex::LinkVersions(std::uint32_t fileIndex, std::uint32_t firstE
       slot = id;
     }
   }
-  for (const auto& [key, id] : changes) {
-    const std::uint32_t master = masters.Find(key.first);
+  std::sort(changes.begin(), changes.end(), [](const ChangeKey& a, const ChangeKey& b) {
+    if (a.uid != b.uid) return a.uid < b.uid;
+    return a.at != b.at ? a.at < b.at : a.id < b.id;
+  });
+  for (std::size_t first = 0; first < changes.size();) {
+    std::size_t end = first + 1;
+    while (end < changes.size() && changes[end].uid == changes[first].uid &&
+           changes[end].at == changes[first].at) {
+      ++end;
+    }
+    // Of the changes of one occurrence the last of the highest SEQUENCE counts.
+    std::size_t kept = first;
+    for (std::size_t k = first + 1; k < end; ++k) {
+      if (scanned[changes[k].id - firstEvent].sequence >=
+          scanned[changes[kept].id - firstEvent].sequence) {
+        kept = k;
+      }
+    }
+    for (std::size_t k = first; k < end; ++k) {
+      if (k != kept) events_[changes[k].id].live = false;
+    }
+    const std::uint32_t id = changes[kept].id;
+    const std::uint32_t master = masters.Find(changes[kept].uid);
+    first = end;
     if (master == kNoEvent) continue;
     EventEntry& change = events_[id];
     EventEntry& series = events_[master];

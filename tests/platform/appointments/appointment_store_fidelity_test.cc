@@ -410,5 +410,21 @@ TEST(AppointmentStoreFidelityTest, ChangesCountWhereverTheirOccurrenceIs) {
   ExpectMonths(cases);
 }
 
+// Clients that resend a change leave several of one occurrence: the last of the highest
+// SEQUENCE counts, whatever order they come in; a change of another UID stays its own.
+TEST(AppointmentStoreFidelityTest, OfRepeatedChangesTheLastOfTheNewestCounts) {
+  const MonthCase cases[] = {
+      {"repeated-changes.ics",
+       nullptr,
+       2024,
+       1,
+       {"2024-01-02 10:00 weekly", "2024-01-09 13:00 last of the newest",
+        "2024-01-16 14:00 newest first", "2024-01-16 16:00 another UID's change",
+        "2024-01-23 10:00 weekly"},
+       {"UTC", "Asia/Tokyo"}},
+  };
+  ExpectMonths(cases);
+}
+
 }  // namespace
 }  // namespace wendalore
