@@ -553,7 +553,9 @@ void ReadRules(const std::vector<std::string>& texts, CalendarZones& zones, Walk
 // An EXDATE value: a date of an all-day series, else the occurrence it names. A time written
 // plainly (`plain`) is kept as written until a search needs it, unless a floating series
 // names it by its digits.
-void AddExdate(CalendarZones& zones, const TimeValue& value, bool plain, ParsedEvent* event) {
+// `named`, when given, is the zone the value's TZID names, already looked up.
+void AddExdate(CalendarZones& zones, const TimeValue& value, bool plain, ParsedEvent* event,
+               const Zone* named = nullptr) {
   if (event->isDate) {
     std::int64_t day = 0;
     if (DateNamed(value.time, zones, &day)) event->exdateDays.push_back(day);
@@ -566,7 +568,10 @@ void AddExdate(CalendarZones& zones, const TimeValue& value, bool plain, ParsedE
     if (icaltime_is_null_time(t) || !IsCalendarTime(t)) return;
     event->pendingExdates.push_back(
         {MakeLocalKey(t.year, t.month, t.day, t.hour, t.minute, t.second),
-         value.hasTzid ? zones.Find(value.tzid) : event->zone, utc});
+         !value.hasTzid     ? event->zone
+         : named != nullptr ? *named
+                            : zones.Find(value.tzid),
+         utc});
     return;
   }
   LocalKey key = 0;
@@ -597,9 +602,18 @@ void ReadDates(icalcomponent* c, const EventProperties& selected, CalendarZones&
        p = icalcomponent_get_next_property(c, ICAL_EXDATE_PROPERTY)) {
     AddExdate(zones, PropertyValue(p, icalproperty_get_exdate(p)), false, event);
   }
-  event->pendingExdates.reserve(selected.exdates.times.size());
-  for (std::size_t i = 0; i < selected.exdates.times.size(); ++i) {
-    AddExdate(zones, PlainValue(selected.exdates, i), true, event);
+  const PlainTimeList& plain = selected.exdates;
+  event->pendingExdates.reserve(plain.times.size());
+  // Each line's TZID is looked up once for all its values, and lines sharing their parameters.
+  std::uint32_t lookedUp = static_cast<std::uint32_t>(-1);
+  Zone named;
+  for (std::size_t i = 0; i < plain.times.size(); ++i) {
+    const std::uint32_t head = plain.headOf[i];
+    if (head != lookedUp && plain.heads[head].hasTzid) {
+      named = zones.Find(plain.heads[head].tzid.c_str());
+      lookedUp = head;
+    }
+    AddExdate(zones, PlainValue(plain, i), true, event, &named);
   }
   std::sort(event->pendingExdates.begin(), event->pendingExdates.end(),
             [](const PendingExdate& a, const PendingExdate& b) { return a.wall < b.wall; });
