@@ -72,8 +72,9 @@ class LibicalAppointmentStore final : public AppointmentStore {
     item->subject = event.subject;
     item->start = SystemTimeFromLocalKey(o.key);
     // A DURATION may reach past the last year a SYSTEMTIME holds.
-    item->end = SystemTimeFromLocalKey(
-        std::min(SaturatingAdd(o.key, event.length), MakeLocalKey(30827, 12, 31, 23, 59, 59)));
+    static const LocalKey kLastSystemTime = MakeLocalKey(30827, 12, 31, 23, 59, 59);
+    item->end =
+        SystemTimeFromLocalKey(std::min(SaturatingAdd(o.key, event.length), kLastSystemTime));
     item->allDay = event.isDate;
     item->location = event.location;
     item->categories = event.categories;
