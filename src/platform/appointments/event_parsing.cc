@@ -264,6 +264,19 @@ struct EventProperties {
   PlainTimeList exdates;  // the EXDATE lines written plainly
 };
 
+// Whether a line whose name is whole in `head` is one this reading looks at; long texts,
+// attendees and the like are passed over without joining their folds.
+bool IsReadProperty(std::string_view head) {
+  static constexpr std::string_view kNames[] = {
+      "BEGIN",    "END",    "CATEGORIES", "RRULE",  "DTSTART", "DTEND",   "RECURRENCE-ID",
+      "DURATION", "EXDATE", "RDATE",      "STATUS", "SUMMARY", "LOCATION"};
+  const std::string_view name = head.substr(0, head.find_first_of(":;"));
+  for (const std::string_view n : kNames) {
+    if (EqualsIgnoreCase(name, n)) return true;
+  }
+  return false;
+}
+
 EventProperties SelectProperties(std::string_view block) {
   static constexpr std::string_view kBegin = "BEGIN:VEVENT\r\n";
   EventProperties selected;
@@ -301,7 +314,15 @@ EventProperties SelectProperties(std::string_view block) {
   auto timeList = [&](PlainTimeList* out) {
     if (line.find('\0') != std::string_view::npos || !out->Add(params, value)) toLibical();
   };
-  while (reader.Next(&line, &start)) {
+  std::string_view head;
+  while (reader.NextHead(&head, &start)) {
+    if (reader.folded() && head.find_first_of(":;") != std::string_view::npos &&
+        !IsReadProperty(head)) {
+      reader.SkipFolds();
+      continue;
+    }
+    line = reader.Join(head);
+    if (line.empty()) continue;
     std::string_view name;
     if (!SplitContentLine(line, &name, &params, &value)) continue;
     if (EqualsIgnoreCase(name, "BEGIN")) {

@@ -335,6 +335,9 @@ TEST(EventParsingTest, ReadsTimesLengthsAndPlacesAsLibicalDoes) {
       "DTSTART:20240101T100000\r\nLOCATION:First\r\nLOCATION:Second\r\n",
       "DTSTART:20240101T100000\r\nLOCATION:Caf\xC3\xA9\r\n",
       "DTSTART:20240101T100000\r\nBEGIN:VALARM\r\nDURATION:PT5M\r\nLOCATION:No\r\nEND:VALARM\r\n",
+      "DTSTART;TZID=Europe/\r\n Berlin:20240101T1000\r\n 00\r\nDESCRIPTION:a long text\r\n"
+      "  folded\r\n DTEND:20240101T120000\r\nX-ALT-DESC;FMTTYPE=text/html:<p>\r\n more</p>\r\n"
+      "LOC\r\n ATION:Room\r\n",
       "DTSTART:20240101T100000\r\nRRULE:FREQ=DAILY\r\nDTSTART:2024\0\r\n"
       "EXDATE:20240102T100000\r\n"s,
       "DTSTART:20240101T100000\r\nRRULE:FREQ=DAILY\r\nSUMMARY:a\r\nSUMMARY:b\0c\r\n"
