@@ -139,15 +139,6 @@ bool ReadPlainParameters(std::string_view params, bool rangeAllowed, PlainTimes*
   return !(*isDate && out->hasTzid);
 }
 
-// A date or time line whose parameters are read here and whose values are all of the type
-// VALUE says, each written in full; false when libical is to read it.
-bool ReadPlainTimeLine(std::string_view params, std::string_view value, bool rangeAllowed,
-                       PlainTimes* out) {
-  bool isDate = false;
-  return ReadPlainParameters(params, rangeAllowed, out, &isDate) &&
-         ReadPlainTimes(value, isDate, !out->hasTzid, &out->times);
-}
-
 // The values of the date list lines (RDATE, EXDATE) written plainly, one after the other, each
 // with the parameters of its line: a series writes the same ones on line after line, and they
 // are read once for all of them.
@@ -180,11 +171,14 @@ struct PlainTimeList {
   }
 };
 
-// The same for a property of one value (DTSTART, DTEND, RECURRENCE-ID), which must also be a
-// calendar date or time.
+// A property of one date or time (DTSTART, DTEND, RECURRENCE-ID) whose parameters are read here
+// and whose value is of the type VALUE says, written in full and a calendar date or time; false
+// when libical is to read it.
 bool ReadPlainTime(std::string_view params, std::string_view value, bool rangeAllowed,
                    PlainTimes* out) {
-  return ReadPlainTimeLine(params, value, rangeAllowed, out) && out->times.size() == 1 &&
+  bool isDate = false;
+  return ReadPlainParameters(params, rangeAllowed, out, &isDate) &&
+         ReadPlainTimes(value, isDate, !out->hasTzid, &out->times) && out->times.size() == 1 &&
          IsCalendarTime(out->times[0]);
 }
 
@@ -264,17 +258,45 @@ struct EventProperties {
   PlainTimeList exdates;  // the EXDATE lines written plainly
 };
 
-// Whether a line whose name is whole in `head` is one this reading looks at; long texts,
-// attendees and the like are passed over without joining their folds.
-bool IsReadProperty(std::string_view head) {
-  static constexpr std::string_view kNames[] = {
-      "BEGIN",    "END",    "CATEGORIES", "RRULE",  "DTSTART", "DTEND",   "RECURRENCE-ID",
-      "DURATION", "EXDATE", "RDATE",      "STATUS", "SUMMARY", "LOCATION"};
-  const std::string_view name = head.substr(0, head.find_first_of(":;"));
-  for (const std::string_view n : kNames) {
-    if (EqualsIgnoreCase(name, n)) return true;
+// The properties of an event this reading looks at; long texts, attendees and the like are
+// passed over, their folds unjoined.
+enum class Property {
+  kOther,
+  kBegin,
+  kEnd,
+  kCategories,
+  kRrule,
+  kDtstart,
+  kDtend,
+  kRecurrenceId,
+  kDuration,
+  kExdate,
+  kRdate,
+  kStatus,
+  kSummary,
+  kLocation,
+};
+
+Property PropertyNamed(std::string_view name) {
+  static constexpr std::pair<std::string_view, Property> kNames[] = {
+      {"BEGIN", Property::kBegin},
+      {"END", Property::kEnd},
+      {"CATEGORIES", Property::kCategories},
+      {"RRULE", Property::kRrule},
+      {"DTSTART", Property::kDtstart},
+      {"DTEND", Property::kDtend},
+      {"RECURRENCE-ID", Property::kRecurrenceId},
+      {"DURATION", Property::kDuration},
+      {"EXDATE", Property::kExdate},
+      {"RDATE", Property::kRdate},
+      {"STATUS", Property::kStatus},
+      {"SUMMARY", Property::kSummary},
+      {"LOCATION", Property::kLocation},
+  };
+  for (const auto& [text, property] : kNames) {
+    if (EqualsIgnoreCase(name, text)) return property;
   }
-  return false;
+  return Property::kOther;
 }
 
 EventProperties SelectProperties(std::string_view block) {
@@ -317,7 +339,7 @@ EventProperties SelectProperties(std::string_view block) {
   std::string_view head;
   while (reader.NextHead(&head, &start)) {
     if (reader.folded() && head.find_first_of(":;") != std::string_view::npos &&
-        !IsReadProperty(head)) {
+        PropertyNamed(head.substr(0, head.find_first_of(":;"))) == Property::kOther) {
       reader.SkipFolds();
       continue;
     }
@@ -325,18 +347,19 @@ EventProperties SelectProperties(std::string_view block) {
     if (line.empty()) continue;
     std::string_view name;
     if (!SplitContentLine(line, &name, &params, &value)) continue;
-    if (EqualsIgnoreCase(name, "BEGIN")) {
+    const Property property = PropertyNamed(name);
+    if (property == Property::kBegin) {
       ++depth;
-    } else if (EqualsIgnoreCase(name, "END")) {
+    } else if (property == Property::kEnd) {
       if (depth == 0) break;
       --depth;
     } else if (depth != 0) {
       continue;
-    } else if (EqualsIgnoreCase(name, "CATEGORIES")) {
+    } else if (property == Property::kCategories) {
       AddCategories(value, &selected.categories);
     } else if (cut) {
       continue;
-    } else if (EqualsIgnoreCase(name, "RRULE")) {
+    } else if (property == Property::kRrule) {
       const std::size_t nul = line.find('\0');
       if (nul == std::string_view::npos || line.substr(nul).size() <= value.size()) {
         selected.rules.emplace_back(value);  // read up to the NUL
@@ -345,33 +368,33 @@ EventProperties SelectProperties(std::string_view block) {
         selected.text.push_back('\0');
         cut = true;
       }
-    } else if (EqualsIgnoreCase(name, "DTSTART")) {
+    } else if (property == Property::kDtstart) {
       firstLine(&selected.start, plainTime(&selected.startTime, false));
-    } else if (EqualsIgnoreCase(name, "DTEND")) {
+    } else if (property == Property::kDtend) {
       firstLine(&selected.end, plainTime(&selected.endTime, false));
-    } else if (EqualsIgnoreCase(name, "RECURRENCE-ID")) {
+    } else if (property == Property::kRecurrenceId) {
       firstLine(&selected.recurrenceId, plainTime(&selected.recurrenceIdTime, true));
-    } else if (EqualsIgnoreCase(name, "DURATION")) {
+    } else if (property == Property::kDuration) {
       firstLine(&selected.duration,
                 [&] { return ReadPlainDuration(params, value, &selected.durationSeconds); });
-    } else if (EqualsIgnoreCase(name, "EXDATE")) {
+    } else if (property == Property::kExdate) {
       timeList(&selected.exdates);
-    } else if (EqualsIgnoreCase(name, "RDATE")) {
+    } else if (property == Property::kRdate) {
       timeList(&selected.rdates);
-    } else if (EqualsIgnoreCase(name, "STATUS")) {
+    } else if (property == Property::kStatus) {
       // libical would look the word up among all its enumerations.
       firstLine(&selected.status, [&] {
         if (!IsPlainStatus(params, value)) return false;
         selected.cancelled = EqualsIgnoreCase(value, "CANCELLED");
         return true;
       });
-    } else if (EqualsIgnoreCase(name, "SUMMARY")) {
+    } else if (property == Property::kSummary) {
       firstLine(&selected.summary, [&] {
         if (!IsPlainText(params, value)) return false;
         selected.subject.assign(value);
         return true;
       });
-    } else if (EqualsIgnoreCase(name, "LOCATION")) {
+    } else if (property == Property::kLocation) {
       firstLine(&selected.location, [&] {
         if (!IsPlainText(params, value)) return false;
         selected.place.assign(value);
@@ -574,9 +597,10 @@ void ReadRules(const std::vector<std::string>& texts, CalendarZones& zones, Walk
 // An EXDATE value: a date of an all-day series, else the occurrence it names. A time written
 // plainly (`plain`) is kept as written until a search needs it, unless a floating series
 // names it by its digits.
-// `named`, when given, is the zone the value's TZID names, already looked up.
-void AddExdate(CalendarZones& zones, const TimeValue& value, bool plain, ParsedEvent* event,
-               const Zone* named = nullptr) {
+// `plainZone`, for a value written plainly, is the zone it is read in (its TZID's, else the
+// series' own); null for one libical read.
+void AddExdate(CalendarZones& zones, const TimeValue& value, const Zone* plainZone,
+               ParsedEvent* event) {
   if (event->isDate) {
     std::int64_t day = 0;
     if (DateNamed(value.time, zones, &day)) event->exdateDays.push_back(day);
@@ -584,15 +608,11 @@ void AddExdate(CalendarZones& zones, const TimeValue& value, bool plain, ParsedE
   }
   const icaltimetype& t = value.time;
   const bool utc = icaltime_is_utc(t) != 0;
-  if (plain && !t.is_date && t.second <= 59 &&
+  if (plainZone != nullptr && !t.is_date && t.second <= 59 &&
       !(event->zone.kind == TimeKind::kFloating && utc && !value.hasTzid)) {
     if (icaltime_is_null_time(t) || !IsCalendarTime(t)) return;
     event->pendingExdates.push_back(
-        {MakeLocalKey(t.year, t.month, t.day, t.hour, t.minute, t.second),
-         !value.hasTzid     ? event->zone
-         : named != nullptr ? *named
-                            : zones.Find(value.tzid),
-         utc});
+        {MakeLocalKey(t.year, t.month, t.day, t.hour, t.minute, t.second), *plainZone, utc});
     return;
   }
   LocalKey key = 0;
@@ -621,20 +641,21 @@ void ReadDates(icalcomponent* c, const EventProperties& selected, CalendarZones&
   }
   for (icalproperty* p = First(c, ICAL_EXDATE_PROPERTY); p;
        p = icalcomponent_get_next_property(c, ICAL_EXDATE_PROPERTY)) {
-    AddExdate(zones, PropertyValue(p, icalproperty_get_exdate(p)), false, event);
+    AddExdate(zones, PropertyValue(p, icalproperty_get_exdate(p)), nullptr, event);
   }
   const PlainTimeList& plain = selected.exdates;
   event->pendingExdates.reserve(plain.times.size());
-  // Each line's TZID is looked up once for all its values, and lines sharing their parameters.
-  std::uint32_t lookedUp = static_cast<std::uint32_t>(-1);
-  Zone named;
+  // Each line's zone is found once for all its values, and lines sharing their parameters.
+  std::uint32_t found = static_cast<std::uint32_t>(-1);
+  Zone zone;
   for (std::size_t i = 0; i < plain.times.size(); ++i) {
     const std::uint32_t head = plain.headOf[i];
-    if (head != lookedUp && plain.heads[head].hasTzid) {
-      named = zones.Find(plain.heads[head].tzid.c_str());
-      lookedUp = head;
+    if (head != found) {
+      const PlainTimes& line = plain.heads[head];
+      zone = line.hasTzid ? zones.Find(line.tzid.c_str()) : event->zone;
+      found = head;
     }
-    AddExdate(zones, PlainValue(plain, i), true, event, &named);
+    AddExdate(zones, PlainValue(plain, i), &zone, event);
   }
   std::sort(event->pendingExdates.begin(), event->pendingExdates.end(),
             [](const PendingExdate& a, const PendingExdate& b) { return a.wall < b.wall; });
