@@ -283,6 +283,13 @@ def pictures(folder):
             for n in sorted(os.listdir(folder)) if n.endswith(".png")}
 
 
+def install(binary, program):
+    """Puts a copy of BINARY at PROGRAM by renaming: the last run of PROGRAM may not have let go
+    of its file yet, which writing over it would then fail on (ETXTBSY)."""
+    shutil.copy2(binary, program + ".next")
+    os.replace(program + ".next", program)
+
+
 def compare(program, other, layout, work):
     """Runs both programs on each check day and returns the days whose pictures differ. Each
     runs from WORK in turn, since the program reads its settings and calendar beside itself."""
@@ -295,7 +302,7 @@ def compare(program, other, layout, work):
     for day in CHECK_DAYS:
         drawn = []
         for binary in (mine, other):
-            shutil.copy2(binary, program)
+            install(binary, program)
             for n in os.listdir(work):
                 if n.endswith(".png") and n != "icon.png":
                     os.remove(os.path.join(work, n))
@@ -304,7 +311,7 @@ def compare(program, other, layout, work):
             drawn.append({n: v for n, v in pictures(work).items() if n != "icon.png"})
         if drawn[0] != drawn[1] or not drawn[0]:
             differ.append(day)
-    shutil.copy2(mine, program)
+    install(mine, program)
     return differ
 
 

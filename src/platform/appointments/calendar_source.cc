@@ -91,10 +91,12 @@ bool CalendarSource::Reopen() {
   return true;
 }
 
-std::size_t CalendarSource::ReadNext(std::unique_ptr<char[]>* buffer, std::size_t* capacity,
-                                     std::size_t used) {
-  if (held_ || !file_ || read_ >= size_) return 0;
-  const std::size_t wanted = std::min(chunk_, size_ - read_);
+std::size_t CalendarSource::ReadChunk(std::size_t offset, std::size_t end,
+                                      std::unique_ptr<char[]>* buffer, std::size_t* capacity,
+                                      std::size_t used) const {
+  end = std::min(end, size_);
+  if (held_ || !file_ || offset >= end) return 0;
+  const std::size_t wanted = std::min(chunk_, end - offset);
   if (used + wanted > *capacity) {
     const std::size_t grown = std::max(used + wanted, *capacity * 2);
     std::unique_ptr<char[]> larger(new char[grown]);
@@ -102,13 +104,9 @@ std::size_t CalendarSource::ReadNext(std::unique_ptr<char[]>* buffer, std::size_
     *buffer = std::move(larger);
     *capacity = grown;
   }
-  const std::int64_t n = file_->Read(buffer->get() + used, wanted);
-  if (n <= 0) {
-    read_ = size_;  // a file that shrank while read ends here
-    return 0;
-  }
-  read_ += static_cast<std::size_t>(n);
-  return static_cast<std::size_t>(n);
+  // A file that shrank while read ends where it now ends.
+  const std::int64_t n = file_->ReadAt(offset, buffer->get() + used, wanted);
+  return n > 0 ? static_cast<std::size_t>(n) : 0;
 }
 
 std::string_view CalendarSource::Part(std::size_t begin, std::size_t end, std::string* scratch) {

@@ -44,10 +44,12 @@ class CalendarSource {
   std::string_view text() const { return bytes_.view(); }
   std::size_t size() const { return size_; }
 
-  // The first reading of a file not kept: appends the next chunk of the file to `buffer`
-  // (after its first `used` bytes, which it keeps) and returns how many bytes came; 0 at the
-  // end of the file or on a read error.
-  std::size_t ReadNext(std::unique_ptr<char[]>* buffer, std::size_t* capacity, std::size_t used);
+  // The first reading of a file not kept, from several threads at once if need be: appends
+  // what the file holds from `offset` (a chunk, and nothing from `end` on) to `buffer`, after
+  // its first `used` bytes, which it keeps; how many bytes came, 0 at the end of the file or
+  // on a read error.
+  std::size_t ReadChunk(std::size_t offset, std::size_t end, std::unique_ptr<char[]>* buffer,
+                        std::size_t* capacity, std::size_t used) const;
 
   // The bytes [begin, end) of the file: in the kept text, or read again into `scratch`. Fewer
   // (or none) when the file has since become shorter or been replaced.
@@ -70,7 +72,6 @@ class CalendarSource {
   FileIdentity identity_;
   std::size_t size_ = 0;
   std::size_t chunk_ = kCalendarChunkBytes;
-  std::size_t read_ = 0;
 };
 
 }  // namespace wendalore

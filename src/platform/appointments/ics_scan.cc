@@ -2,10 +2,14 @@
 
 #include <algorithm>
 #include <cstring>
+#include <exception>
 #include <iterator>
 #include <limits>
 #include <memory>
+#include <new>
+#include <thread>
 #include <utility>
+#include <vector>
 
 #include "platform/appointments/calendar_source.h"
 #include "platform/appointments/content_line.h"
@@ -112,11 +116,25 @@ struct EventFacts {
 // observances) are passed over.
 class CalendarScanner {
  public:
-  // `expectedBytes`, the size of the whole text, only sizes the lists.
-  explicit CalendarScanner(std::size_t expectedBytes) : expectedBytes_(expectedBytes) {}
+  // `expectedBytes`, the size of the text, only sizes the lists. A scanner `between` events
+  // takes its text as what follows an event of a calendar read so far: a part of the calendar
+  // after the first.
+  explicit CalendarScanner(std::size_t expectedBytes, bool between = false)
+      : expectedBytes_(expectedBytes) {
+    if (!between) return;
+    started_ = true;
+    result_.isCalendar = true;
+    Reserve();
+  }
 
   // Whether nothing more need be given: the text is not a calendar, or nests too deep.
   bool done() const { return done_; }
+  // Whether the lines so far leave the scan inside a calendar between its components, as a
+  // scanner `between` events begins.
+  bool between() const {
+    return started_ && !done_ && result_.isCalendar && owner_ == Owner::kNone &&
+           foreignDepth_ == 0 && open_.size() == 1;
+  }
 
   // Scans `text`, whole logical lines starting at offset `base` of the calendar's text.
   void Lines(std::string_view text, std::size_t base) {
@@ -137,11 +155,7 @@ class CalendarScanner {
         return;
       }
       result_.isCalendar = true;
-      // Reserved address space costs nothing until used, and spares copies while the lists
-      // grow: an event takes at least 256 bytes of a calendar, its UID about a twentieth.
-      result_.events.reserve(expectedBytes_ / 256 + 1);
-      AdviseHugePages(result_.events.data(), result_.events.capacity() * sizeof(ScannedEvent));
-      result_.uids.reserve(expectedBytes_ / 16 + 64);
+      Reserve();
       // Some tools store events without the calendar around them.
       if (bare) Begin(line.substr(line.find(':') + 1), base + lineStart);
     }
@@ -271,6 +285,18 @@ class CalendarScanner {
       }
     }
     return found;
+  }
+
+  void Reserve() {
+    // Reserved address space costs nothing until used, and spares copies while the lists
+    // grow: an event takes at least 256 bytes of a calendar, its UID about a twentieth. Where
+    // even the address space is short the lists grow as they must.
+    try {
+      result_.events.reserve(expectedBytes_ / 256 + 1);
+      AdviseHugePages(result_.events.data(), result_.events.capacity() * sizeof(ScannedEvent));
+      result_.uids.reserve(expectedBytes_ / 16 + 64);
+    } catch (const std::bad_alloc&) {
+    }
   }
 
   // The kNoEnd problem of the event being read, made on first use; null past the limit.
@@ -450,6 +476,175 @@ class CalendarScanner {
   std::size_t eventProblem_ = kNone;  // the event's kNoEnd problem in result_.problems
 };
 
+// Where a part of a calendar after the first may begin: a line that begins an event as
+// calendar programs write it. The first at or after `from` and before `to`; `to` when there is
+// none. (Any line would do: a part that does not begin between events is scanned again.)
+std::size_t EventLineIn(std::string_view text, std::size_t from, std::size_t to) {
+  constexpr std::string_view kLine = "\nBEGIN:VEVENT";
+  for (std::size_t at = from == 0 ? 0 : from - 1; at < to;) {
+    at = text.find(kLine, at);
+    if (at == std::string_view::npos || at + 1 >= to) break;
+    const std::size_t next = at + kLine.size();
+    if (next < text.size() && (text[next] == '\r' || text[next] == '\n')) return at + 1;
+    at = next;
+  }
+  return to;
+}
+
+// The same in a file read for the first time, a window at a time.
+std::size_t EventLineIn(const CalendarSource& source, std::size_t from, std::size_t to) {
+  constexpr std::size_t kWindow = std::size_t{64} << 10;
+  constexpr std::size_t kOverlap = 16;  // a whole BEGIN line
+  std::unique_ptr<char[]> buffer;
+  std::size_t capacity = 0;
+  for (std::size_t at = from == 0 ? 0 : from - 1; at < to;) {
+    std::size_t got = 0;
+    while (got < kWindow + kOverlap) {
+      const std::size_t n =
+          source.ReadChunk(at + got, at + kWindow + kOverlap, &buffer, &capacity, got);
+      if (n == 0) break;
+      got += n;
+    }
+    if (got == 0) break;
+    const std::string_view window(buffer.get(), got);
+    // Offsets within the window stand for at + offset.
+    const std::size_t found = EventLineIn(window, 1, std::min(to - at, got));
+    if (found < std::min(to - at, got)) return at + found;
+    if (got <= kOverlap) break;
+    at += got - kOverlap;
+  }
+  return to;
+}
+
+// The offsets at which the parts of a calendar of `size` bytes begin, the first at 0: as many
+// as the threads, of about equal size, none shorter than partBytes. `eventLineIn(from, to)`
+// finds where a part may begin.
+template <class EventLineFinder>
+std::vector<std::size_t> PartStarts(std::size_t size, const ScanParts& parts,
+                                    EventLineFinder eventLineIn) {
+  std::vector<std::size_t> starts{0};
+  const std::size_t count =
+      std::min(std::max<std::size_t>(parts.threads, 1),
+               std::max<std::size_t>(size / std::max<std::size_t>(parts.partBytes, 1), 1));
+  for (std::size_t k = 1; k < count; ++k) {
+    const std::size_t from = std::max(size / count * k, starts.back() + 1);
+    const std::size_t to = k + 1 < count ? size / count * (k + 1) : size;
+    if (from >= to) continue;
+    const std::size_t start = eventLineIn(from, to);
+    if (start < to) starts.push_back(start);
+  }
+  return starts;
+}
+
+// Runs job(0) to job(count - 1) at once, all but the first on threads of their own, and waits
+// for all of them. A job whose thread cannot be started runs on the calling thread; what a
+// job throws is thrown again once all are done, the first job's first.
+template <class Job>
+void RunAtOnce(std::size_t count, Job job) {
+  std::vector<std::exception_ptr> failures(count);
+  auto guarded = [&](std::size_t k) {
+    try {
+      job(k);
+    } catch (...) {
+      failures[k] = std::current_exception();
+    }
+  };
+  {
+    std::vector<std::jthread> threads;  // joined as the block ends
+    threads.reserve(count);
+    std::vector<std::size_t> here{0};  // the calling thread's jobs
+    here.reserve(count);
+    for (std::size_t k = 1; k < count; ++k) {
+      try {
+        threads.emplace_back(guarded, k);
+      } catch (const std::exception&) {
+        here.push_back(k);  // no thread could be started for it
+      }
+    }
+    for (const std::size_t k : here) guarded(k);
+  }
+  for (const std::exception_ptr& failure : failures) {
+    if (failure) std::rethrow_exception(failure);
+  }
+}
+
+// Adds the scan of the part that follows `into` to it.
+void AppendPart(ScannedCalendar* into, ScannedCalendar part) {
+  const std::size_t uidBase = into->uids.size();
+  if (into->events.capacity() < into->events.size() + part.events.size()) {
+    into->events.reserve(into->events.size() + part.events.size());
+  }
+  for (ScannedEvent& e : part.events) {
+    e.uidAt += static_cast<std::uint32_t>(uidBase);
+    into->events.push_back(e);
+  }
+  std::vector<ScannedEvent>().swap(part.events);
+  into->uids.append(part.uids);
+  std::move(part.zones.begin(), part.zones.end(), std::back_inserter(into->zones));
+  if (into->calendarZone.empty()) into->calendarZone = std::move(part.calendarZone);
+  if (into->calendarName.empty()) into->calendarName = std::move(part.calendarName);
+  into->largestOffsetSeconds = std::max(into->largestOffsetSeconds, part.largestOffsetSeconds);
+  into->longestSeconds = std::max(into->longestSeconds, part.longestSeconds);
+  for (ScanProblem& problem : part.problems) {
+    if (into->problems.size() >= kMaxScanProblems) break;
+    into->problems.push_back(std::move(problem));
+  }
+}
+
+// Scans the parts beginning at `starts` of a calendar of `size` bytes at once, each with
+// `scan(scanner, begin, end)`, and joins what they found. A part that did not end between
+// events leaves the rest of the calendar to be scanned after it, as one scan would.
+template <class ScanRange>
+ScannedCalendar ScanInParts(std::size_t size, const std::vector<std::size_t>& starts,
+                            ScanRange scan) {
+  const std::size_t count = starts.size();
+  if (count == 1) {
+    CalendarScanner scanner(size);
+    scan(scanner, 0, size);
+    return scanner.Finish();
+  }
+  auto endOf = [&](std::size_t k) { return k + 1 < count ? starts[k + 1] : size; };
+  // The first part's lists are sized for the whole calendar, which they come to hold.
+  std::vector<std::unique_ptr<CalendarScanner>> scanners;
+  scanners.reserve(count);
+  for (std::size_t k = 0; k < count; ++k) {
+    scanners.push_back(
+        std::make_unique<CalendarScanner>(k == 0 ? size : endOf(k) - starts[k], k > 0));
+  }
+  RunAtOnce(count, [&](std::size_t k) { scan(*scanners[k], starts[k], endOf(k)); });
+  std::size_t last = 0;
+  while (last + 1 < count && scanners[last]->between()) ++last;
+  if (last + 1 < count && !scanners[last]->done()) scan(*scanners[last], endOf(last), size);
+  ScannedCalendar result = scanners[0]->Finish();
+  for (std::size_t k = 1; k <= last; ++k) {
+    AppendPart(&result, scanners[k]->Finish());
+    scanners[k].reset();
+  }
+  return result;
+}
+
+// Scans [begin, end) of a file not kept, a chunk at a time; `end` is the file's end or the
+// start of a line.
+void ScanFileRange(const CalendarSource& source, std::size_t begin, std::size_t end,
+                   CalendarScanner& scanner) {
+  std::unique_ptr<char[]> buffer;
+  std::size_t capacity = 0;
+  std::size_t used = 0;      // bytes in the buffer not yet scanned
+  std::size_t base = begin;  // their offset in the file
+  for (;;) {
+    const std::size_t got = source.ReadChunk(base + used, end, &buffer, &capacity, used);
+    used += got;
+    const std::string_view pending(buffer.get(), used);
+    const bool last = got == 0 || base + used >= end;
+    const std::size_t cut = last ? used : WholeLines(pending);
+    if (cut > 0) scanner.Lines(pending.substr(0, cut), base);
+    if (last || scanner.done()) break;
+    std::memmove(buffer.get(), buffer.get() + cut, used - cut);
+    used -= cut;
+    base += cut;
+  }
+}
+
 }  // namespace
 
 bool ParseWallTime(std::string_view value, WallSeconds* wall, bool* isDate) {
@@ -531,31 +726,34 @@ std::string_view ScannedCalendar::Uid(const ScannedEvent& event) const {
   return all.substr(event.uidAt + sizeof size, size);
 }
 
-ScannedCalendar ScanCalendarText(std::string_view text) {
-  CalendarScanner scanner(text.size());
-  scanner.Lines(text, 0);
-  return scanner.Finish();
+ScanParts DefaultScanParts() {
+  // Asked once: the count is read from a system file.
+  static const std::size_t threads =
+      std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 8);
+  ScanParts parts;
+  parts.threads = threads;
+  return parts;
 }
 
-ScannedCalendar ScanCalendarSource(CalendarSource& source) {
-  if (source.held()) return ScanCalendarText(source.text());
-  CalendarScanner scanner(source.size());
-  std::unique_ptr<char[]> buffer;
-  std::size_t capacity = 0;
-  std::size_t used = 0;  // bytes in the buffer not yet scanned
-  std::size_t base = 0;  // their offset in the file
-  for (;;) {
-    const std::size_t got = source.ReadNext(&buffer, &capacity, used);
-    used += got;
-    const std::string_view pending(buffer.get(), used);
-    const std::size_t cut = got == 0 ? used : WholeLines(pending);
-    if (cut > 0) scanner.Lines(pending.substr(0, cut), base);
-    if (got == 0 || scanner.done()) break;
-    std::memmove(buffer.get(), buffer.get() + cut, used - cut);
-    used -= cut;
-    base += cut;
-  }
-  return scanner.Finish();
+ScannedCalendar ScanCalendarText(std::string_view text, const ScanParts& parts) {
+  const std::vector<std::size_t> starts =
+      PartStarts(text.size(), parts,
+                 [&](std::size_t from, std::size_t to) { return EventLineIn(text, from, to); });
+  return ScanInParts(text.size(), starts,
+                     [&](CalendarScanner& scanner, std::size_t begin, std::size_t end) {
+                       scanner.Lines(text.substr(begin, end - begin), begin);
+                     });
+}
+
+ScannedCalendar ScanCalendarSource(CalendarSource& source, const ScanParts& parts) {
+  if (source.held()) return ScanCalendarText(source.text(), parts);
+  const std::vector<std::size_t> starts =
+      PartStarts(source.size(), parts,
+                 [&](std::size_t from, std::size_t to) { return EventLineIn(source, from, to); });
+  return ScanInParts(source.size(), starts,
+                     [&](CalendarScanner& scanner, std::size_t begin, std::size_t end) {
+                       ScanFileRange(source, begin, end, scanner);
+                     });
 }
 
 }  // namespace wendalore

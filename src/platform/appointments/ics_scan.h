@@ -23,8 +23,8 @@ struct ScannedEvent {
   WallSeconds first = kWallMin;
   WallSeconds last = kWallMax;
   WallSeconds recurrenceId = kWallMin;
-  std::uint32_t uidAt = 0;     // the UID in ScannedCalendar::uids (see ScannedCalendar::Uid)
-  std::uint16_t uidSize = 0;   // kLongUid: the size stands before the UID
+  std::uint32_t uidAt = 0;       // the UID in ScannedCalendar::uids (see ScannedCalendar::Uid)
+  std::uint16_t uidSize = 0;     // kLongUid: the size stands before the UID
   std::uint16_t yearlyDate = 0;  // for a series on one date of the year: month * 100 + day
   std::int32_t sequence = 0;
   bool recurring = false;  // RRULE or RDATE
@@ -64,7 +64,7 @@ struct ScannedCalendar {
   // At least as long as any occurrence lasts (DTEND less DTSTART as written, or DURATION),
   // and at least a day, which covers zone offsets between the two.
   std::int64_t longestSeconds = kSecondsPerDay;
-  std::string uids;                    // the events' UIDs, one after the other
+  std::string uids;                   // the events' UIDs, one after the other
   std::vector<ScanProblem> problems;  // the first kMaxScanProblems, in file order
 
   static constexpr std::uint16_t kLongUid = 0xFFFF;
@@ -75,12 +75,25 @@ constexpr std::size_t kMaxScanProblems = 20;
 
 class CalendarSource;
 
+// How a large calendar is scanned: in up to `threads` parts at once, none shorter than
+// `partBytes`. Each part after the first begins at an event's BEGIN line; the result is that of
+// one scan from start to end, which takes over from the first part that did not end between
+// events.
+struct ScanParts {
+  std::size_t threads = 1;
+  std::size_t partBytes = std::size_t{512} << 10;
+};
+// The run's: a thread for each processor, up to eight.
+ScanParts DefaultScanParts();
+
 // Never fails: text that is not iCalendar gives isCalendar false and no events; components
 // nested deeper than a small bound end the scan, and so does an offset beyond 4 GiB.
-ScannedCalendar ScanCalendarText(std::string_view text);
+ScannedCalendar ScanCalendarText(std::string_view text,
+                                 const ScanParts& parts = DefaultScanParts());
 // The same over a calendar file, read a chunk at a time unless it is kept whole; only the
 // index and the UIDs stay.
-ScannedCalendar ScanCalendarSource(CalendarSource& source);
+ScannedCalendar ScanCalendarSource(CalendarSource& source,
+                                   const ScanParts& parts = DefaultScanParts());
 
 // Reads a DATE or DATE-TIME value ("yyyymmdd" or "yyyymmddThhmmss" with an optional "Z").
 bool ParseWallTime(std::string_view value, WallSeconds* wall, bool* isDate);

@@ -31,6 +31,8 @@ std::unique_ptr<CalendarSource> Opened(ErrorOr<std::unique_ptr<CalendarSource>> 
 }
 
 constexpr std::size_t kChunkSizes[] = {1, 2, 3, 7, 64, 1000};
+// One scan from start to end, the reference for all others.
+const ScanParts kOneScan{1};
 constexpr std::size_t kMax = std::size_t{1} << 30;
 
 std::string ReadText(const std::filesystem::path& path) {
@@ -102,6 +104,19 @@ void ExpectSameScan(const ScannedCalendar& whole, const ScannedCalendar& chunked
     EXPECT_EQ(chunked.zones[i].begin, whole.zones[i].begin);
     EXPECT_EQ(chunked.zones[i].end, whole.zones[i].end);
   }
+  EXPECT_EQ(chunked.calendarName, whole.calendarName);
+  EXPECT_EQ(chunked.calendarZone, whole.calendarZone);
+  ASSERT_EQ(chunked.problems.size(), whole.problems.size());
+  for (std::size_t i = 0; i < whole.problems.size(); ++i) {
+    const ScanProblem& a = whole.problems[i];
+    const ScanProblem& b = chunked.problems[i];
+    SCOPED_TRACE("problem " + std::to_string(i));
+    EXPECT_EQ(b.kind, a.kind);
+    EXPECT_EQ(b.offset, a.offset);
+    EXPECT_EQ(b.swallowed, a.swallowed);
+    EXPECT_EQ(b.closed, a.closed);
+    EXPECT_EQ(b.value, a.value);
+  }
 }
 
 TEST(CalendarSourceTest, ScanningInChunksFindsWhatTheWholeTextHolds) {
@@ -118,7 +133,7 @@ TEST(CalendarSourceTest, ScanningInChunksFindsWhatTheWholeTextHolds) {
     SCOPED_TRACE(name);
     folder.Write("calendar.ics", text);
     memory.files["/cal/calendar.ics"] = text;
-    const ScannedCalendar whole = ScanCalendarText(text);
+    const ScannedCalendar whole = ScanCalendarText(text, kOneScan);
     for (const auto& system : systems) {
       SCOPED_TRACE(system.name);
       for (const std::size_t chunk : kChunkSizes) {
@@ -128,11 +143,108 @@ TEST(CalendarSourceTest, ScanningInChunksFindsWhatTheWholeTextHolds) {
         auto source = Opened(CalendarSource::Open(system.files, system.path, kMax, 0, chunk));
         ASSERT_TRUE(source);
         EXPECT_EQ(source->held(), text.empty());
-        ExpectSameScan(whole, ScanCalendarSource(*source));
+        ExpectSameScan(whole, ScanCalendarSource(*source, kOneScan));
         for (const ScannedEvent& e : whole.events) {
           std::string scratch;
           EXPECT_EQ(source->Part(e.begin, e.end, &scratch), text.substr(e.begin, e.end - e.begin));
         }
+      }
+    }
+  }
+}
+
+// Calendars in which a part scanned at once may begin where one scan would not be between
+// events, or which hold what only one part sees: a name and a zone late in the file, an event
+// never ended, events inside another component, a second calendar, lines after the last one,
+// nesting too deep, more problems than are kept, event lines written in other ways, blank
+// lines before bare events, and a text that is no calendar.
+std::vector<std::pair<std::string, std::string>> PartTexts() {
+  const auto events = [](int from, int count, const std::string& end = "\r\n") {
+    std::string text;
+    for (int i = from; i < from + count; ++i) {
+      const std::string day = std::to_string(10 + i % 18);
+      text += "BEGIN:VEVENT" + end + "UID:event-" + std::to_string(i) + end +
+              "DTSTART;TZID=Late:202403" + day + "T100000" + end +
+              (i % 3 == 0 ? "RRULE:FREQ=WEEKLY;COUNT=" + std::to_string(i + 2) + end : "") +
+              (i % 7 == 6 ? "DURATION:P" + std::to_string(i) + "D" + end : "") +
+              "DESCRIPTION:long\r\n  folded text" + end + "BEGIN:VALARM" + end + "TRIGGER:-PT5M" +
+              end + "END:VALARM" + end + "END:VEVENT" + end;
+    }
+    return text;
+  };
+  const std::string head = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\n";
+  const std::string tail = "END:VCALENDAR\r\n";
+  const std::string zone =
+      "BEGIN:VTIMEZONE\r\nTZID:Late\r\nBEGIN:STANDARD\r\nTZOFFSETTO:+0930\r\n"
+      "TZOFFSETFROM:+0930\r\nDTSTART:19700101T000000\r\nEND:STANDARD\r\nEND:VTIMEZONE\r\n";
+  std::string problems;
+  for (int i = 0; i < 60; ++i) {
+    problems += i % 2 == 0
+                    ? events(i, 1)
+                    : "BEGIN:VEVENT\r\nUID:no-start-" + std::to_string(i) + "\r\nEND:VEVENT\r\n";
+  }
+  std::string written;
+  for (int i = 0; i < 30; ++i) {
+    written += events(i, 1);
+    written += i % 3 == 0   ? "begin:vevent\r\nDTSTART:20240301\r\nend:vevent\r\n"
+               : i % 3 == 1 ? "BEGIN:VEV\r\n ENT\r\nDTSTART:20240302\r\nEND:VEVENT\r\n"
+                            : "BEGIN:VEVENT\r\n X-FOLDED:yes\r\nDTSTART:20240303\r\nEND:VEVENT\r\n";
+  }
+  return {
+      {"a name and a zone late", head + events(0, 40) + "X-WR-CALNAME:Late\r\n" + events(40, 20) +
+                                     zone + "X-WR-TIMEZONE:Late\r\n" + events(60, 40) +
+                                     "X-WR-CALNAME:Later\r\n" + events(100, 10) + tail},
+      {"an event never ended", head + events(0, 20) + "BEGIN:VEVENT\r\nUID:open\r\n" +
+                                   "DTSTART:20240301\r\n" + events(20, 30) + tail},
+      {"the last event never ended", head + events(0, 30) + "BEGIN:VEVENT\r\nUID:open\r\n"},
+      {"events inside another component", head + events(0, 10) + "BEGIN:VTODO\r\n" +
+                                              events(10, 20) + "END:VTODO\r\n" + events(30, 10) +
+                                              tail},
+      {"one calendar after another",
+       head + events(0, 20) + tail + head + "X-WR-CALNAME:Second\r\n" + events(20, 20) + tail},
+      {"lines after the calendar",
+       head + events(0, 20) + tail + events(20, 20) + "X-WR-CALNAME:Outside\r\n" + events(40, 5)},
+      {"a calendar inside a calendar", head + events(0, 20) + head + events(20, 20) +
+                                           "X-WR-CALNAME:Inner\r\n" + events(40, 5) + tail + tail},
+      {"nesting too deep", head + events(0, 20) +
+                               [] {
+                                 std::string deep;
+                                 for (int i = 0; i < 250; ++i) deep += "BEGIN:X-DEEP\r\n";
+                                 return deep;
+                               }() +
+                               events(20, 20) + tail},
+      {"more problems than are kept", head + problems + tail},
+      {"event lines written in other ways", head + written + tail},
+      {"line feeds alone", "BEGIN:VCALENDAR\n" + events(0, 40, "\n") + "END:VCALENDAR\n"},
+      {"blank lines before bare events", std::string(3000, '\n') + events(0, 30)},
+      {"no calendar", "BEGIN:VTODO\r\n" + events(0, 30)},
+  };
+}
+
+TEST(CalendarSourceTest, ScanningInPartsAtOnceFindsWhatOneScanFinds) {
+  const std::unique_ptr<FileSystem> disk = CreatePosixFileSystem();
+  testing::MemoryFileSystem memory;
+  ScratchFolder folder;
+  const std::string onDisk = (folder.path() / "calendar.ics").string();
+  std::vector<std::pair<std::string, std::string>> texts = PartTexts();
+  for (auto& text : Texts()) texts.push_back(std::move(text));
+  for (const auto& [name, text] : texts) {
+    SCOPED_TRACE(name);
+    folder.Write("calendar.ics", text);
+    memory.files["/cal/calendar.ics"] = text;
+    const ScannedCalendar whole = ScanCalendarText(text, kOneScan);
+    for (const std::size_t threads : {2, 3, 5, 8}) {
+      SCOPED_TRACE(std::to_string(threads) + " parts");
+      // Parts of any size, so that every calendar is cut.
+      const ScanParts parts{threads, 1};
+      ExpectSameScan(whole, ScanCalendarText(text, parts));
+      for (const std::size_t chunk : {std::size_t{7}, std::size_t{1000}}) {
+        SCOPED_TRACE("chunks of " + std::to_string(chunk));
+        auto onDiskSource = Opened(CalendarSource::Open(*disk, onDisk, kMax, 0, chunk));
+        auto inMemory = Opened(CalendarSource::Open(memory, "/cal/calendar.ics", kMax, 0, chunk));
+        ASSERT_TRUE(onDiskSource && inMemory);
+        ExpectSameScan(whole, ScanCalendarSource(*onDiskSource, parts));
+        ExpectSameScan(whole, ScanCalendarSource(*inMemory, parts));
       }
     }
   }
