@@ -13,6 +13,7 @@
 
 #include "fuzz_support.h"
 #include "platform/appointments/appointments.h"
+#include "platform/appointments/ics_scan.h"
 #include "platform/appointments/libical_store.h"
 #include "platform/text.h"
 #include "support/fake_services.h"
@@ -115,6 +116,14 @@ void Search(AppointmentStore& store, const AppointmentQuery& query) {
   }
 }
 
+// A calendar scanned in parts at once gives what one scan gives, wherever the parts begin.
+void ScanInParts(std::string_view text) {
+  const ScannedCalendar whole = ScanCalendarText(text, ScanParts{1});
+  for (const std::size_t parts : {2, 5}) {
+    if (!(ScanCalendarText(text, ScanParts{parts, 1}) == whole)) std::abort();
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -159,6 +168,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     input.remove_prefix(end == std::string_view::npos ? input.size() : end + 1);
   }
 
+  ScanInParts(input);
   const std::string folder = Scratch().Directory() + "Calendar";
   Scratch().Write("Calendar/fuzz.ics", input);
   static const std::unique_ptr<FileSystem> disk = CreatePosixFileSystem();

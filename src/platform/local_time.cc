@@ -121,4 +121,23 @@ SYSTEMTIME SystemTimeFromLocalKey(LocalKey key) {
   return t;
 }
 
+SYSTEMTIME SystemTimes::Of(LocalKey key) {
+  std::int64_t day = key / kSecondsPerDay;
+  std::int64_t second = key % kSecondsPerDay;
+  if (second < 0) {
+    second += kSecondsPerDay;
+    --day;
+  }
+  if (!known_ || day != day_) {
+    date_ = SystemTimeFromLocalKey(day * kSecondsPerDay);
+    day_ = day;
+    known_ = true;
+  }
+  SYSTEMTIME t = date_;
+  t.wHour = static_cast<std::uint16_t>(second / 3600);
+  t.wMinute = static_cast<std::uint16_t>(second / 60 % 60);
+  t.wSecond = static_cast<std::uint16_t>(second % 60);
+  return t;
+}
+
 }  // namespace wendalore

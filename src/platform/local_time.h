@@ -80,4 +80,16 @@ class DayOffsetZone final : public LocalZone {
 // Years outside 1601-30827 are not representable; the caller keeps keys inside them.
 SYSTEMTIME SystemTimeFromLocalKey(LocalKey key);
 
+// The same for many keys in a row, most on the day of the one before: a day's date is worked
+// out once while its keys come.
+class SystemTimes {
+ public:
+  SYSTEMTIME Of(LocalKey key);
+
+ private:
+  std::int64_t day_ = 0;
+  bool known_ = false;
+  SYSTEMTIME date_{};  // 00:00 of day_
+};
+
 }  // namespace wendalore

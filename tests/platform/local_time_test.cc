@@ -71,5 +71,43 @@ TEST(DayOffsetZoneTest, GivesWhatTheProcessZoneGivesAcrossEveryChange) {
   }
 }
 
+// Keys in a row, on one day, across midnights both ways, before 1970 and far apart: each gives
+// what converting it alone gives.
+TEST(SystemTimesTest, EachKeyGivesWhatItsOwnConversionGives) {
+  const LocalKey day = kSecondsPerDay;
+  const LocalKey keys[] = {
+      MakeLocalKey(2026, 3, 29, 1, 59, 59),
+      MakeLocalKey(2026, 3, 29, 23, 59, 59),
+      MakeLocalKey(2026, 3, 30, 0, 0, 0),
+      MakeLocalKey(2026, 3, 29, 0, 0, 0),
+      MakeLocalKey(2026, 3, 28, 23, 59, 59),
+      MakeLocalKey(1969, 12, 31, 23, 59, 59),
+      MakeLocalKey(1970, 1, 1, 0, 0, 0),
+      MakeLocalKey(1969, 12, 31, 0, 0, 1),
+      MakeLocalKey(1601, 1, 1, 0, 0, 0),
+      MakeLocalKey(30827, 12, 31, 23, 59, 59),
+      MakeLocalKey(2024, 2, 29, 12, 0, 0),
+      MakeLocalKey(2024, 2, 29, 12, 0, 0) + day,
+      MakeLocalKey(2024, 2, 29, 12, 0, 0),
+      -1,
+      0,
+      -day,
+  };
+  SystemTimes times;
+  for (const LocalKey key : keys) {
+    SCOPED_TRACE(key);
+    const SYSTEMTIME a = SystemTimeFromLocalKey(key);
+    const SYSTEMTIME b = times.Of(key);
+    EXPECT_EQ(b.wYear, a.wYear);
+    EXPECT_EQ(b.wMonth, a.wMonth);
+    EXPECT_EQ(b.wDay, a.wDay);
+    EXPECT_EQ(b.wDayOfWeek, a.wDayOfWeek);
+    EXPECT_EQ(b.wHour, a.wHour);
+    EXPECT_EQ(b.wMinute, a.wMinute);
+    EXPECT_EQ(b.wSecond, a.wSecond);
+    EXPECT_EQ(b.wMilliseconds, a.wMilliseconds);
+  }
+}
+
 }  // namespace
 }  // namespace wendalore

@@ -397,6 +397,12 @@ class CalendarScanner {
 
   void KeepUid(std::string_view value) {
     std::string& uids = result_.uids;
+    // An empty UID is kept as none is, at 0, wherever the scan is.
+    if (value.empty()) {
+      event_.uidAt = 0;
+      event_.uidSize = 0;
+      return;
+    }
     event_.uidAt = static_cast<std::uint32_t>(uids.size());
     if (value.size() < ScannedCalendar::kLongUid) {
       event_.uidSize = static_cast<std::uint16_t>(value.size());
@@ -575,7 +581,7 @@ void AppendPart(ScannedCalendar* into, ScannedCalendar part) {
     into->events.reserve(into->events.size() + part.events.size());
   }
   for (ScannedEvent& e : part.events) {
-    e.uidAt += static_cast<std::uint32_t>(uidBase);
+    if (e.uidSize != 0) e.uidAt += static_cast<std::uint32_t>(uidBase);
     into->events.push_back(e);
   }
   std::vector<ScannedEvent>().swap(part.events);

@@ -30,12 +30,16 @@ struct ScannedEvent {
   bool recurring = false;  // RRULE or RDATE
   bool hasRecurrenceId = false;
   bool thisAndFuture = false;  // RECURRENCE-ID;RANGE=THISANDFUTURE
+
+  bool operator==(const ScannedEvent&) const = default;
 };
 
 struct ScannedZone {
   std::string tzid;
   std::size_t begin = 0;  // offsets in the file, as for events
   std::size_t end = 0;
+
+  bool operator==(const ScannedZone&) const = default;
 };
 
 // An event the scan found broken, for the explain mode.
@@ -50,6 +54,8 @@ struct ScanProblem {
   std::size_t swallowed = 0;  // kNoEnd: the events after it read as part of it
   bool closed = true;         // kNoEnd: false when nothing ended it before the file did
   std::string value;          // kUnreadableStart: the value as written, cut to 40 bytes
+
+  bool operator==(const ScanProblem&) const = default;
 };
 
 struct ScannedCalendar {
@@ -69,6 +75,8 @@ struct ScannedCalendar {
 
   static constexpr std::uint16_t kLongUid = 0xFFFF;
   std::string_view Uid(const ScannedEvent& event) const;
+
+  bool operator==(const ScannedCalendar&) const = default;
 };
 
 constexpr std::size_t kMaxScanProblems = 20;

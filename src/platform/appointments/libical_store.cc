@@ -70,11 +70,10 @@ class LibicalAppointmentStore final : public AppointmentStore {
     const Occurrence& o = results_[next_++];
     const ParsedEvent& event = index_->Event(o.content);
     item->subject = event.subject;
-    item->start = SystemTimeFromLocalKey(o.key);
+    item->start = starts_.Of(o.key);
     // A DURATION may reach past the last year a SYSTEMTIME holds.
     static const LocalKey kLastSystemTime = MakeLocalKey(30827, 12, 31, 23, 59, 59);
-    item->end =
-        SystemTimeFromLocalKey(std::min(SaturatingAdd(o.key, event.length), kLastSystemTime));
+    item->end = ends_.Of(std::min(SaturatingAdd(o.key, event.length), kLastSystemTime));
     item->allDay = event.isDate;
     item->location = event.location;
     item->categories = event.categories;
@@ -267,6 +266,8 @@ class LibicalAppointmentStore final : public AppointmentStore {
   std::vector<Occurrence> results_;
   std::size_t next_ = 0;
   bool leftOut_ = false;
+  SystemTimes starts_;  // of the matches handed out
+  SystemTimes ends_;
 };
 
 }  // namespace

@@ -62,6 +62,37 @@ std::uint64_t UidHash(std::string_view uid, std::uint64_t seed) {
   return Mix(h ^ tail);
 }
 
+// Sorts (start, id) pairs given in the order of their ids, each id once, as sorting the pairs
+// would: by start, then by id. A stable radix sort of the starts, 11 bits a pass over the span
+// they cover, takes a fraction of the comparisons a large calendar's events would cost.
+void SortByStart(std::vector<std::pair<WallSeconds, std::uint32_t>>* pairs) {
+  using Pair = std::pair<WallSeconds, std::uint32_t>;
+  if (pairs->size() < 2048) {
+    std::sort(pairs->begin(), pairs->end());
+    return;
+  }
+  const auto [low, high] = std::minmax_element(
+      pairs->begin(), pairs->end(), [](const Pair& a, const Pair& b) { return a.first < b.first; });
+  const WallSeconds base = low->first;
+  const std::uint64_t span =
+      static_cast<std::uint64_t>(high->first) - static_cast<std::uint64_t>(base);
+  constexpr int kBits = 11;
+  constexpr std::size_t kBuckets = std::size_t{1} << kBits;
+  std::vector<Pair> other(pairs->size());
+  for (int shift = 0; shift < 64 && (span >> shift) != 0; shift += kBits) {
+    const auto digit = [&](const Pair& p) {
+      return static_cast<std::size_t>(
+          ((static_cast<std::uint64_t>(p.first) - static_cast<std::uint64_t>(base)) >> shift) &
+          (kBuckets - 1));
+    };
+    std::vector<std::size_t> starts(kBuckets + 1, 0);
+    for (const Pair& p : *pairs) ++starts[digit(p) + 1];
+    for (std::size_t b = 1; b <= kBuckets; ++b) starts[b] += starts[b - 1];
+    for (const Pair& p : *pairs) other[starts[digit(p)]++] = p;
+    pairs->swap(other);
+  }
+}
+
 }  // namespace
 
 // The series of one file by UID: an open-addressed table of the scanned events' indexes, at
@@ -98,9 +129,8 @@ class OccurrenceIndex::UidTable {
     }
   }
 
-  // The event id of the live series of `uid`; kNoEvent when there is none.
-  std::uint32_t Find(std::string_view uid) const {
-    const std::uint64_t hash = UidHash(uid, seed_);
+  // The event id of the live series of `uid` (of that Hash); kNoEvent when there is none.
+  std::uint32_t Find(std::string_view uid, std::uint64_t hash) const {
     const auto tag = static_cast<std::uint32_t>(hash >> 32);
     for (std::size_t at = hash & mask_;; at = (at + 1) & mask_) {
       const Entry& e = slots_[at];
@@ -204,7 +234,7 @@ void OccurrenceIndex::Finish() {
       singles_.push_back({e.first, id});
     }
   }
-  std::sort(singles_.begin(), singles_.end());
+  SortByStart(&singles_);
 }
 
 // Within one file, the events of one UID are one series and the changes of its occurrences.
@@ -246,6 +276,7 @@ void OccurrenceIndex::LinkVersions(std::uint32_t fileIndex, std::uint32_t firstE
   };
   // The changes of occurrences with the occurrence each names, sorted below.
   struct ChangeKey {
+    std::uint64_t hash;  // of the UID, which spares most comparisons of UIDs
     std::string_view uid;
     WallSeconds at;
     std::uint32_t id;
@@ -269,7 +300,7 @@ void OccurrenceIndex::LinkVersions(std::uint32_t fileIndex, std::uint32_t firstE
     if (uid.empty()) continue;
     const std::uint32_t id = firstEvent + i;
     if (s.hasRecurrenceId) {
-      changes.push_back({uid, s.recurrenceId, id});
+      changes.push_back({hash, uid, s.recurrenceId, id});
       continue;
     }
     std::uint32_t& slot = masters.Slot(i, hash);
@@ -312,14 +343,16 @@ void OccurrenceIndex::LinkVersions(std::uint32_t fileIndex, std::uint32_t firstE
       slot = id;
     }
   }
+  // Grouped by UID, in no order of the UIDs themselves; each UID's by occurrence.
   std::sort(changes.begin(), changes.end(), [](const ChangeKey& a, const ChangeKey& b) {
+    if (a.hash != b.hash) return a.hash < b.hash;
     if (a.uid != b.uid) return a.uid < b.uid;
     return a.at != b.at ? a.at < b.at : a.id < b.id;
   });
   for (std::size_t first = 0; first < changes.size();) {
     std::size_t end = first + 1;
-    while (end < changes.size() && changes[end].uid == changes[first].uid &&
-           changes[end].at == changes[first].at) {
+    while (end < changes.size() && changes[end].hash == changes[first].hash &&
+           changes[end].at == changes[first].at && changes[end].uid == changes[first].uid) {
       ++end;
     }
     // Of the changes of one occurrence the last of the highest SEQUENCE counts.
@@ -334,7 +367,7 @@ void OccurrenceIndex::LinkVersions(std::uint32_t fileIndex, std::uint32_t firstE
       if (k != kept) events_[changes[k].id].live = false;
     }
     const std::uint32_t id = changes[kept].id;
-    const std::uint32_t master = masters.Find(changes[kept].uid);
+    const std::uint32_t master = masters.Find(changes[kept].uid, changes[kept].hash);
     first = end;
     if (master == kNoEvent) continue;
     EventEntry& change = events_[id];

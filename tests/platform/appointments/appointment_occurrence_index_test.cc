@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "platform/appointments/appointment_store_support.h"
-#include "support/fake_services.h"
 #include "platform/appointments/ical_recurrence.h"
 #include "platform/appointments/occurrence_index.h"
 #include "platform/local_time.h"
+#include "support/fake_services.h"
 
 namespace wendalore {
 namespace {
@@ -145,6 +145,53 @@ TEST(AppointmentIndexTest, EachSeriesHasItsOwnShareOfTheBudget) {
   EXPECT_LE(rare, kSeriesWalkCandidates / (28 * 1440) + 1);
   EXPECT_EQ(std::count(found.begin(), found.end(), "other"), rare);
   EXPECT_GT(index->walkCandidatesLeft(), kRunWalkCandidates - 2 * kSeriesWalkCandidates - 1);
+}
+
+// Thousands of single events over seven centuries, in no order and some at one time: each is
+// found in the year it starts in, in start order and then file order.
+TEST(AppointmentIndexTest, ManySingleEventsAreFoundWhereTheyStart) {
+  ScopedTimeZone zone("UTC");
+  std::uint64_t state = 20240229;
+  const auto pick = [&](std::uint64_t n) {
+    state = state * 6364136223846793005u + 1442695040888963407u;
+    return static_cast<int>((state >> 33) % n);
+  };
+  std::string events;
+  std::vector<std::vector<std::pair<LocalKey, std::string>>> byYear(700);
+  int year = 0;
+  int month = 0;
+  int day = 0;
+  int hour = 0;
+  for (int i = 0; i < 6000; ++i) {
+    // Every tenth starts when the one before it does.
+    if (i % 10 != 9) {
+      year = 1650 + pick(700);
+      month = 1 + pick(12);
+      day = 1 + pick(28);
+      hour = pick(24);
+    }
+    char subject[16];
+    std::snprintf(subject, sizeof subject, "e%d", i);
+    char event[160];
+    std::snprintf(event, sizeof event,
+                  "BEGIN:VEVENT\r\nUID:%s\r\nSUMMARY:%s\r\nDTSTART:%04d%02d%02dT%02d0000\r\n"
+                  "END:VEVENT\r\n",
+                  subject, subject, year, month, day, hour);
+    events += event;
+    byYear[year - 1650].push_back({MakeLocalKey(year, month, day, hour, 0, 0), subject});
+  }
+  IndexOf index(events);
+  for (year = 1650; year < 2350; ++year) {
+    std::vector<std::pair<LocalKey, std::string>>& expected = byYear[year - 1650];
+    std::stable_sort(expected.begin(), expected.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<std::pair<LocalKey, std::string>> found;
+    for (const Occurrence& o : index->OccurrencesIn(MakeLocalKey(year, 1, 1, 0, 0, 0),
+                                                    MakeLocalKey(year + 1, 1, 1, 0, 0, 0))) {
+      found.push_back({o.key, Utf16ToUtf8(index->Event(o.content).subject)});
+    }
+    ASSERT_EQ(found, expected) << year;
+  }
 }
 
 }  // namespace
