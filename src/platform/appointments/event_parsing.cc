@@ -48,8 +48,9 @@ struct PlainTimes {
 // libical might read otherwise.
 bool ReadPlainTimes(std::string_view value, bool isDate, bool utcAllowed,
                     std::vector<icaltimetype>* times) {
-  const icaltimetype null = icaltime_null_time();
-  icaltimezone* const utc = icaltimezone_get_utc_timezone();
+  // libical's own constants, asked once: every date line comes here.
+  static const icaltimetype null = icaltime_null_time();
+  static icaltimezone* const utc = icaltimezone_get_utc_timezone();
   std::size_t i = 0;
   while (i <= value.size()) {
     std::size_t j = value.find(',', i);
@@ -607,10 +608,11 @@ void AddExdate(CalendarZones& zones, const TimeValue& value, const Zone* plainZo
     return;
   }
   const icaltimetype& t = value.time;
-  const bool utc = icaltime_is_utc(t) != 0;
+  // A time read here carries a zone only when written as UTC.
+  const bool utc = plainZone != nullptr ? t.zone != nullptr : icaltime_is_utc(t) != 0;
   if (plainZone != nullptr && !t.is_date && t.second <= 59 &&
       !(event->zone.kind == TimeKind::kFloating && utc && !value.hasTzid)) {
-    if (icaltime_is_null_time(t) || !IsCalendarTime(t)) return;
+    if (!IsCalendarTime(t)) return;
     event->pendingExdates.push_back(
         {MakeLocalKey(t.year, t.month, t.day, t.hour, t.minute, t.second), *plainZone, utc});
     return;
