@@ -67,7 +67,19 @@ std::uint64_t UidHash(std::string_view uid, std::uint64_t seed) {
 // they cover, takes a fraction of the comparisons a large calendar's events would cost.
 void SortByStart(std::vector<std::pair<WallSeconds, std::uint32_t>>* pairs) {
   using Pair = std::pair<WallSeconds, std::uint32_t>;
-  if (pairs->size() < 2048) {
+  constexpr int kBits = 11;
+  constexpr std::size_t kBuckets = std::size_t{1} << kBits;
+  std::vector<Pair> other;
+  std::vector<std::size_t> starts;
+  try {
+    if (pairs->size() >= 2048) {
+      other.resize(pairs->size());
+      starts.resize(kBuckets + 1);
+    }
+  } catch (const std::bad_alloc&) {
+  }
+  // Few pairs, or no room for a second list: compared.
+  if (starts.empty()) {
     std::sort(pairs->begin(), pairs->end());
     return;
   }
@@ -76,16 +88,13 @@ void SortByStart(std::vector<std::pair<WallSeconds, std::uint32_t>>* pairs) {
   const WallSeconds base = low->first;
   const std::uint64_t span =
       static_cast<std::uint64_t>(high->first) - static_cast<std::uint64_t>(base);
-  constexpr int kBits = 11;
-  constexpr std::size_t kBuckets = std::size_t{1} << kBits;
-  std::vector<Pair> other(pairs->size());
   for (int shift = 0; shift < 64 && (span >> shift) != 0; shift += kBits) {
     const auto digit = [&](const Pair& p) {
       return static_cast<std::size_t>(
           ((static_cast<std::uint64_t>(p.first) - static_cast<std::uint64_t>(base)) >> shift) &
           (kBuckets - 1));
     };
-    std::vector<std::size_t> starts(kBuckets + 1, 0);
+    std::fill(starts.begin(), starts.end(), 0);
     for (const Pair& p : *pairs) ++starts[digit(p) + 1];
     for (std::size_t b = 1; b <= kBuckets; ++b) starts[b] += starts[b - 1];
     for (const Pair& p : *pairs) other[starts[digit(p)]++] = p;
