@@ -610,14 +610,14 @@ ScannedCalendar ScanInParts(std::size_t size, const std::vector<std::size_t>& st
     return scanner.Finish();
   }
   auto endOf = [&](std::size_t k) { return k + 1 < count ? starts[k + 1] : size; };
-  // The first part's lists are sized for the whole calendar, which they come to hold.
-  std::vector<std::unique_ptr<CalendarScanner>> scanners;
-  scanners.reserve(count);
-  for (std::size_t k = 0; k < count; ++k) {
-    scanners.push_back(
-        std::make_unique<CalendarScanner>(k == 0 ? size : endOf(k) - starts[k], k > 0));
-  }
-  RunAtOnce(count, [&](std::size_t k) { scan(*scanners[k], starts[k], endOf(k)); });
+  // Each scanner is made on its own thread, its lists among that thread's memory: scanners
+  // made one after the other share cache lines that each writes at every line. The first
+  // part's lists are sized for the whole calendar, which they come to hold.
+  std::vector<std::unique_ptr<CalendarScanner>> scanners(count);
+  RunAtOnce(count, [&](std::size_t k) {
+    scanners[k] = std::make_unique<CalendarScanner>(k == 0 ? size : endOf(k) - starts[k], k > 0);
+    scan(*scanners[k], starts[k], endOf(k));
+  });
   std::size_t last = 0;
   while (last + 1 < count && scanners[last]->between()) ++last;
   if (last + 1 < count && !scanners[last]->done()) scan(*scanners[last], endOf(last), size);
