@@ -54,7 +54,7 @@ class LibicalAppointmentStore final : public AppointmentStore {
       leftOut_ = index_->UnlistedStarts() > 0;
       for (const Occurrence& o : occurrences) {
         const ParsedEvent& event = index_->Event(o.content);
-        if (PassesFilters(query, event.categories, event.subject)) results_.push_back(o);
+        if (PassesFilters(query, event.categories, event.subject)) results_.push_back({o, &event});
       }
     }
     ExplainWalkCuts();
@@ -67,8 +67,8 @@ class LibicalAppointmentStore final : public AppointmentStore {
     if (item == nullptr || found == nullptr) return E_FAIL;
     *found = false;
     if (next_ >= results_.size()) return S_OK;
-    const Occurrence& o = results_[next_++];
-    const ParsedEvent& event = index_->Event(o.content);
+    const Occurrence& o = results_[next_].occurrence;
+    const ParsedEvent& event = *results_[next_++].event;
     item->subject = event.subject;
     item->start = starts_.Of(o.key);
     // A DURATION may reach past the last year a SYSTEMTIME holds.
@@ -263,7 +263,13 @@ class LibicalAppointmentStore final : public AppointmentStore {
   CalendarRunLimits* limits_;
   std::unique_ptr<OccurrenceIndex> index_;
   std::vector<std::u16string> names_;  // the calendars' names, by the index's file numbers
-  std::vector<Occurrence> results_;
+  // The matches of the last search, each with its event: the index keeps every event it parsed
+  // as long as it lives.
+  struct Match {
+    Occurrence occurrence;
+    const ParsedEvent* event;
+  };
+  std::vector<Match> results_;
   std::size_t next_ = 0;
   bool leftOut_ = false;
   SystemTimes starts_;  // of the matches handed out

@@ -65,7 +65,7 @@ class OccurrenceIndex {
   // (none are counted without one); a start the counting cannot place counts too.
   std::size_t UnlistedStarts() const { return unlisted_; }
 
-  // The event an occurrence's content comes from.
+  // The event an occurrence's content comes from, parsed once: it lives as long as the index.
   const ParsedEvent& Event(std::uint32_t id);
 
   // The files that added events, numbered from 0 in the order they were added; the one event
