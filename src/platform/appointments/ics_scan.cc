@@ -523,7 +523,7 @@ std::size_t EventLineIn(const CalendarSource& source, std::size_t from, std::siz
 }
 
 // The offsets at which the parts of a calendar of `size` bytes begin, the first at 0: as many
-// as the threads, of about equal size, none shorter than partBytes. `eventLineIn(from, to)`
+// as the threads, each cut near an equal share of at least partBytes. `eventLineIn(from, to)`
 // finds where a part may begin.
 template <class EventLineFinder>
 std::vector<std::size_t> PartStarts(std::size_t size, const ScanParts& parts,

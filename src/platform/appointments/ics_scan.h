@@ -83,8 +83,8 @@ constexpr std::size_t kMaxScanProblems = 20;
 
 class CalendarSource;
 
-// How a large calendar is scanned: in up to `threads` parts at once, none shorter than
-// `partBytes`. Each part after the first begins at an event's BEGIN line; the result is that of
+// How a large calendar is scanned: in up to `threads` parts at once, cut near equal shares of
+// at least `partBytes`. Each part after the first begins at an event's BEGIN line; the result is that of
 // one scan from start to end, which takes over from the first part that did not end between
 // events.
 struct ScanParts {
