@@ -3,12 +3,16 @@
 #include "platform/appointments/calendar_source.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "platform/appointments/appointment_store_support.h"
@@ -248,6 +252,37 @@ TEST(CalendarSourceTest, ScanningInPartsAtOnceFindsWhatOneScanFinds) {
       }
     }
   }
+}
+
+// A run under a limit of processes that leaves no room for a thread (cron's, a container's) scans
+// every part on its own thread instead, and finds what one scan finds.
+TEST(CalendarSourceTest, PartsWhoseThreadsCannotStartAreScannedAllTheSame) {
+  const std::string text = PartTexts().front().second;
+  const ScannedCalendar whole = ScanCalendarText(text, kOneScan);
+  const pid_t child = ::fork();
+  ASSERT_NE(child, -1);
+  if (child == 0) {
+    // A user's processes and threads count together: root is not held to the limit, another
+    // user with this one process has no room for a thread.
+    if (::getuid() == 0 && ::setuid(65534) != 0) ::_exit(3);
+    const rlimit one{1, 1};
+    if (::setrlimit(RLIMIT_NPROC, &one) != 0) ::_exit(3);
+    bool started = true;
+    try {
+      std::thread([] {}).join();
+    } catch (const std::system_error&) {
+      started = false;
+    }
+    if (started) ::_exit(2);
+    ::_exit(ScanCalendarText(text, ScanParts{8, 1}) == whole ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 2 || WEXITSTATUS(status) == 3) {
+    GTEST_SKIP() << "no limit of processes could keep a thread from starting here";
+  }
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "the parts scanned without threads differ from one scan";
 }
 
 TEST(CalendarSourceTest, SearchesOverAFileReadAgainGiveWhatTheHeldTextGives) {
