@@ -90,13 +90,24 @@ bool DayOffsetZone::LocalKeyFromUtc(std::int64_t utcSeconds, LocalKey* key) cons
   return true;
 }
 
-CivilTime CivilFromLocalKey(LocalKey key) {
-  std::int64_t days = key / kSecondsPerDay;
-  std::int64_t seconds = key % kSecondsPerDay;
-  if (seconds < 0) {
-    seconds += kSecondsPerDay;
-    --days;
+namespace {
+
+// The day of a key, counted from 1970-01-01, and its second within that day.
+void SplitLocalKey(LocalKey key, std::int64_t* day, std::int64_t* second) {
+  *day = key / kSecondsPerDay;
+  *second = key % kSecondsPerDay;
+  if (*second < 0) {
+    *second += kSecondsPerDay;
+    --*day;
   }
+}
+
+}  // namespace
+
+CivilTime CivilFromLocalKey(LocalKey key) {
+  std::int64_t days = 0;
+  std::int64_t seconds = 0;
+  SplitLocalKey(key, &days, &seconds);
   CivilTime t;
   CivilFromDays(days, &t.year, &t.month, &t.day);
   t.hour = static_cast<int>(seconds / 3600);
@@ -122,12 +133,9 @@ SYSTEMTIME SystemTimeFromLocalKey(LocalKey key) {
 }
 
 SYSTEMTIME SystemTimes::Of(LocalKey key) {
-  std::int64_t day = key / kSecondsPerDay;
-  std::int64_t second = key % kSecondsPerDay;
-  if (second < 0) {
-    second += kSecondsPerDay;
-    --day;
-  }
+  std::int64_t day = 0;
+  std::int64_t second = 0;
+  SplitLocalKey(key, &day, &second);
   if (!known_ || day != day_) {
     date_ = SystemTimeFromLocalKey(day * kSecondsPerDay);
     day_ = day;
